@@ -1,0 +1,91 @@
+# Target helpers shared by every folder: warnings as errors in our own code,
+# static run time on Windows, tests that run natively or under Wine.
+
+set(VB_ROOT ${CMAKE_CURRENT_LIST_DIR}/..)
+set(VB_WINERUN ${VB_ROOT}/tools/winerun --dir ${CMAKE_BINARY_DIR}/wine)
+
+# Windows binaries carry their run time inside; they import system DLLs only.
+if(WIN32)
+  add_link_options(-static -static-libgcc -static-libstdc++)
+  add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00)
+endif()
+
+function(vb_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror
+    -Wno-missing-field-initializers)
+endfunction()
+
+# Results of the float kernels must not depend on the compiler's choice to fuse.
+add_compile_options(-ffp-contract=off)
+
+# vb_library(NAME [STATIC|SHARED] SOURCES... [LIBS ...] [PUBLIC_LIBS ...])
+function(vb_library name)
+  cmake_parse_arguments(A "SHARED;INTERFACE" "" "SOURCES;LIBS;PUBLIC_LIBS" ${ARGN})
+  if(A_INTERFACE)
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${VB_ROOT})
+    target_link_libraries(${name} INTERFACE ${A_PUBLIC_LIBS})
+    return()
+  endif()
+  if(A_SHARED)
+    add_library(${name} SHARED ${A_SOURCES} ${A_UNPARSED_ARGUMENTS})
+    set_target_properties(${name} PROPERTIES PREFIX "")
+  else()
+    add_library(${name} STATIC ${A_SOURCES} ${A_UNPARSED_ARGUMENTS})
+  endif()
+  target_include_directories(${name} PUBLIC ${VB_ROOT})
+  target_link_libraries(${name} PRIVATE ${A_LIBS} PUBLIC ${A_PUBLIC_LIBS})
+  vb_warnings(${name})
+endfunction()
+
+function(vb_executable name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${A_SOURCES} ${A_UNPARSED_ARGUMENTS})
+  target_include_directories(${name} PRIVATE ${VB_ROOT})
+  target_link_libraries(${name} PRIVATE ${A_LIBS})
+  vb_warnings(${name})
+endfunction()
+
+# vb_test(NAME SOURCES... [LIBS ...])
+# Natively every test case is its own ctest entry. Under Wine one process per
+# executable keeps the run short (a Wine process takes about a second to start).
+function(vb_test name)
+  cmake_parse_arguments(A "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  if(NOT A_TIMEOUT)
+    set(A_TIMEOUT 600)
+  endif()
+  add_executable(${name} ${A_SOURCES} ${A_UNPARSED_ARGUMENTS})
+  target_include_directories(${name} PRIVATE ${VB_ROOT})
+  target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gmock GTest::gtest_main)
+  vb_warnings(${name})
+  if(WIN32)
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine TIMEOUT ${A_TIMEOUT}
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  else()
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+      PROPERTIES TIMEOUT ${A_TIMEOUT})
+  endif()
+endfunction()
+
+# vb_fuzz(NAME SOURCES... [LIBS ...] [CORPUS DIR])
+function(vb_fuzz name)
+  cmake_parse_arguments(A "" "CORPUS" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${A_SOURCES} ${A_UNPARSED_ARGUMENTS})
+  target_include_directories(${name} PRIVATE ${VB_ROOT})
+  target_link_libraries(${name} PRIVATE ${A_LIBS})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  vb_warnings(${name})
+endfunction()
+
+# vb_bench(NAME SOURCES... [LIBS ...])
+function(vb_bench name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  find_package(benchmark REQUIRED)
+  add_executable(${name} ${A_SOURCES} ${A_UNPARSED_ARGUMENTS})
+  target_include_directories(${name} PRIVATE ${VB_ROOT})
+  target_link_libraries(${name} PRIVATE ${A_LIBS} benchmark::benchmark)
+  vb_warnings(${name})
+endfunction()
