@@ -1,6 +1,7 @@
 #pragma once
 // The implementations of the primitive table that the tests run on.
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,8 @@ struct TPrimitiveVariant {
   std::string name;
   const TPrimitiveTable* table;
 };
+
+inline void PrintTo(const TPrimitiveVariant& v, std::ostream* os) { *os << v.name; }
 
 // reference, each vector variant this processor runs, the table as
 // LoadPrimitives left it, and (Windows) dsp_primv2_x64.dll loaded directly.
