@@ -129,7 +129,7 @@ void SmoothGain(float* step, float* level, float* start, float target, float lar
   *step = s;
 }
 
-void PanLawRef(float* out1, float* out2, float pan, float gain) noexcept {
+void PanLawRef(float* out1, float* out2, float pan, double gain) noexcept {
   const double a = (static_cast<double>(pan) + 1.0) * (std::numbers::pi / 4.0);
   *out1 = static_cast<float>(std::cos(a) * gain);
   *out2 = static_cast<float>(std::sin(a) * gain);

@@ -38,8 +38,10 @@ void SmoothGain(float* step, float* level, float* start, float target, float lar
                 int32_t frames) noexcept;
 
 // Constant-power pan law: a = (pan + 1) * pi/4; out1 = cos(a) * gain, out2 = sin(a) * gain,
-// computed in double precision and rounded once.
-void PanLawRef(float* out1, float* out2, float pan, float gain) noexcept;
+// computed in double precision and rounded once. The gain is taken in double
+// precision: rounding the effect's gain to single first would put unity one
+// step above 1.0 at the default settings.
+void PanLawRef(float* out1, float* out2, float pan, double gain) noexcept;
 
 // ramp[0..3] = start of gains 0..3, ramp[4..7] = their steps per frame. Frame k uses
 // gain i = start_i + float(k) * step_i (one multiply, one add, single precision).
@@ -50,7 +52,7 @@ using TGainMatrixProc = int32_t (*)(const TStereoFrame* source, TStereoFrame* de
 // Largest absolute left and right sample of the frames; NaN samples are ignored.
 using TStereoPeakProc = void (*)(const TStereoFrame* frames, uint32_t count, float* left,
                                  float* right) noexcept;
-using TPanLawProc = void (*)(float* out1, float* out2, float pan, float gain) noexcept;
+using TPanLawProc = void (*)(float* out1, float* out2, float pan, double gain) noexcept;
 // Gain matrix and peak scan of the destination in one pass; the same numbers as
 // GainMatrix followed by StereoPeak on the destination.
 using TGainMatrixPeakProc = int32_t (*)(const TStereoFrame* source, TStereoFrame* destination,

@@ -64,8 +64,9 @@ void TTestPlug::ApplyParam(int32_t index) {
     FVolumeFraction = static_cast<float>(value) / static_cast<float>(kParams[1].Max);
   }
   const float x = FVolumeFraction * 1.25f;
-  const auto g =
-      static_cast<float>((std::exp(static_cast<double>(x) * std::log(11.0)) - 1.0) * FPanCompensation);
+  // G stays in double precision into the pan law: rounded to single first, the
+  // default settings would give 1 + 2^-23 instead of exactly unity.
+  const double g = (std::exp(static_cast<double>(x) * std::log(11.0)) - 1.0) * FPanCompensation;
   float t[4] = {0, 0, 0, 0};
   SoundRoutines().PanLaw(&t[0], &t[1], FPanValue, g);
   if (FPanPosition >= 0.5f)
