@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <xmmintrin.h>
+
 #include <cmath>
 
 #include "plugin/PlugEntry.h"
@@ -150,6 +152,22 @@ TEST(TestPlug, PeaksAreTakenOnceAndEnableGatesTheMeter) {
   p->RenderEffect(in.data(), out.data(), 2);
   p->EditorTick();
   EXPECT_EQ(p->Peak(0), 1.0f);
+  p->DestroyInstance();
+}
+
+TEST(TestPlug, DenormalsAreFlushedInsideTheBlockOnly) {
+  PlugLibraryLoad();
+  TTestHost host;
+  auto* p = new TTestPlug(6, &host.View);
+  p->HostCommand(hcReset, 0, 0);
+  const unsigned before = _mm_getcsr();
+  std::vector<TStereoFrame> in(16, {1e-40f, -1e-41f}), out(16, {5.0f, 5.0f});
+  p->RenderEffect(in.data(), out.data(), 16);
+  EXPECT_EQ(_mm_getcsr(), before);  // the host's mode is back
+  for (const TStereoFrame& f : out) {
+    EXPECT_EQ(f.L, 0.0f);  // denormal input counts as zero
+    EXPECT_EQ(f.R, 0.0f);
+  }
   p->DestroyInstance();
 }
 
