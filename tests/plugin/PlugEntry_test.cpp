@@ -49,6 +49,20 @@ TEST(PlugEntry, LanguageFromRegistryAndCatalogueFromThePathManager) {
   EXPECT_EQ(HintOf(create, pm, 0, -64), "Balance: 50% links");
   SetLanguage(nullptr);
   EXPECT_EQ(HintOf(create, pm, 0, 64), "Balance: 50% right");
+
+  // A later instance's language serves the older instances too.
+  TTestHost first;
+  first.PathManager = &pm;
+  TPlug older(create(&first.View, 31));
+  older.Param(0, 0, paHint);
+  SetLanguage(L"de");
+  EXPECT_EQ(HintOf(create, pm, 0, 0), "Balance: Mittig");
+  older.Param(0, 0, paHint);
+  SetLanguage(nullptr);
+  ASSERT_EQ(first.Hints.size(), 2u);
+  EXPECT_EQ(first.Hints[0], "Balance: Centered");
+  EXPECT_EQ(first.Hints[1], "Balance: Mittig");
+  older.Destroy();
 #else
   EXPECT_EQ(HintOf(create, pm, 0, 0), "Balance: Centered");  // no registry natively: "en"
 #endif
@@ -76,6 +90,35 @@ TEST(PlugEntry, NumberTextsUseADotUnderAForeignLocale) {
   (void)foreign;
 #endif
 }
+
+#ifdef _WIN32
+// The host never writes EditorWindow; until the editor exists this test puts a
+// real 227 x 148 window there to see the framework read its client area.
+TEST(PlugEntry, EditorSizeReadsTheEditorWindowsClientArea) {
+  TTestHost host;
+  TPlug p(PlugCreateFunction()(&host.View, 41));
+  ASSERT_NE(p.P, nullptr);
+  RECT r{0, 0, 227, 148};
+  AdjustWindowRect(&r, WS_OVERLAPPEDWINDOW, FALSE);
+  HWND w = CreateWindowExW(0, L"STATIC", L"", WS_OVERLAPPEDWINDOW, 0, 0, r.right - r.left, r.bottom - r.top,
+                           nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(w, nullptr);
+  p.P->EditorWindow = reinterpret_cast<intptr_t>(w);
+  int32_t four[4] = {}, two[2] = {};
+  EXPECT_EQ(p.Command(hcEditorSize, reinterpret_cast<intptr_t>(four), reinterpret_cast<intptr_t>(two)), 0);
+  EXPECT_EQ(four[0], 227);
+  EXPECT_EQ(four[1], 148);
+  EXPECT_EQ(four[2], 227);
+  EXPECT_EQ(four[3], 148);
+  EXPECT_EQ(two[0], 1);
+  EXPECT_EQ(two[1], 1);
+  // Null pointers from the host: nothing written, nothing broken.
+  EXPECT_EQ(p.Command(hcEditorSize, 0, 0), 0);
+  p.P->EditorWindow = 0;
+  DestroyWindow(w);
+  p.Destroy();
+}
+#endif
 
 }  // namespace
 }  // namespace vbtest
