@@ -1,0 +1,69 @@
+#pragma once
+// Bulk pixel-row operations of the surface and its primitives. Each one has the
+// meaning of the optimised-primitives operation named beside it; the bodies are
+// plain loops until they run through the primitives table. Strides are in bytes,
+// widths and heights in pixels.
+
+#include <cstddef>
+#include <cstdint>
+
+namespace vb::pixops {
+
+// ippiCopy_8u_C1R / C3R / C4R: rowBytes bytes per row.
+void CopyBytes(const uint8_t* src, ptrdiff_t srcStride, uint8_t* dst, ptrdiff_t dstStride, size_t rowBytes,
+               int32_t h);
+// ippiCopy_8u_C3AC4R: colour bytes in, destination alpha kept.
+void Copy24To32(const uint8_t* src, ptrdiff_t srcStride, uint8_t* dst, ptrdiff_t dstStride, int32_t w,
+                int32_t h);
+// ippiCopy_8u_AC4C3R: alpha dropped.
+void Copy32To24(const uint8_t* src, ptrdiff_t srcStride, uint8_t* dst, ptrdiff_t dstStride, int32_t w,
+                int32_t h);
+// The 32-bit row fill.
+void Set32(uint8_t* dst, ptrdiff_t stride, int32_t w, int32_t h, uint32_t value);
+// ippiSet_8u_C3R.
+void Set24(uint8_t* dst, ptrdiff_t stride, int32_t w, int32_t h, uint32_t value);
+// ippsOrC_32u_I, row by row.
+void Or32(uint8_t* dst, ptrdiff_t stride, int32_t w, int32_t h, uint32_t value);
+// ippiAddC_8u_CnIRSfs / ippiSubC_8u_CnIRSfs with scale 0: saturated per byte.
+// `value` holds the n channel bytes, blue in the low byte.
+void AddC(uint8_t* dst, ptrdiff_t stride, int32_t w, int32_t h, int32_t channels, uint32_t value);
+void SubC(uint8_t* dst, ptrdiff_t stride, int32_t w, int32_t h, int32_t channels, uint32_t value);
+// ippiMulC_8u_C3IRSfs: byte := round(byte * v / 2^s), halves to even, saturated.
+void MulCScaled24(uint8_t* dst, ptrdiff_t stride, int32_t w, int32_t h, uint32_t v, int32_t s);
+// ippiAlphaPremul_8u_AC4IR: colour := round(colour * alpha / 255).
+void AlphaPremul(uint8_t* dst, ptrdiff_t stride, int32_t w, int32_t h);
+// ippiAlphaCompC_8u_C3R / C4R: every byte treated as a colour channel,
+// result = round((a1 * s1 + (255 - a1) * a2 * s2 / 255) / 255) for "over" (type 0),
+// types are those of the library's IppiAlphaType (over, in, out, atop, xor, plus).
+void AlphaCompC(const uint8_t* s1, ptrdiff_t s1Stride, uint8_t a1, const uint8_t* s2, ptrdiff_t s2Stride,
+                uint8_t a2, uint8_t* dst, ptrdiff_t dstStride, int32_t w, int32_t h, int32_t channels,
+                int32_t alphaType);
+// ippiFilterBox_8u_CnIR: mean of the mask around each pixel, in place, all
+// channels. The mask reads pixels up to anchor to the left/top and the rest to
+// the right/bottom; callers guarantee they lie inside the image.
+void FilterBox(uint8_t* dst, ptrdiff_t stride, int32_t w, int32_t h, int32_t channels, int32_t maskW,
+               int32_t maskH, int32_t anchorX, int32_t anchorY);
+// ippiCopyConstBorder / ippiCopyReplicateBorder: src (w x h) into dst of
+// (w + 2 * border) x (h + 2 * border).
+void CopyBorder(const uint8_t* src, ptrdiff_t srcStride, uint8_t* dst, ptrdiff_t dstStride, int32_t w,
+                int32_t h, int32_t bytesPerPixel, int32_t border, bool replicate);
+
+// ippiResizeSqrPixel_8u_CnR: dst(x, y) samples src at ((x + 0.5 - shiftX) / scaleX - 0.5, ...),
+// restricted to the source region and writing only the destination rectangle.
+// Interpolation: 1 nearest, 8 super-sampling, 16 Lanczos (3 lobes); 0x40000000
+// (sub-pixel edge) may be added. Answers false for an unknown interpolation.
+struct TResizeArgs {
+  const uint8_t* Src;
+  ptrdiff_t SrcStride;
+  int32_t SrcW, SrcH;
+  int32_t RoiX, RoiY, RoiW, RoiH;
+  uint8_t* Dst;  // pixel (0, 0) of the destination image
+  ptrdiff_t DstStride;
+  int32_t DstX, DstY, DstW, DstH;  // destination rectangle
+  double ScaleX, ScaleY, ShiftX, ShiftY;
+  int32_t Channels;
+  uint32_t Interpolation;
+};
+bool Resize(const TResizeArgs& a);
+
+}  // namespace vb::pixops
