@@ -46,11 +46,16 @@ function(vb_executable name)
   vb_warnings(${name})
 endfunction()
 
-# vb_test(NAME SOURCES... [LIBS ...])
+# vb_test(NAME SOURCES... [LIBS ...] [TIMEOUT S] [TSAN])
 # Natively every test case is its own ctest entry. Under Wine one process per
 # executable keeps the run short (a Wine process takes about a second to start).
+# TSAN marks an executable that `./run test` also builds and runs under the
+# native-tsan preset (target `tsan_tests`; the list lands in tsan_tests.txt).
 function(vb_test name)
-  cmake_parse_arguments(A "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "TSAN" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  if(A_TSAN AND NOT WIN32)
+    set_property(GLOBAL APPEND PROPERTY VB_TSAN_TESTS ${name})
+  endif()
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 600)
   endif()
@@ -88,4 +93,16 @@ function(vb_bench name)
   target_include_directories(${name} PRIVATE ${VB_ROOT})
   target_link_libraries(${name} PRIVATE ${A_LIBS} benchmark::benchmark)
   vb_warnings(${name})
+endfunction()
+
+# Called once after every test folder: the tsan_tests target and its list.
+function(vb_finish_tsan_tests)
+  get_property(tests GLOBAL PROPERTY VB_TSAN_TESTS)
+  add_custom_target(tsan_tests)
+  set(paths "")
+  foreach(t ${tests})
+    add_dependencies(tsan_tests ${t})
+    string(APPEND paths "$<TARGET_FILE:${t}>\n")
+  endforeach()
+  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/tsan_tests.txt CONTENT "${paths}")
 endfunction()
