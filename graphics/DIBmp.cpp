@@ -710,14 +710,14 @@ void TDIB::CopyTo(TDIB& dest, int32_t x, int32_t y, const TRect& srcRect) const 
   const uint8_t* sp = src.PixelPtr(s.Left, s.Top);
   uint8_t* dp = dest.PixelPtr(x, y);
   if (FBitCount == 32 && dest.FBitCount == 32) {
-    pixops::CopyBytes(sp, FStride, dp, dest.FStride, size_t(w) * 4, h);
+    pixops::Copy32(sp, FStride, dp, dest.FStride, w, h);
   } else if (FBitCount == 24 && dest.FBitCount == 32) {
     pixops::Copy24To32(sp, FStride, dp, dest.FStride, w, h);
     pixops::Or32(dp, dest.FStride, w, h, 0xFF000000u);
   } else if (FBitCount == 32 && dest.FBitCount == 24) {
     pixops::Copy32To24(sp, FStride, dp, dest.FStride, w, h);
   } else if (FBitCount == 24 && dest.FBitCount == 24) {
-    pixops::CopyBytes(sp, FStride, dp, dest.FStride, size_t(w) * 3, h);
+    pixops::Copy24(sp, FStride, dp, dest.FStride, w, h);
   } else if (sameFormat && FBitCount >= 8) {
     pixops::CopyBytes(sp, FStride, dp, dest.FStride, size_t(w) * size_t(FBytesPerPixel), h);
   } else if (sameFormat) {

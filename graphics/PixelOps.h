@@ -1,15 +1,17 @@
 #pragma once
-// Bulk pixel-row operations of the surface and its primitives. Each one has the
-// meaning of the optimised-primitives operation named beside it; the bodies are
-// plain loops until they run through the primitives table. Strides are in bytes,
-// widths and heights in pixels.
+// Bulk pixel-row operations of the surface and its primitives, in the surface's
+// own terms (strides in bytes, widths and heights in pixels). Each one runs
+// through the optimised-primitives table entry named beside it.
 
 #include <cstddef>
 #include <cstdint>
 
 namespace vb::pixops {
 
-// ippiCopy_8u_C1R / C3R / C4R: rowBytes bytes per row.
+// ippiCopy_8u_C4R, ippiCopy_8u_C3R, ippiCopyManaged_8u_C1R (rowBytes bytes per row).
+// Overlapping rows (a surface copied onto itself) are moved, not copied.
+void Copy32(const uint8_t* src, ptrdiff_t srcStride, uint8_t* dst, ptrdiff_t dstStride, int32_t w, int32_t h);
+void Copy24(const uint8_t* src, ptrdiff_t srcStride, uint8_t* dst, ptrdiff_t dstStride, int32_t w, int32_t h);
 void CopyBytes(const uint8_t* src, ptrdiff_t srcStride, uint8_t* dst, ptrdiff_t dstStride, size_t rowBytes,
                int32_t h);
 // ippiCopy_8u_C3AC4R: colour bytes in, destination alpha kept.
@@ -18,7 +20,7 @@ void Copy24To32(const uint8_t* src, ptrdiff_t srcStride, uint8_t* dst, ptrdiff_t
 // ippiCopy_8u_AC4C3R: alpha dropped.
 void Copy32To24(const uint8_t* src, ptrdiff_t srcStride, uint8_t* dst, ptrdiff_t dstStride, int32_t w,
                 int32_t h);
-// The 32-bit row fill.
+// The 32-bit row fill (ippsSet_32s per row).
 void Set32(uint8_t* dst, ptrdiff_t stride, int32_t w, int32_t h, uint32_t value);
 // ippiSet_8u_C3R.
 void Set24(uint8_t* dst, ptrdiff_t stride, int32_t w, int32_t h, uint32_t value);
@@ -28,19 +30,18 @@ void Or32(uint8_t* dst, ptrdiff_t stride, int32_t w, int32_t h, uint32_t value);
 // `value` holds the n channel bytes, blue in the low byte.
 void AddC(uint8_t* dst, ptrdiff_t stride, int32_t w, int32_t h, int32_t channels, uint32_t value);
 void SubC(uint8_t* dst, ptrdiff_t stride, int32_t w, int32_t h, int32_t channels, uint32_t value);
-// ippiMulC_8u_C3IRSfs: byte := round(byte * v / 2^s), halves to even, saturated.
+// ippiMulC_8u_C3IRSfs: byte := round(byte * v / 2^s), halves to even, saturated (v <= 255).
 void MulCScaled24(uint8_t* dst, ptrdiff_t stride, int32_t w, int32_t h, uint32_t v, int32_t s);
 // ippiAlphaPremul_8u_AC4IR: colour := round(colour * alpha / 255).
 void AlphaPremul(uint8_t* dst, ptrdiff_t stride, int32_t w, int32_t h);
-// ippiAlphaCompC_8u_C3R / C4R: every byte treated as a colour channel,
-// result = round((a1 * s1 + (255 - a1) * a2 * s2 / 255) / 255) for "over" (type 0),
-// types are those of the library's IppiAlphaType (over, in, out, atop, xor, plus).
+// ippiAlphaCompC_8u_C3R / C4R: every byte treated as a colour channel; alphaType
+// is the library's IppiAlphaType (over, in, out, atop, xor, plus; + 6 premultiplied).
 void AlphaCompC(const uint8_t* s1, ptrdiff_t s1Stride, uint8_t a1, const uint8_t* s2, ptrdiff_t s2Stride,
                 uint8_t a2, uint8_t* dst, ptrdiff_t dstStride, int32_t w, int32_t h, int32_t channels,
                 int32_t alphaType);
-// ippiFilterBox_8u_CnIR: mean of the mask around each pixel, in place, all
-// channels. The mask reads pixels up to anchor to the left/top and the rest to
-// the right/bottom; callers guarantee they lie inside the image.
+// ippiFilterBox_8u_C3IR / C4IR: mean of the mask around each pixel, in place. The
+// mask reads anchor pixels to the left/top and the rest to the right/bottom;
+// callers guarantee they lie inside the image.
 void FilterBox(uint8_t* dst, ptrdiff_t stride, int32_t w, int32_t h, int32_t channels, int32_t maskW,
                int32_t maskH, int32_t anchorX, int32_t anchorY);
 // ippiCopyConstBorder / ippiCopyReplicateBorder: src (w x h) into dst of
@@ -48,10 +49,10 @@ void FilterBox(uint8_t* dst, ptrdiff_t stride, int32_t w, int32_t h, int32_t cha
 void CopyBorder(const uint8_t* src, ptrdiff_t srcStride, uint8_t* dst, ptrdiff_t dstStride, int32_t w,
                 int32_t h, int32_t bytesPerPixel, int32_t border, bool replicate);
 
-// ippiResizeSqrPixel_8u_CnR: dst(x, y) samples src at ((x + 0.5 - shiftX) / scaleX - 0.5, ...),
-// restricted to the source region and writing only the destination rectangle.
-// Interpolation: 1 nearest, 8 super-sampling, 16 Lanczos (3 lobes); 0x40000000
-// (sub-pixel edge) may be added. Answers false for an unknown interpolation.
+// ippiResizeSqrPixel_8u_C1R / C3R / C4R with ippiResizeGetBufSize: destination
+// x = scaleX * source x + shiftX, both in whole-image pixel coordinates, restricted
+// to the source region and the destination rectangle. Answers false when the
+// library refuses (the work-buffer size cannot be had): nothing is drawn then.
 struct TResizeArgs {
   const uint8_t* Src;
   ptrdiff_t SrcStride;
