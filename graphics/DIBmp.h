@@ -245,9 +245,11 @@ class TDIB : public TGraphic {
   void SavePNG(TStream& stream, uint32_t flags) const;
   void LoadTGA(const std::string& fileName);
   void LoadTGAStream(TStream& stream);
-  // Clipboard format 8 (Windows build): a moveable global memory block.
-  [[nodiscard]] void* SaveToClipboardFormat() const;
-  void LoadFromClipboardFormat(void* handle);
+  // Clipboard format 8 (device-independent bitmap): a moveable global memory
+  // block holding the WriteData bytes, no palette. Throws std::bad_alloc when
+  // the block cannot be had.
+  void SaveToClipboardFormat(uint16_t& format, void*& data, void*& palette) const;
+  void LoadFromClipboardFormat(uint16_t format, void* data, void* palette);
 
   // --- primitives ----------------------------------------------------------
   void FillRect(const TRect& r, uint32_t colour, int32_t alpha = 256);

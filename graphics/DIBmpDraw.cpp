@@ -585,6 +585,16 @@ void TDIB::AlphaDrawToDC(void* dc, int32_t x, int32_t y, const TRect& src, int32
   const uint8_t a = uint8_t(std::min(255, std::abs(alpha)));
   if (alpha == 0 || src.IsEmpty() || !dc || Empty()) return;
   if (FImage->Compressed) MakeUnique(FImage->MemoryImage);
+  if (!DC()) {
+    // The system blends from a device context: a memory image lends its pixels
+    // to a temporary section.
+    TDIB section;
+    section.SetImage(FImage);
+    section.ToDIBSection();
+    section.MoveOrigin(FOriginX, FOriginY);
+    if (section.DC()) dibsys::AlphaBlendToDC(section, dc, x, y, src, a, FBitCount == 32 && alpha >= 0);
+    return;
+  }
   dibsys::AlphaBlendToDC(*this, dc, x, y, src, a, FBitCount == 32 && alpha >= 0);
 }
 

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <new>
 
 #include "graphics/DIBmp.h"
 #include "graphics/DIBmpPlatform.h"
@@ -179,6 +180,25 @@ void TDIB::SaveToFile(const std::string& name) const {
     SavePNG(s, 0);
   else
     SaveToStream(s);
+}
+
+// ---------------------------------------------------------------- clipboard
+
+void TDIB::SaveToClipboardFormat(uint16_t& format, void*& data, void*& palette) const {
+  TMemoryStream s;
+  WriteData(s);
+  void* h = dibsys::GlobalFromBytes(s.Bytes().data(), s.Bytes().size());
+  if (!h) throw std::bad_alloc();
+  format = 8;
+  data = h;
+  palette = nullptr;
+}
+
+void TDIB::LoadFromClipboardFormat(uint16_t, void* data, void*) {
+  std::vector<uint8_t> bytes;
+  if (!dibsys::GlobalBytes(data, bytes)) Invalid();
+  TMemoryStream s(std::move(bytes));
+  ReadData(s);
 }
 
 // ---------------------------------------------------------------- TGA

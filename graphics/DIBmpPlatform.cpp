@@ -42,4 +42,22 @@ void PaletteEntries(void* palette, uint32_t* colors) {
 void DrawToDC(const TDIB&, void*, int32_t, int32_t, const TRect&) {}
 void AlphaBlendToDC(const TDIB&, void*, int32_t, int32_t, const TRect&, uint8_t, bool) {}
 
+struct TGlobalBlock {
+  std::vector<uint8_t> Bytes;
+};
+
+void* GlobalFromBytes(const uint8_t* bytes, size_t size) {
+  auto* b = new (std::nothrow) TGlobalBlock;
+  if (b) b->Bytes.assign(bytes, bytes + size);
+  return b;
+}
+
+bool GlobalBytes(void* handle, std::vector<uint8_t>& out) {
+  if (!handle) return false;
+  out = static_cast<TGlobalBlock*>(handle)->Bytes;
+  return true;
+}
+
+void GlobalFreeBlock(void* handle) { delete static_cast<TGlobalBlock*>(handle); }
+
 }  // namespace vb::dibsys

@@ -4,7 +4,9 @@
 // DIBmpPlatform.cpp (every other platform) keeps the same copy rules with heap
 // memory and stand-in handles, so that tests of the rules run natively too.
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "graphics/DIBmp.h"
 
@@ -28,5 +30,12 @@ void DrawToDC(const TDIB& dib, void* dc, int32_t x, int32_t y, const TRect& src)
 // Blends src with constant alpha (and per-pixel alpha when asked) into dc.
 void AlphaBlendToDC(const TDIB& dib, void* dc, int32_t x, int32_t y, const TRect& src, uint8_t alpha,
                     bool perPixel);
+
+// Moveable global memory (clipboard data): a zero-initialised block holding the
+// bytes, null when it cannot be had; reading locks a block for the duration of
+// a callback-free copy.
+void* GlobalFromBytes(const uint8_t* bytes, size_t size);
+bool GlobalBytes(void* handle, std::vector<uint8_t>& out);
+void GlobalFreeBlock(void* handle);
 
 }  // namespace vb::dibsys

@@ -139,7 +139,7 @@ TEST(BmpFile, SixteenBitMasksGiveTheirLayout) {
 
 TEST(BmpFile, RunLengthDataStaysCompressedUntilUsed) {
   Bytes table(256 * 4, 0);
-  table[4 * 2 + 2] = 0xFF;  // index 2 is red
+  table[4 * 2 + 2] = 0xFF;                                 // index 2 is red
   const Bytes rle = {2, 2, 0, 0, 0, 3, 1, 2, 2, 0, 0, 1};  // bottom: 2 2, top: literal 1 2 2
   TDIB d;
   TMemoryStream s(Cat({FileHeader(), InfoHeader(3, 2, 8, 1, uint32_t(rle.size())), table, rle}));
@@ -174,7 +174,8 @@ TEST(BmpFile, DamagedFilesAreRefusedAndKeepTheOldPicture) {
       {"zero width", Cat({FileHeader(), InfoHeader(0, 1, 24), Bytes(16, 0)})},
       {"RLE claiming 30000 x 30000 from 4 bytes",
        Cat({FileHeader(), InfoHeader(30000, 30000, 8, 1, 4), Bytes(1024, 0), {0, 0, 0, 1}})},
-      {"more colours than the file holds", Cat({FileHeader(), InfoHeader(1, 1, 8, 0, 0, 100000), Bytes(64, 0)})},
+      {"more colours than the file holds",
+       Cat({FileHeader(), InfoHeader(1, 1, 8, 0, 0, 100000), Bytes(64, 0)})},
   };
   for (const auto& [name, bytes] : cases) {
     OldPicture old;
@@ -238,7 +239,8 @@ TEST(TgaFile, RowsFollowTheDescriptorAndSkipIdAndColourMap) {
   TMemoryStream s2(Cat({TgaHeader(2, 2, 2, 24, 0x20), first, second}));
   down.LoadTGAStream(s2);
   EXPECT_EQ(Px(down, 0, 0), 0x030201u);  // descriptor bit 5: top-down
-  TMemoryStream s3(Cat({TgaHeader(2, 2, 2, 24, 0x20, 3, 2, 24), {'a', 'b', 'c'}, Bytes(6, 0xEE), first, second}));
+  TMemoryStream s3(
+      Cat({TgaHeader(2, 2, 2, 24, 0x20, 3, 2, 24), {'a', 'b', 'c'}, Bytes(6, 0xEE), first, second}));
   skip.LoadTGAStream(s3);
   EXPECT_EQ(Px(skip, 0, 0), 0x030201u);
   EXPECT_EQ(Px(skip, 1, 1), 0x0C0B0Au);
@@ -273,8 +275,10 @@ TEST(TgaFile, DamagedFilesAreRefusedAndKeepTheOldPicture) {
   for (const Case& c : cases) {
     OldPicture old;
     TMemoryStream s(c.bytes);
-    if (c.readError) EXPECT_THROW(old.dib.LoadTGAStream(s), EReadError) << c.name;
-    else EXPECT_THROW(old.dib.LoadTGAStream(s), EInvalidGraphic) << c.name;
+    if (c.readError)
+      EXPECT_THROW(old.dib.LoadTGAStream(s), EReadError) << c.name;
+    else
+      EXPECT_THROW(old.dib.LoadTGAStream(s), EInvalidGraphic) << c.name;
     old.ExpectKept();
   }
 }
@@ -370,7 +374,8 @@ TEST(PngFile, StraightAlphaStaysWhenThePremultipliedFlagIsClear) {
 TEST(PngFile, RoundTripsThroughTheCodecExactly) {
   TDIB d(17, 9, 24);
   for (int32_t y = 0; y < 9; ++y)
-    for (int32_t x = 0; x < 17; ++x) d.WritePixel(x, y, uint32_t(x * 15) | uint32_t(y * 28) << 8 | uint32_t(x ^ y) << 16);
+    for (int32_t x = 0; x < 17; ++x)
+      d.WritePixel(x, y, uint32_t(x * 15) | uint32_t(y * 28) << 8 | uint32_t(x ^ y) << 16);
   for (uint32_t flags : {0u, 1u}) {
     TMemoryStream s;
     d.SavePNG(s, flags);
@@ -380,7 +385,8 @@ TEST(PngFile, RoundTripsThroughTheCodecExactly) {
     ASSERT_EQ(e.Width(), 17);
     ASSERT_EQ(e.Height(), 9);
     for (int32_t y = 0; y < 9; ++y)
-      for (int32_t x = 0; x < 17; ++x) ASSERT_EQ(Px(e, x, y), Px(d, x, y)) << x << "," << y << " flags " << flags;
+      for (int32_t x = 0; x < 17; ++x)
+        ASSERT_EQ(Px(e, x, y), Px(d, x, y)) << x << "," << y << " flags " << flags;
   }
 }
 
