@@ -263,7 +263,7 @@ TInfo ReadInfo(const uint8_t* d, size_t size) {
   info.Interlace = d[28];
   if (info.Width == 0 || info.Height == 0 || info.Width > 0x7FFFFFFF || info.Height > 0x7FFFFFFF)
     bad("bad size");
-  int channels;
+  int channels = 0;
   switch (info.ColourType) {
     case 0:
     case 3:
