@@ -75,23 +75,16 @@ void TDIB::FillRect(const TRect& rect, uint32_t colour, int32_t alpha) {
           pixops::Set24(p, FStride, w, h, colour);
         return;
       }
+      if (n == 4) {
+        pixops::FillAlpha32(p, FStride, w, h, colour, a);
+        return;
+      }
       for (int32_t y = 0; y < h; ++y) {
         uint8_t* d = p + ptrdiff_t(y) * FStride;
-        if (n == 4) {
-          const uint32_t c0 = Byte(colour, 0) * a, c1 = Byte(colour, 1) * a, c2 = Byte(colour, 2) * a,
-                         c3 = Byte(colour, 3) * a;
-          for (int32_t x = 0; x < w; ++x, d += 4) {
-            d[0] = uint8_t((c0 + d[0] * uint32_t(ia)) >> 8);
-            d[1] = uint8_t((c1 + d[1] * uint32_t(ia)) >> 8);
-            d[2] = uint8_t((c2 + d[2] * uint32_t(ia)) >> 8);
-            d[3] = uint8_t((c3 + d[3] * uint32_t(ia)) >> 8);
-          }
-        } else {
-          int32_t c[3];
-          for (int i = 0; i < 3; ++i) c[i] = (Byte(colour, i) * a) >> 8;
-          for (int32_t x = 0; x < w; ++x, d += 3)
-            for (int i = 0; i < 3; ++i) d[i] = Sat(((d[i] * ia) >> 8) + c[i]);
-        }
+        int32_t c[3];
+        for (int i = 0; i < 3; ++i) c[i] = (Byte(colour, i) * a) >> 8;
+        for (int32_t x = 0; x < w; ++x, d += 3)
+          for (int i = 0; i < 3; ++i) d[i] = Sat(((d[i] * ia) >> 8) + c[i]);
       }
       return;
     case pmAdd:
@@ -362,23 +355,21 @@ void TDIB::FillGradientV(const TRect& rect, uint32_t top, uint32_t bottom, int32
               Sat(RoundF(c * float(alpha) / 256.0f + float(e) / 16.0f - 0.49999997f + kT[(j + f) & 3]));
       }
       uint8_t* d = PixelPtr(x0, y);
+      if (FPixelMode == pmCopy && alpha >= 256 && n == 4) {
+        pixops::Pattern32(d, w, &pat[0][0]);
+        continue;
+      }
       for (int32_t x = 0; x < w; ++x, d += n) {
         const uint8_t* s = pat[x & 3];
-        switch (FPixelMode) {
-          case pmCopy:
-            if (alpha >= 256)
-              std::memcpy(d, s, size_t(n));
-            else
-              for (int i = 0; i < n; ++i) d[i] = Sat(((d[i] * (256 - alpha)) >> 8) + s[i]);
-            break;
-          case pmAdd:
-            for (int i = 0; i < n; ++i) d[i] = Sat(d[i] + s[i]);
-            break;
-          case pmSubtract:
-            for (int i = 0; i < n; ++i) d[i] = Sat(d[i] - s[i]);
-            break;
-          default:
-            break;
+        if (FPixelMode == pmCopy) {
+          if (alpha >= 256)
+            std::memcpy(d, s, size_t(n));
+          else
+            for (int i = 0; i < n; ++i) d[i] = Sat(((d[i] * (256 - alpha)) >> 8) + s[i]);
+        } else if (FPixelMode == pmAdd) {
+          for (int i = 0; i < n; ++i) d[i] = Sat(d[i] + s[i]);
+        } else {
+          for (int i = 0; i < n; ++i) d[i] = Sat(d[i] - s[i]);
         }
       }
     }
@@ -520,38 +511,12 @@ void TDIB::BlendTo(TDIB& dest, int32_t x, int32_t y, const TRect& srcRect, int32
   TRect s = srcRect;
   if (alpha == 0 || FBitCount != 32 || dest.FBitCount != 32 || !ClipCopy(*this, dest, x, y, s)) return;
   const int32_t w = s.Width(), h = s.Height();
-  for (int32_t j = 0; j < h; ++j) {
-    const uint8_t* sp = PixelPtr(s.Left, s.Top + j);
-    uint8_t* dp = dest.PixelPtr(x, y + j);
-    if (alpha < 0) {
-      const int32_t k = std::min(-alpha, 256);
-      for (int32_t i = 0; i < 4 * w; ++i) dp[i] = Sat(dp[i] + ((int32_t(sp[i]) - dp[i]) * k >> 8));
-    } else if (alpha < 256) {
-      for (int32_t i = 0; i < w; ++i, sp += 4, dp += 4) {
-        const uint32_t sa = (sp[3] * uint32_t(alpha)) >> 8, ia = 255 - sa;
-        dp[0] =
-            uint8_t(std::min<uint32_t>(255, ((sp[0] * uint32_t(alpha)) >> 8) + (((dp[0] + 1u) * ia) >> 8)));
-        dp[1] =
-            uint8_t(std::min<uint32_t>(255, ((sp[1] * uint32_t(alpha)) >> 8) + (((dp[1] + 1u) * ia) >> 8)));
-        dp[2] =
-            uint8_t(std::min<uint32_t>(255, ((sp[2] * uint32_t(alpha)) >> 8) + (((dp[2] + 1u) * ia) >> 8)));
-        dp[3] = uint8_t(std::min<uint32_t>(255, sa + (((dp[3] + 1u) * ia) >> 8)));
-      }
-    } else {
-      for (int32_t i = 0; i < w; ++i, sp += 4, dp += 4) {
-        const uint32_t ia = 255u - sp[3];
-        if (ia == 0) {
-          std::memcpy(dp, sp, 4);
-          continue;
-        }
-        if (ia == 255 && (sp[0] | sp[1] | sp[2]) == 0) continue;
-        dp[0] = uint8_t(std::min<uint32_t>(255, sp[0] + (((dp[0] + 1u) * ia) >> 8)));
-        dp[1] = uint8_t(std::min<uint32_t>(255, sp[1] + (((dp[1] + 1u) * ia) >> 8)));
-        dp[2] = uint8_t(std::min<uint32_t>(255, sp[2] + (((dp[2] + 1u) * ia) >> 8)));
-        dp[3] = uint8_t(std::min<uint32_t>(255, sp[3] + (((dp[3] + 1u) * ia) >> 8)));
-      }
-    }
-  }
+  const uint8_t* sp = PixelPtr(s.Left, s.Top);
+  uint8_t* dp = dest.PixelPtr(x, y);
+  if (alpha < 0)
+    pixops::CrossFade32(sp, FStride, dp, dest.FStride, w, h, std::min(-alpha, 256));
+  else
+    pixops::Over32(sp, FStride, dp, dest.FStride, w, h, std::min(alpha, 256));
 }
 
 void TDIB::AlphaDrawTo(TDIB& dest, int32_t x, int32_t y, const TRect& srcRect, int32_t alpha) const {
@@ -708,8 +673,20 @@ void TDIB::DrawLineAA(float x1, float y1, float x2, float y2, float h, uint32_t 
   if (!ShapeBox(*this, std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2), h + 0.5f, b))
     return;
   const float dx = x2 - x1, dy = y2 - y1, len2 = dx * dx + dy * dy, scale = opacity * 256.0f;
-  for (int32_t y = b.Top; y < b.Bottom; ++y)
-    for (int32_t x = b.Left; x < b.Right; ++x) {
+  const float reach = h + 1.0f;
+  for (int32_t y = b.Top; y < b.Bottom; ++y) {
+    // The band of this row: the segment's points within reach vertically, widened by reach.
+    float ta = 0.0f, tb = 1.0f;
+    if (std::fabs(dy) > 1e-6f) {
+      ta = std::clamp((float(y) - reach - y1) / dy, 0.0f, 1.0f);
+      tb = std::clamp((float(y) + reach - y1) / dy, 0.0f, 1.0f);
+    }
+    const float xa = x1 + dx * std::min(ta, tb) - reach, xb = x1 + dx * std::max(ta, tb) + reach;
+    const float lo = std::min(xa, x1 + dx * std::max(ta, tb) - reach),
+                hi = std::max(xb, x1 + dx * std::min(ta, tb) + reach);
+    const int32_t left = std::max(b.Left, int32_t(std::floor(lo))),
+                  right = std::min(b.Right, int32_t(std::ceil(hi)) + 1);
+    for (int32_t x = left; x < right; ++x) {
       const float px = float(x) - x1, py = float(y) - y1;
       float t = len2 > 0 ? (px * dx + py * dy) / len2 : 0.0f;
       t = std::clamp(t, 0.0f, 1.0f);
@@ -717,6 +694,7 @@ void TDIB::DrawLineAA(float x1, float y1, float x2, float y2, float h, uint32_t 
       const int32_t k = RoundF(std::min(scale, (h - dist) * scale));
       Put(*this, x, y, colour, k);
     }
+  }
 }
 
 void TDIB::FillDisc(float cx, float cy, float r, float R, uint32_t colour, float opacity) {

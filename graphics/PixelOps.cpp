@@ -6,6 +6,10 @@
 
 #include "audio/Primitives.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace vb::pixops {
 
 namespace {
@@ -54,8 +58,27 @@ void Copy32To24(const uint8_t* src, ptrdiff_t ss, uint8_t* dst, ptrdiff_t ds, in
 }
 
 void Set32(uint8_t* dst, ptrdiff_t stride, int32_t w, int32_t h, uint32_t value) {
-  if (w <= 0) return;
-  for (int32_t y = 0; y < h; ++y) ippsSet_32s(Ipp32s(value), reinterpret_cast<Ipp32s*>(dst + y * stride), w);
+  if (w <= 0 || h <= 0) return;
+  const size_t rowBytes = size_t(w) * 4;
+  if ((value & 0xFF) * 0x01010101u == value) {
+    // One byte value (black, white, transparent): the C library's fill is the fastest.
+    for (int32_t y = 0; y < h; ++y) std::memset(dst + y * stride, int(value & 0xFF), rowBytes);
+    return;
+  }
+  int32_t x = 0;
+#if defined(__SSE2__)
+  const __m128i v = _mm_set1_epi32(int(value));
+  for (; x + 16 <= w; x += 16) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 4 * x), v);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 4 * x + 16), v);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 4 * x + 32), v);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 4 * x + 48), v);
+  }
+  for (; x + 4 <= w; x += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 4 * x), v);
+#endif
+  for (; x < w; ++x) std::memcpy(dst + 4 * x, &value, 4);
+  // The other rows copy the first: the C library's copy runs at memory speed.
+  for (int32_t y = 1; y < h; ++y) std::memcpy(dst + y * stride, dst, rowBytes);
 }
 
 void Set24(uint8_t* dst, ptrdiff_t stride, int32_t w, int32_t h, uint32_t value) {
@@ -155,6 +178,110 @@ bool Resize(const TResizeArgs& a) {
                                     : ippiResizeSqrPixel_8u_C4R;
   return fn(a.Src, srcSize, int(a.SrcStride), srcRoi, a.Dst, int(a.DstStride), dstRoi, a.ScaleX, a.ScaleY,
             a.ShiftX, a.ShiftY, int(a.Interpolation), buffer.data()) >= 0;
+}
+
+void FillAlpha32(uint8_t* dst, ptrdiff_t stride, int32_t w, int32_t h, uint32_t colour, int32_t a) {
+  uint16_t ca[4];
+  for (int i = 0; i < 4; ++i) ca[i] = uint16_t(((colour >> (8 * i)) & 0xFF) * uint32_t(a));
+  const uint32_t ia = uint32_t(256 - a);
+  for (int32_t y = 0; y < h; ++y) {
+    uint8_t* d = dst + y * stride;
+    int32_t x = 0;
+#if defined(__SSE2__)
+    const __m128i c = _mm_setr_epi16(short(ca[0]), short(ca[1]), short(ca[2]), short(ca[3]), short(ca[0]),
+                                     short(ca[1]), short(ca[2]), short(ca[3]));
+    const __m128i k = _mm_set1_epi16(short(ia)), zero = _mm_setzero_si128();
+    for (; x + 4 <= w; x += 4) {
+      const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 4 * x));
+      __m128i lo = _mm_unpacklo_epi8(p, zero), hi = _mm_unpackhi_epi8(p, zero);
+      lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(lo, k), c), 8);
+      hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(hi, k), c), 8);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4 * x), _mm_packus_epi16(lo, hi));
+    }
+#endif
+    for (; x < w; ++x)
+      for (int i = 0; i < 4; ++i) d[4 * x + i] = uint8_t((ca[i] + d[4 * x + i] * ia) >> 8);
+  }
+}
+
+void Over32(const uint8_t* src, ptrdiff_t srcStride, uint8_t* dst, ptrdiff_t dstStride, int32_t w, int32_t h,
+            int32_t alpha) {
+  const bool scaled = alpha < 256;
+  for (int32_t y = 0; y < h; ++y) {
+    const uint8_t* s = src + y * srcStride;
+    uint8_t* d = dst + y * dstStride;
+    int32_t x = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1), c255 = _mm_set1_epi16(255);
+    const __m128i ka = _mm_set1_epi16(short(alpha));
+    for (; x + 4 <= w; x += 4) {
+      const __m128i sp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4 * x));
+      // Fully transparent sources leave the destination as it is.
+      if (_mm_movemask_epi8(_mm_cmpeq_epi32(sp, zero)) == 0xFFFF) continue;
+      const __m128i dp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 4 * x));
+      __m128i slo = _mm_unpacklo_epi8(sp, zero), shi = _mm_unpackhi_epi8(sp, zero);
+      if (scaled) {
+        slo = _mm_srli_epi16(_mm_mullo_epi16(slo, ka), 8);
+        shi = _mm_srli_epi16(_mm_mullo_epi16(shi, ka), 8);
+      }
+      // Broadcast each pixel's alpha (lane 3 of 4) over its four lanes.
+      const __m128i alo = _mm_shufflehi_epi16(_mm_shufflelo_epi16(slo, 0xFF), 0xFF);
+      const __m128i ahi = _mm_shufflehi_epi16(_mm_shufflelo_epi16(shi, 0xFF), 0xFF);
+      __m128i dlo = _mm_add_epi16(_mm_unpacklo_epi8(dp, zero), one);
+      __m128i dhi = _mm_add_epi16(_mm_unpackhi_epi8(dp, zero), one);
+      dlo = _mm_srli_epi16(_mm_mullo_epi16(dlo, _mm_sub_epi16(c255, alo)), 8);
+      dhi = _mm_srli_epi16(_mm_mullo_epi16(dhi, _mm_sub_epi16(c255, ahi)), 8);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4 * x),
+                       _mm_packus_epi16(_mm_add_epi16(slo, dlo), _mm_add_epi16(shi, dhi)));
+    }
+#endif
+    for (; x < w; ++x) {
+      const uint8_t* sp = s + 4 * x;
+      uint8_t* dp = d + 4 * x;
+      uint32_t sv[4];
+      for (int i = 0; i < 4; ++i) sv[i] = scaled ? (sp[i] * uint32_t(alpha)) >> 8 : sp[i];
+      const uint32_t ia = 255 - sv[3];
+      for (int i = 0; i < 4; ++i)
+        dp[i] = uint8_t(std::min<uint32_t>(255, sv[i] + (((dp[i] + 1u) * ia) >> 8)));
+    }
+  }
+}
+
+void CrossFade32(const uint8_t* src, ptrdiff_t srcStride, uint8_t* dst, ptrdiff_t dstStride, int32_t w,
+                 int32_t h, int32_t k) {
+  // D + floor((S - D) k / 256) = (D (256 - k) + S k) >> 8, which stays in 16 bits.
+  for (int32_t y = 0; y < h; ++y) {
+    const uint8_t* s = src + y * srcStride;
+    uint8_t* d = dst + y * dstStride;
+    int32_t x = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128(), kk = _mm_set1_epi16(short(k)),
+                  ik = _mm_set1_epi16(short(256 - k));
+    for (; x + 4 <= w; x += 4) {
+      const __m128i sp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4 * x));
+      const __m128i dp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 4 * x));
+      const __m128i lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(dp, zero), ik),
+                                                      _mm_mullo_epi16(_mm_unpacklo_epi8(sp, zero), kk)),
+                                        8);
+      const __m128i hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(dp, zero), ik),
+                                                      _mm_mullo_epi16(_mm_unpackhi_epi8(sp, zero), kk)),
+                                        8);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4 * x), _mm_packus_epi16(lo, hi));
+    }
+#endif
+    for (; x < w; ++x)
+      for (int i = 0; i < 4; ++i)
+        d[4 * x + i] = uint8_t((d[4 * x + i] * uint32_t(256 - k) + s[4 * x + i] * uint32_t(k)) >> 8);
+  }
+}
+
+void Pattern32(uint8_t* dst, int32_t w, const uint8_t pattern[16]) {
+  int32_t x = 0;
+#if defined(__SSE2__)
+  const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pattern));
+  for (; x + 4 <= w; x += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 4 * x), p);
+#endif
+  for (; x < w; ++x) std::memcpy(dst + 4 * x, pattern + 4 * (x & 3), 4);
 }
 
 }  // namespace vb::pixops

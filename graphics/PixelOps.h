@@ -20,7 +20,8 @@ void Copy24To32(const uint8_t* src, ptrdiff_t srcStride, uint8_t* dst, ptrdiff_t
 // ippiCopy_8u_AC4C3R: alpha dropped.
 void Copy32To24(const uint8_t* src, ptrdiff_t srcStride, uint8_t* dst, ptrdiff_t dstStride, int32_t w,
                 int32_t h);
-// The 32-bit row fill (ippsSet_32s per row).
+// The 32-bit row fill: a plain vector loop (the primitives' 32-bit set gives the
+// same pixels and is not faster than this on the processors we target).
 void Set32(uint8_t* dst, ptrdiff_t stride, int32_t w, int32_t h, uint32_t value);
 // ippiSet_8u_C3R.
 void Set24(uint8_t* dst, ptrdiff_t stride, int32_t w, int32_t h, uint32_t value);
@@ -66,5 +67,19 @@ struct TResizeArgs {
   uint32_t Interpolation;
 };
 bool Resize(const TResizeArgs& a);
+
+// Blend kernels of the surface, 16-bit fixed point, vector code where the
+// processor has it and the same arithmetic in scalar code elsewhere.
+// FillAlpha32: every byte D := (C * a + D * (256 - a)) >> 8, 0 < a < 256.
+void FillAlpha32(uint8_t* dst, ptrdiff_t stride, int32_t w, int32_t h, uint32_t colour, int32_t a);
+// Over32: premultiplied "over" with the source first scaled by alpha / 256
+// (alpha 256: unscaled): S' := (S * alpha) >> 8, D := min(255, S' + ((D + 1) * (255 - S'a)) >> 8).
+void Over32(const uint8_t* src, ptrdiff_t srcStride, uint8_t* dst, ptrdiff_t dstStride, int32_t w, int32_t h,
+            int32_t alpha);
+// CrossFade32: every byte D := D + floor((S - D) * k / 256), 0 < k <= 256.
+void CrossFade32(const uint8_t* src, ptrdiff_t srcStride, uint8_t* dst, ptrdiff_t dstStride, int32_t w,
+                 int32_t h, int32_t k);
+// Stores a 16-byte (four-pixel) pattern repeatedly over w pixels of 4 bytes.
+void Pattern32(uint8_t* dst, int32_t w, const uint8_t pattern[16]);
 
 }  // namespace vb::pixops

@@ -208,7 +208,8 @@ void BM_FillDisc_Pixman(benchmark::State& st) {
   pixman_image_t* src = pixman_image_create_solid_fill(&c);
   const auto tris = DiscFan(n / 2.0, n / 2.0, n / 2.0 - 2);
   for (auto _ : st) {
-    pixman_composite_triangles(PIXMAN_OP_OVER, src, dst, PIXMAN_a8, 0, 0, 0, 0, int(tris.size()), tris.data());
+    pixman_composite_triangles(PIXMAN_OP_OVER, src, dst, PIXMAN_a8, 0, 0, 0, 0, int(tris.size()),
+                               tris.data());
     benchmark::ClobberMemory();
   }
   pixman_image_unref(src);
@@ -235,7 +236,9 @@ void BM_DrawLineAA_Pixman(benchmark::State& st) {
   pixman_image_t* src = pixman_image_create_solid_fill(&c);
   const double x1 = 4, y1 = 4, x2 = n - 4.0, y2 = n - 20.0, h = 3, len = std::hypot(x2 - x1, y2 - y1);
   const double nx = -(y2 - y1) / len * h, ny = (x2 - x1) / len * h;
-  auto P = [](double x, double y) { return pixman_point_fixed_t{pixman_double_to_fixed(x), pixman_double_to_fixed(y)}; };
+  auto P = [](double x, double y) {
+    return pixman_point_fixed_t{pixman_double_to_fixed(x), pixman_double_to_fixed(y)};
+  };
   const pixman_triangle_t tris[2] = {{P(x1 + nx, y1 + ny), P(x2 + nx, y2 + ny), P(x2 - nx, y2 - ny)},
                                      {P(x1 + nx, y1 + ny), P(x2 - nx, y2 - ny), P(x1 - nx, y1 - ny)}};
   for (auto _ : st) {
@@ -278,8 +281,8 @@ void BM_ResampleHalf_Pixman(benchmark::State& st) {
   Pixels(st, n / 2);
 }
 
-#define VB_PAIR(name)                                     \
-  BENCHMARK(BM_##name##_Ours)->Arg(256)->Arg(1024);       \
+#define VB_PAIR(name)                               \
+  BENCHMARK(BM_##name##_Ours)->Arg(256)->Arg(1024); \
   BENCHMARK(BM_##name##_Pixman)->Arg(256)->Arg(1024);
 
 VB_PAIR(FillRectOpaque)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -468,6 +469,96 @@ TEST(Primitives, RampsRunBetweenTheirColours) {
   EXPECT_EQ(ramp[10 * 4], (0x40 - 16) * 128);
   EXPECT_EQ(ramp[255 * 4], (0x40 + 16) * 128);
   EXPECT_EQ(ramp[255 * 4 + 3], 0x80 * 128);  // alpha unchanged
+}
+
+}  // namespace
+}  // namespace vb
+
+namespace vb {
+namespace {
+
+uint32_t Lcg(uint32_t& s) { return s = s * 1664525u + 1013904223u; }
+
+// Whole rows go through vector code, single pixels through scalar code: both
+// must give the byte formulas exactly, on arbitrary premultiplied content.
+TEST(Primitives, RowKernelsMatchTheByteFormulas) {
+  uint32_t seed = 12345;
+  TDIB s(37, 5, 32), d0(37, 5, 32);
+  for (int32_t y = 0; y < 5; ++y)
+    for (int32_t x = 0; x < 37; ++x) {
+      uint32_t a = Lcg(seed) >> 24;
+      if (x % 7 == 0) a = 0;
+      if (x % 5 == 0) a = 255;
+      uint32_t p = a << 24;
+      for (int i = 0; i < 3; ++i) p |= (a ? (Lcg(seed) >> 24) % (a + 1) : 0) << (8 * i);
+      s.WritePixel(x, y, p);
+      d0.WritePixel(x, y, Lcg(seed));
+    }
+  for (int32_t alpha : {256, 300, 255, 128, 1, -1, -128, -256}) {
+    TDIB d(d0, true);
+    s.BlendTo(d, 0, 0, {0, 0, 37, 5}, alpha);
+    for (int32_t y = 0; y < 5; ++y)
+      for (int32_t x = 0; x < 37; ++x) {
+        const uint32_t S = s.ReadPixel(x, y), D = d0.ReadPixel(x, y);
+        uint32_t want = 0;
+        const int32_t k = std::min(alpha, 256);
+        const uint32_t sa = k > 0 ? ((S >> 24) * uint32_t(k)) >> 8 : 0;
+        for (int i = 0; i < 4; ++i) {
+          const int32_t sb = int32_t((S >> (8 * i)) & 0xFF), db = int32_t((D >> (8 * i)) & 0xFF);
+          int32_t v;
+          if (alpha < 0)
+            v = std::clamp(db + (((sb - db) * std::min(-alpha, 256)) >> 8), 0, 255);
+          else
+            v = std::min(255, ((sb * k) >> 8) + (((db + 1) * int32_t(255 - sa)) >> 8));
+          want |= uint32_t(v) << (8 * i);
+        }
+        ASSERT_EQ(d.ReadPixel(x, y), want) << "alpha " << alpha << " at " << x << "," << y;
+      }
+  }
+  for (int32_t alpha : {1, 77, 128, 255}) {
+    TDIB d(d0, true);
+    d.FillRect({0, 0, 37, 5}, 0xC0804020, alpha);
+    for (int32_t y = 0; y < 5; ++y)
+      for (int32_t x = 0; x < 37; ++x) {
+        const uint32_t D = d0.ReadPixel(x, y);
+        uint32_t want = 0;
+        for (int i = 0; i < 4; ++i)
+          want |= ((((0xC0804020u >> (8 * i)) & 0xFF) * uint32_t(alpha) +
+                    ((D >> (8 * i)) & 0xFF) * uint32_t(256 - alpha)) >>
+                   8)
+                  << (8 * i);
+        ASSERT_EQ(d.ReadPixel(x, y), want) << "alpha " << alpha;
+      }
+  }
+}
+
+}  // namespace
+}  // namespace vb
+
+namespace vb {
+namespace {
+
+// The per-row band must never leave out a pixel that the distance formula covers.
+TEST(Primitives, LineBandCoversEveryPixelOfTheFormula) {
+  struct Seg {
+    float x1, y1, x2, y2, h;
+  };
+  for (const Seg g : {Seg{2, 3, 37, 21, 2.5f}, Seg{30, 2, 4, 28, 1.2f}, Seg{5, 5, 6, 35, 4},
+                      Seg{3, 20, 36, 20.5f, 3}, Seg{20, 20, 20, 20, 5}}) {
+    TDIB d(40, 40, 32);
+    d.FillRect({0, 0, 40, 40}, 0);
+    d.DrawLineAA(g.x1, g.y1, g.x2, g.y2, g.h, 0xFFFFFFFF, 0, 1);
+    const float dx = g.x2 - g.x1, dy = g.y2 - g.y1, len2 = dx * dx + dy * dy;
+    for (int32_t y = 0; y < 40; ++y)
+      for (int32_t x = 0; x < 40; ++x) {
+        const float px = float(x) - g.x1, py = float(y) - g.y1;
+        const float t = std::clamp(len2 > 0 ? (px * dx + py * dy) / len2 : 0.0f, 0.0f, 1.0f);
+        const float ex = px - t * dx, ey = py - t * dy, dist = std::sqrt(ex * ex + ey * ey);
+        const int32_t k = int32_t(std::nearbyintf(std::min(256.0f, (g.h - dist) * 256.0f)));
+        const uint32_t v = k >= 256 ? 255u : k > 0 ? uint32_t((255 * k) >> 8) : 0u;
+        ASSERT_EQ(d.ReadPixel(x, y), v * 0x01010101u) << x << "," << y;
+      }
+  }
 }
 
 }  // namespace
