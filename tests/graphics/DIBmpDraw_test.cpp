@@ -563,3 +563,40 @@ TEST(Primitives, LineBandCoversEveryPixelOfTheFormula) {
 
 }  // namespace
 }  // namespace vb
+
+namespace vb {
+namespace {
+
+// The four corners of a rounded rectangle (filled or outlined) are mirror images.
+TEST(Primitives, RoundedCornersAreSymmetric) {
+  const std::function<void(TDIB&)> shapes[] = {
+      [](TDIB& d) {
+        d.FillRoundRect({0, 0, 21, 16}, 6, 0xFFFFFFFF, 256);
+      },
+      [](TDIB& d) {
+        d.FillRoundRect({0, 0, 21, 16}, 5, 0xFFFFFFFF, 200);
+      },
+      [](TDIB& d) {
+        d.OutlineRoundRect({0, 0, 21, 16}, 6, 2, 0xFFFFFFFF, 256);
+      },
+      [](TDIB& d) {
+        d.OutlineRoundRect({0, 0, 21, 16}, 2, 4, 0xFFFFFFFF, 256);
+      },
+  };
+  int n = 0;
+  for (const auto& draw : shapes) {
+    TDIB d(21, 16, 32);
+    d.FillRect({0, 0, 21, 16}, 0);
+    draw(d);
+    for (int32_t y = 0; y < 16; ++y)
+      for (int32_t x = 0; x < 21; ++x) {
+        ASSERT_EQ(d.ReadPixel(x, y), d.ReadPixel(20 - x, y)) << "shape " << n << " at " << x << "," << y;
+        ASSERT_EQ(d.ReadPixel(x, y), d.ReadPixel(x, 15 - y)) << "shape " << n << " at " << x << "," << y;
+      }
+    EXPECT_NE(d.ReadPixel(0, 0), 0xFFFFFFFFu) << n;
+    ++n;
+  }
+}
+
+}  // namespace
+}  // namespace vb
