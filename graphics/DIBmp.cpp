@@ -114,6 +114,9 @@ TDIBSharedImage* TDIBSharedImage::Make(int32_t w, int32_t h, int32_t bitCount, c
     const uint64_t stride = ((uint64_t(uint32_t(w)) * uint32_t(bitCount) + 31) / 32) * 4;
     const uint64_t size = stride * uint32_t(h);
     if (w < 0 || h < 0 || size > kMaxImageSize) throw std::bad_alloc();
+    const bool known = bitCount == 0 || bitCount == 1 || bitCount == 4 || bitCount == 8 || bitCount == 16 ||
+                       bitCount == 24 || bitCount == 32;
+    if (!known) throw EInvalidGraphic("DIB is invalid");
     img->Stride = int32_t(stride);
     img->ImageSize = uint32_t(size);
     img->Width = w;
@@ -736,6 +739,12 @@ void TDIB::DrawToDC(void* dc, int32_t x, int32_t y, const TRect& src) {
   dibsys::DrawToDC(*this, dc, x, y, src);
 }
 
+void TDIB::Draw(void* dc, const TRect& rect, uint32_t copyMode) {
+  if (Empty() || !dc) return;
+  if (FImage->Compressed) MakeUnique(FImage->MemoryImage);
+  dibsys::DrawRect(*this, dc, rect, GetPalette(), copyMode);
+}
+
 void TDIB::Assign(const TPersistent* source) {
   if (!source) {
     Clear();
@@ -1045,9 +1054,22 @@ int32_t TPaletteManager::UseCount(void* handle) const noexcept {
   return 0;
 }
 
+namespace {
+TPaletteManager* gPaletteManager = nullptr;
+}
+
 TPaletteManager& PaletteManager() {
-  static TPaletteManager manager;
-  return manager;
+  // Created on first use and freed at unit shutdown, after every image that
+  // could still hold one of its palettes.
+  if (!gPaletteManager) gPaletteManager = new TPaletteManager;
+  return *gPaletteManager;
+}
+
+void FinalizeDIBmp() {
+  FreeScratchSurfaces();
+  TDIBSharedImage::FreeEmpty();
+  delete gPaletteManager;
+  gPaletteManager = nullptr;
 }
 
 }  // namespace vb
