@@ -571,6 +571,18 @@ TDIBRenderer* TDIB::Renderer() {
 
 // ---------------------------------------------------------------- colours
 
+// Whole-image work happens in pixel coordinates; the caller's origin comes back
+// afterwards (the clip rectangle is then the whole new image).
+struct TOriginAtZero {
+  TDIB& D;
+  int32_t X, Y;
+  explicit TOriginAtZero(TDIB& d) : D(d), X(d.OriginX()), Y(d.OriginY()) { d.MoveOrigin(-X, -Y); }
+  ~TOriginAtZero() {
+    D.MoveOrigin(X, Y);
+    D.ResetClipRect();
+  }
+};
+
 namespace {
 
 // The colour of a pixel as 0xAARRGGBB, whatever the format (indices through the
@@ -646,7 +658,7 @@ void TDIB::ConvertBitCount(int32_t b) {
   old.FLayout = FLayout;
   SetFormat(FWidth, FHeight, b);
   if (FImage == old.FImage) return;
-  MoveOrigin(-FOriginX, -FOriginY);
+  const TOriginAtZero atZero(*this);
   const int32_t w = FWidth, h = FHeight;
   TDIB& src = old;
   if (src.Compressed()) src.MakeUnique(true);
@@ -768,7 +780,7 @@ void TDIB::AddMargins(const TRect& m, int32_t fillMode, uint32_t colour) {
   TDIB copy;
   copy.SetImage(FImage);
   const int32_t ow = FWidth, oh = FHeight;
-  MoveOrigin(-FOriginX, -FOriginY);
+  const TOriginAtZero atZero(*this);
   const int32_t nw = ow + m.Left + m.Right, nh = oh + m.Top + m.Bottom;
   // The old image stays referenced by `copy`, so SetFormat must not reuse it.
   FImage->AddRef();
@@ -921,7 +933,7 @@ void TDIBmp::Rescale(double scaleX, double scaleY, uint32_t flags) {
   const int32_t cellW = int32_t(std::nearbyint(copy.CellWidth() * scaleX));
   if (FOTCount < 0) FOTCount = -cellW;
   const int32_t nw = std::max(1, cellW * cells), nh = std::max(1, int32_t(std::nearbyint(oh * scaleY)));
-  MoveOrigin(-FOriginX, -FOriginY);
+  const TOriginAtZero atZero(*this);
   FImage->AddRef();
   TDIBSharedImage* keep = FImage;
   SetFormat(nw, nh, FBitCount);
