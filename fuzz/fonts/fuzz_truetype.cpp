@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)font->LeftSideBearing(g);
     (void)font->Kerning(g, g + 1);
   }
-  for (uint32_t c : {0u, 32u, 65u, 0xE9u, 0xFFFFu, 0x10000u, 0x1F600u, 0xFFFFFFFFu}) (void)font->GlyphIndex(c);
+  for (uint32_t c : {0u, 32u, 65u, 0xE9u, 0xFFFFu, 0x10000u, 0x1F600u, 0xFFFFFFFFu})
+    (void)font->GlyphIndex(c);
   // Draw a short text through the whole pipeline into a small target.
   vb::font::FontParams p;
   p.height = 12;

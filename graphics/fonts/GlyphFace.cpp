@@ -12,7 +12,8 @@ namespace {
 float Sane(float v, float lo, float hi, float def) { return std::isfinite(v) ? std::clamp(v, lo, hi) : def; }
 }  // namespace
 
-TGlyphFace::TGlyphFace(std::shared_ptr<const TTrueTypeFont> font, const FontParams& p) : font_(std::move(font)), p_(p) {
+TGlyphFace::TGlyphFace(std::shared_ptr<const TTrueTypeFont> font, const FontParams& p)
+    : font_(std::move(font)), p_(p) {
   p_.height = Sane(p_.height, 1, 1000, 16);
   p_.aspect = Sane(p_.aspect, 0.05f, 20, 1);
   p_.weight = Sane(p_.weight, -10, 10, 0);
@@ -103,8 +104,10 @@ void TGlyphFace::Render(uint32_t glyph, int phase, GlyphBitmap& out) const {
         const OutlinePoint q = P(s + k);
         const vec::Point pt = map(q.x, q.y);
         if (q.on) {
-          if (haveCtl) path.QuadTo(ctl.x, ctl.y, pt.x, pt.y);
-          else path.LineTo(pt.x, pt.y);
+          if (haveCtl)
+            path.QuadTo(ctl.x, ctl.y, pt.x, pt.y);
+          else
+            path.LineTo(pt.x, pt.y);
           haveCtl = false;
         } else {
           if (haveCtl) {
@@ -172,7 +175,8 @@ void TGlyphFace::Render(uint32_t glyph, int phase, GlyphBitmap& out) const {
       float v = cov[i];
       if (sh != 1.0f && v > 0.0f && v < 1.0f) v = std::clamp(0.5f + (v - 0.5f) * sh, 0.0f, 1.0f);
       full[i] = static_cast<uint8_t>(v * 255.0f + 0.5f);
-      if (full[i]) cx0 = std::min(cx0, x), cx1 = std::max(cx1, x), cy0 = std::min(cy0, y), cy1 = std::max(cy1, y);
+      if (full[i])
+        cx0 = std::min(cx0, x), cx1 = std::max(cx1, x), cy0 = std::min(cy0, y), cy1 = std::max(cy1, y);
     }
   // Kept tight to the inked pixels, so that the bitmap's box is the glyph's ink box.
   if (cx1 < 0) {
@@ -182,7 +186,8 @@ void TGlyphFace::Render(uint32_t glyph, int phase, GlyphBitmap& out) const {
   const int w = cx1 - cx0 + 1, h = cy1 - cy0 + 1;
   out.cov.resize(static_cast<size_t>(w) * h);
   for (int y = 0; y < h; ++y)
-    std::copy_n(full.begin() + static_cast<size_t>(y + cy0) * out.width + cx0, w, out.cov.begin() + static_cast<size_t>(y) * w);
+    std::copy_n(full.begin() + static_cast<size_t>(y + cy0) * out.width + cx0, w,
+                out.cov.begin() + static_cast<size_t>(y) * w);
   out.left += cx0;
   out.top += cy0;
   out.width = w;

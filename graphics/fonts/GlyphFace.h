@@ -37,7 +37,7 @@ struct GlyphBitmap {
 };
 
 class TGlyphFace {
-public:
+ public:
   static constexpr uint32_t kFallback = 0xFFFFFFFFu;  // the glyph id of the fallback box
 
   TGlyphFace(std::shared_ptr<const TTrueTypeFont> font, const FontParams& p);
@@ -57,7 +57,7 @@ public:
   [[nodiscard]] size_t CachedGlyphs() const noexcept { return cache_.size(); }
   [[nodiscard]] size_t CachedBytes() const noexcept { return bytes_; }
 
-private:
+ private:
   void Render(uint32_t glyph, int phase, GlyphBitmap& out) const;
 
   std::shared_ptr<const TTrueTypeFont> font_;

@@ -79,7 +79,8 @@ struct Layout {
         break;
       }
     if (sep == l.size()) return EndEllipsis(l, w);
-    Line head(l.begin(), l.begin() + static_cast<long>(sep)), tail(l.begin() + static_cast<long>(sep), l.end());
+    Line head(l.begin(), l.begin() + static_cast<long>(sep)),
+        tail(l.begin() + static_cast<long>(sep), l.end());
     const Line e = Ellipsis();
     const double rest = Width(tail) + Width(e);
     while (!head.empty() && Width(head) + rest > w) head.pop_back();
@@ -157,7 +158,8 @@ void Blit(const TTextJob& job, const GlyphBitmap& b, int x, int y, const uint32_
 }  // namespace
 
 double TextAdvance(TGlyphFace& face, const char16_t* text, double xSpacing, double maxXSpacing) {
-  const double extra = std::isfinite(xSpacing) ? std::min(xSpacing, std::isfinite(maxXSpacing) ? maxXSpacing : 8.0) : 0;
+  const double extra =
+      std::isfinite(xSpacing) ? std::min(xSpacing, std::isfinite(maxXSpacing) ? maxXSpacing : 8.0) : 0;
   Layout lay{face, extra};
   return Layout::Width(lay.Run(Decode(text)));
 }
@@ -165,8 +167,8 @@ double TextAdvance(TGlyphFace& face, const char16_t* text, double xSpacing, doub
 void RunTextJob(TGlyphFace& face, TTextJob& job) {
   const uint32_t flags = job.flags;
   const int mode = static_cast<int>((flags & kTfMeasureMask) >> 20);
-  const bool draw = job.target && job.opacity > 0 && job.width > 0 && job.height > 0 &&
-                    job.stride >= job.width * 4;
+  const bool draw =
+      job.target && job.opacity > 0 && job.width > 0 && job.height > 0 && job.stride >= job.width * 4;
   if (mode == 0 && !draw) return;
   auto fin = [](double v, double d) { return std::isfinite(v) ? std::clamp(v, -1e7, 1e7) : d; };
   const double L = fin(job.left, 0), T = fin(job.top, 0), R = fin(job.right, 0), B = fin(job.bottom, 0);
@@ -191,16 +193,20 @@ void RunTextJob(TGlyphFace& face, TTextJob& job) {
     };
     for (uint32_t c : cps) {
       if (c == '\r') continue;
-      if (c == '\n') flush();
-      else para.push_back(c);
+      if (c == '\n')
+        flush();
+      else
+        para.push_back(c);
     }
     flush();
   }
   const double W = R - L;
   if (W > 0) {
     for (Line& l : lines) {
-      if (flags & kTfPathEllipsis) lay.PathEllipsis(l, W);
-      else if (flags & kTfEndEllipsis) lay.EndEllipsis(l, W);
+      if (flags & kTfPathEllipsis)
+        lay.PathEllipsis(l, W);
+      else if (flags & kTfEndEllipsis)
+        lay.EndEllipsis(l, W);
     }
   }
   const double lineAdv = face.LineHeight() * ysp;
@@ -273,7 +279,8 @@ void RunTextJob(TGlyphFace& face, TTextJob& job) {
   double l = *std::min_element(xs0.begin(), xs0.end()), t = y, r = l + maxW, b = y + H;
   const bool ink = inkR > inkL;
   if (mode == 2 && ink) l = inkL, t = inkT, r = inkR, b = inkB;
-  if (mode == 3 && ink) l = std::min(l, inkL), t = std::min(t, inkT), r = std::max(r, inkR), b = std::max(b, inkB);
+  if (mode == 3 && ink)
+    l = std::min(l, inkL), t = std::min(t, inkT), r = std::max(r, inkR), b = std::max(b, inkB);
   job.left = l;
   job.top = t;
   job.right = r;

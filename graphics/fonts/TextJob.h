@@ -24,8 +24,9 @@ struct TTextJob {
 };
 #pragma pack(pop)
 static_assert(sizeof(TTextJob) == 100);
-static_assert(offsetof(TTextJob, target) == 4 && offsetof(TTextJob, left) == 24 && offsetof(TTextJob, text) == 56 &&
-              offsetof(TTextJob, colour) == 64 && offsetof(TTextJob, flags) == 72 && offsetof(TTextJob, xSpacing) == 76 &&
+static_assert(offsetof(TTextJob, target) == 4 && offsetof(TTextJob, left) == 24 &&
+              offsetof(TTextJob, text) == 56 && offsetof(TTextJob, colour) == 64 &&
+              offsetof(TTextJob, flags) == 72 && offsetof(TTextJob, xSpacing) == 76 &&
               offsetof(TTextJob, maxXSpacing) == 92);
 
 // Text flags.

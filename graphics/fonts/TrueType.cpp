@@ -11,9 +11,9 @@ constexpr uint32_t Tag(const char (&t)[5]) {
   return uint32_t(uint8_t(t[0])) << 24 | uint32_t(uint8_t(t[1])) << 16 | uint32_t(uint8_t(t[2])) << 8 |
          uint32_t(uint8_t(t[3]));
 }
-constexpr int kMaxDepth = 8;              // composite nesting
-constexpr size_t kMaxPoints = 1u << 16;   // points of one glyph, composites included
-constexpr int kMaxComponents = 512;       // components of one composite level
+constexpr int kMaxDepth = 8;             // composite nesting
+constexpr size_t kMaxPoints = 1u << 16;  // points of one glyph, composites included
+constexpr int kMaxComponents = 512;      // components of one composite level
 }  // namespace
 
 uint16_t TTrueTypeFont::U16(uint32_t off) const {
@@ -61,8 +61,10 @@ bool TTrueTypeFont::Load(std::vector<uint8_t> data) {
   if (d_.size() > 0xFFFFFFF0u) return Fail("font file too large");
   uint32_t base = 0;
   const uint32_t version = U32(0);
-  if (version == Tag("ttcf")) base = U32(12);  // a collection: its first font
-  else if (version == Tag("OTTO")) return Fail("CFF outlines are not supported");
+  if (version == Tag("ttcf"))
+    base = U32(12);  // a collection: its first font
+  else if (version == Tag("OTTO"))
+    return Fail("CFF outlines are not supported");
   const uint32_t v = U32(base);
   if (v != 0x00010000u && v != Tag("true")) return Fail("not a TrueType font");
   const uint32_t numTables = U16(base + 4);
@@ -73,15 +75,24 @@ bool TTrueTypeFont::Load(std::vector<uint8_t> data) {
     const uint32_t tag = U32(rec), off = U32(rec + 8), len = U32(rec + 12);
     if (off > d_.size() || len > d_.size() - off) continue;  // a table outside the file is absent
     const Range r{off, len};
-    if (tag == Tag("head")) head_ = r;
-    else if (tag == Tag("hhea")) hhea_ = r;
-    else if (tag == Tag("maxp")) maxp_ = r;
-    else if (tag == Tag("hmtx")) hmtx_ = r;
-    else if (tag == Tag("loca")) loca_ = r;
-    else if (tag == Tag("glyf")) glyf_ = r;
-    else if (tag == Tag("kern")) kern_ = r;
-    else if (tag == Tag("OS/2")) os2_ = r;
-    else if (tag == Tag("cmap")) cmap = r;
+    if (tag == Tag("head"))
+      head_ = r;
+    else if (tag == Tag("hhea"))
+      hhea_ = r;
+    else if (tag == Tag("maxp"))
+      maxp_ = r;
+    else if (tag == Tag("hmtx"))
+      hmtx_ = r;
+    else if (tag == Tag("loca"))
+      loca_ = r;
+    else if (tag == Tag("glyf"))
+      glyf_ = r;
+    else if (tag == Tag("kern"))
+      kern_ = r;
+    else if (tag == Tag("OS/2"))
+      os2_ = r;
+    else if (tag == Tag("cmap"))
+      cmap = r;
   }
   if (head_.len < 54 || hhea_.len < 36 || maxp_.len < 6) return Fail("head, hhea or maxp missing");
   m_.unitsPerEm = U16(head_.off + 18);
@@ -112,7 +123,8 @@ bool TTrueTypeFont::Load(std::vector<uint8_t> data) {
     const uint32_t st = kern_.off + 4;
     const uint16_t len = U16(st + 2), cov = U16(st + 4);
     if (In(kern_, st, 14) && (cov >> 8) == 0 && (cov & 1)) {
-      const uint32_t avail = std::min<uint32_t>(kern_.off + kern_.len, st + std::max<uint32_t>(len, 14)) - (st + 14);
+      const uint32_t avail =
+          std::min<uint32_t>(kern_.off + kern_.len, st + std::max<uint32_t>(len, 14)) - (st + 14);
       kernPairs_ = std::min<uint32_t>(U16(st + 6), avail / 6);
       kernPairsOff_ = st + 14;
     }
@@ -136,13 +148,18 @@ bool TTrueTypeFont::ParseCmap(Range cmap) {
     uint32_t len = 0;
     if (fmt == 12 && In(cmap, off, 16)) {
       len = U32(off + 4);
-      if (pid == 3 && eid == 10) score = 6;
-      else if (pid == 0) score = 5;
+      if (pid == 3 && eid == 10)
+        score = 6;
+      else if (pid == 0)
+        score = 5;
     } else if (fmt == 4 && In(cmap, off, 14)) {
       len = U16(off + 2);
-      if (pid == 3 && eid == 1) score = 4;
-      else if (pid == 0) score = 3;
-      else if (pid == 3 && eid == 0) score = 2;  // symbol fonts
+      if (pid == 3 && eid == 1)
+        score = 4;
+      else if (pid == 0)
+        score = 3;
+      else if (pid == 3 && eid == 0)
+        score = 2;  // symbol fonts
     }
     if (score <= best) continue;
     // The subtable may claim more than the table holds: only what is there is read.
@@ -165,8 +182,10 @@ uint32_t TTrueTypeFont::GlyphIndex(uint32_t c) const {
     while (lo < hi) {
       const uint32_t mid = (lo + hi) / 2, rec = cmapSub_ + 16 + mid * 12;
       const uint32_t start = U32(rec), end = U32(rec + 4);
-      if (c < start) hi = mid;
-      else if (c > end) lo = mid + 1;
+      if (c < start)
+        hi = mid;
+      else if (c > end)
+        lo = mid + 1;
       else {
         g = U32(rec + 8) + (c - start);
         break;
@@ -181,8 +200,10 @@ uint32_t TTrueTypeFont::GlyphIndex(uint32_t c) const {
     uint32_t lo = 0, hi = segs;
     while (lo < hi) {  // first segment whose end is >= c
       const uint32_t mid = (lo + hi) / 2;
-      if (U16(ends + mid * 2) < c) lo = mid + 1;
-      else hi = mid;
+      if (U16(ends + mid * 2) < c)
+        lo = mid + 1;
+      else
+        hi = mid;
     }
     if (lo >= segs) return 0;
     const uint16_t start = U16(starts + lo * 2);
@@ -220,9 +241,12 @@ int TTrueTypeFont::Kerning(uint32_t l, uint32_t r) const {
   while (lo < hi) {
     const uint32_t mid = (lo + hi) / 2, rec = kernPairsOff_ + mid * 6;
     const uint32_t k = U32(rec);
-    if (k < key) lo = mid + 1;
-    else if (k > key) hi = mid;
-    else return S16(rec + 4);
+    if (k < key)
+      lo = mid + 1;
+    else if (k > key)
+      hi = mid;
+    else
+      return S16(rec + 4);
   }
   return 0;
 }
@@ -332,7 +356,8 @@ bool TTrueTypeFont::LoadGlyph(uint32_t glyph, int depth, GlyphOutline& out, size
   return false;
 }
 
-bool TTrueTypeFont::LoadSimple(uint32_t off, uint32_t len, int contours, GlyphOutline& out, size_t& budget) const {
+bool TTrueTypeFont::LoadSimple(uint32_t off, uint32_t len, int contours, GlyphOutline& out,
+                               size_t& budget) const {
   const Range g{off, len};
   uint32_t p = off + 10;
   if (contours == 0) return true;

@@ -43,7 +43,7 @@ struct FontMetrics {
 };
 
 class TTrueTypeFont {
-public:
+ public:
   // Takes the file's bytes; false (with Error()) when the font cannot be used at all.
   bool Load(std::vector<uint8_t> data);
   bool LoadFile(const std::string& path);
@@ -59,7 +59,7 @@ public:
   // False for a damaged glyph (the outline is then empty); an empty glyph (space) is true.
   bool Outline(uint32_t glyph, GlyphOutline& out) const;
 
-private:
+ private:
   struct Range {
     uint32_t off = 0, len = 0;
   };

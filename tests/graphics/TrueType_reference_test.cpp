@@ -23,7 +23,8 @@ constexpr int kMaxCoverageDiff = 20;
 const char* const kFonts[] = {"/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf",
                               "/usr/share/fonts/truetype/open-sans/OpenSans-CondLight.ttf",
                               "/usr/share/fonts/truetype/liberation2/LiberationSerif-BoldItalic.ttf"};
-const uint32_t kChars[] = {'A', 'g', 'W', 'a', '@', '%', '0', '1', ' ', 0xE9, 0xC5, 0x20AC, 0x2026, 0x1F600, 0x4E00};
+const uint32_t kChars[] = {'A', 'g',  'W',  'a',    '@',    '%',     '0',   '1',
+                           ' ', 0xE9, 0xC5, 0x20AC, 0x2026, 0x1F600, 0x4E00};
 
 struct Ft {
   FT_Library lib = nullptr;
