@@ -174,6 +174,9 @@ TEST(WavFile, EveryPrefixOfAFileIsReadOrRefusedCleanly) {
 class SoxFiles : public ::testing::Test {
  protected:
   void SetUp() override {
+#ifdef _WIN32
+    GTEST_SKIP() << "sox runs beside the Windows tests, not inside them: host_tests reads its files";
+#endif
     if (std::system("sox --version >/dev/null 2>&1") != 0) GTEST_FAIL() << "sox is missing: run ./run setup";
     FDir = fs::temp_directory_path() /
            ("vb_wav_sox_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
