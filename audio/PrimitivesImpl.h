@@ -1,0 +1,54 @@
+#pragma once
+// Internals shared by the built-in primitive sets (reference and vector
+// variants), the table and the dsp_primv2 library. Not for callers.
+
+#include <cstdint>
+#include <cstring>
+
+#include "audio/Primitives.h"
+
+namespace vb::prim {
+
+// round(x / 255) for 0 <= x <= 65025 (exact there; the vector variants use the
+// same integer steps).
+constexpr uint32_t Div255(uint32_t x) noexcept { return (x + 128 + ((x + 128) >> 8)) >> 8; }
+
+// Per-source factors (0..255) of a constant-alpha composition: every channel
+// of the result is Div255(min(kA * A + kB * B, 65025)).
+struct TAlphaFactors {
+  uint32_t kA;
+  uint32_t kB;
+};
+// False for an unknown alpha type.
+bool AlphaFactors(uint8_t alpha1, uint8_t alpha2, int alphaType, TAlphaFactors& f) noexcept;
+
+// x * 2^-sf for an exact integer x, rounded to nearest with halves to even
+// (sf > 0), or x * 2^-sf exactly (sf <= 0), saturated to 0..255.
+uint8_t ScaleSat8(int64_t x, int sf) noexcept;
+
+// The vector sets: the reference table with the entries each variant speeds up
+// replaced. Null when the variant is not compiled in.
+const TPrimitiveTable* Sse2Primitives() noexcept;
+const TPrimitiveTable* Avx2Primitives() noexcept;
+
+// Resampling plan of one axis: for every destination pixel, the first source
+// index and the fixed-point weights (sum 1 << kResizeShift) of its taps.
+inline constexpr int kResizeShift = 14;
+
+}  // namespace vb::prim
+
+namespace vb::prim {
+
+// The resampler's vertical pass: out[i] = sum over k < taps of weights[k] *
+// rows[k][i], for i < count. Vector variants replace it; everything else of
+// the resampler is shared, so every variant gives the same pixels.
+using TResizeVertical = void (*)(const uint8_t* const* rows, const int32_t* weights, int taps, int count,
+                                 int32_t* out);
+void ResizeVerticalRef(const uint8_t* const* rows, const int32_t* weights, int taps, int count, int32_t* out);
+
+IppStatus ResizeSqrPixel(int channels, TResizeVertical vertical, const Ipp8u* pSrc, IppiSize srcSize,
+                         int srcStep, IppiRect srcRoi, Ipp8u* pDst, int dstStep, IppiRect dstRoi,
+                         double xFactor, double yFactor, double xShift, double yShift, int interpolation,
+                         Ipp8u* pBuffer);
+
+}  // namespace vb::prim

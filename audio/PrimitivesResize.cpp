@@ -1,0 +1,267 @@
+// Square-pixel resampling (ippiResizeSqrPixel) and its buffer-size query.
+//
+// Geometry: a destination coordinate is X = xFactor * Xs + xShift, where pixel
+// i covers [i, i + 1). Destination pixel i is computed at the source point of
+// its centre, Xs = (i + 0.5 - xShift) / xFactor, and written when that point
+// lies inside the source region (with IPPI_SUBPIXEL_EDGE or IPPI_SMOOTH_EDGE:
+// when any part of the pixel does; such edge pixels are mixed with what the
+// destination held, by the covered fraction of their area). Taps outside the
+// source region repeat its edge pixels.
+//
+// Filtering is separable with fixed-point weights (14 bits per axis, each
+// axis summing to exactly 1 << 14), so the arithmetic is exact integer work
+// and any evaluation order gives the same pixels.
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+#include <vector>
+
+#include "audio/PrimitivesImpl.h"
+#include "audio/PrimitivesRef.h"
+
+namespace vb::prim {
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+double Sinc(double x) {
+  if (x == 0) return 1;
+  const double px = kPi * x;
+  return std::sin(px) / px;
+}
+
+// Mitchell-Netravali cubic with parameters (B, C).
+double Cubic(double x, double B, double C) {
+  x = std::fabs(x);
+  if (x < 1) return ((12 - 9 * B - 6 * C) * x * x * x + (-18 + 12 * B + 6 * C) * x * x + (6 - 2 * B)) / 6;
+  if (x < 2)
+    return ((-B - 6 * C) * x * x * x + (6 * B + 30 * C) * x * x + (-12 * B - 48 * C) * x + (8 * B + 24 * C)) /
+           6;
+  return 0;
+}
+
+struct TAxis {
+  int dstFirst = 0;  // first destination index written (absolute)
+  int count = 0;     // destination pixels written
+  int taps = 0;
+  std::vector<int> index;       // count * taps source indices (clamped into the region)
+  std::vector<int32_t> weight;  // count * taps weights, each row sums to 1 << kResizeShift
+  std::vector<int> coverage;    // 0..256 per pixel
+  int srcMin = 0, srcMax = -1;  // source indices used
+};
+
+int Taps(int kind, double factor) {
+  switch (kind) {
+    case IPPI_INTER_NN:
+      return 1;
+    case IPPI_INTER_LINEAR:
+      return 2;
+    case IPPI_INTER_LANCZOS:
+      return 6;
+    case IPPI_INTER_SUPER:
+      return static_cast<int>(std::ceil(1.0 / factor)) + 2;
+    default:
+      return 4;  // the cubic family
+  }
+}
+
+double Kernel(int kind, double x) {
+  switch (kind) {
+    case IPPI_INTER_LINEAR:
+      return std::max(0.0, 1 - std::fabs(x));
+    case IPPI_INTER_LANCZOS:
+      return std::fabs(x) < 3 ? Sinc(x) * Sinc(x / 3) : 0;
+    case IPPI_INTER_CUBIC2P_BSPLINE:
+      return Cubic(x, 1, 0);
+    case IPPI_INTER_CUBIC2P_B05C03:
+      return Cubic(x, 0.5, 0.3);
+    default:
+      return Cubic(x, 0, 0.5);  // IPPI_INTER_CUBIC, CATMULLROM
+  }
+}
+
+// Plans one axis. Answers false when no destination pixel is written.
+bool PlanAxis(TAxis& a, int kind, bool edge, int srcStart, int srcLen, int dstStart, int dstLen, double f,
+              double shift) {
+  const int srcEnd = srcStart + srcLen;
+  a.taps = Taps(kind, f);
+  std::vector<double> w(a.taps);
+  std::vector<int> idx(a.taps);
+  for (int i = dstStart; i < dstStart + dstLen; ++i) {
+    const double lo = (i - shift) / f, hi = (i + 1 - shift) / f;
+    const double centre = (i + 0.5 - shift) / f;
+    int cov;
+    if (edge) {
+      const double covered = std::min(hi, double(srcEnd)) - std::max(lo, double(srcStart));
+      if (covered <= 0) continue;
+      cov = static_cast<int>(std::lround(std::min(1.0, covered / (hi - lo)) * 256));
+      if (cov == 0) continue;
+    } else {
+      if (!(centre >= srcStart && centre < srcEnd)) continue;
+      cov = 256;
+    }
+    if (a.count == 0) a.dstFirst = i;
+    if (i != a.dstFirst + a.count) return false;  // the written span is contiguous by construction
+    const double u = centre - 0.5;                // in source pixel-centre coordinates
+    int first;
+    if (kind == IPPI_INTER_NN) {
+      first = static_cast<int>(std::floor(centre));
+      w[0] = 1;
+    } else if (kind == IPPI_INTER_SUPER) {
+      first = static_cast<int>(std::floor(lo));
+      for (int k = 0; k < a.taps; ++k) {
+        const double p0 = first + k, p1 = p0 + 1;
+        w[k] = std::max(0.0, std::min(hi, p1) - std::max(lo, p0));
+      }
+    } else {
+      const int r = a.taps / 2;
+      first = static_cast<int>(std::floor(u)) - r + 1;
+      for (int k = 0; k < a.taps; ++k) w[k] = Kernel(kind, u - (first + k));
+    }
+    double sum = 0;
+    for (int k = 0; k < a.taps; ++k) sum += w[k];
+    if (sum == 0) {  // cannot happen for these kernels; keep the nearest pixel
+      for (int k = 0; k < a.taps; ++k) w[k] = 0;
+      w[0] = sum = 1;
+    }
+    int32_t total = 0, best = 0;
+    for (int k = 0; k < a.taps; ++k) {
+      const int32_t q = static_cast<int32_t>(std::lround(w[k] / sum * (1 << kResizeShift)));
+      a.weight.push_back(q);
+      total += q;
+      if (std::fabs(w[k]) > std::fabs(w[best])) best = k;
+      int s = first + k;
+      s = s < srcStart ? srcStart : (s >= srcEnd ? srcEnd - 1 : s);
+      a.index.push_back(s);
+    }
+    a.weight[a.weight.size() - a.taps + best] += (1 << kResizeShift) - total;
+    a.coverage.push_back(cov);
+    ++a.count;
+  }
+  if (a.count == 0) return false;
+  a.srcMin = *std::min_element(a.index.begin(), a.index.end());
+  a.srcMax = *std::max_element(a.index.begin(), a.index.end());
+  return true;
+}
+
+int BaseKind(int interpolation) {
+  return interpolation & ~(IPPI_ANTIALIASING | IPPI_SUBPIXEL_EDGE | IPPI_SMOOTH_EDGE);
+}
+
+bool KnownKind(int k) {
+  switch (k) {
+    case IPPI_INTER_NN:
+    case IPPI_INTER_LINEAR:
+    case IPPI_INTER_CUBIC:
+    case IPPI_INTER_CUBIC2P_BSPLINE:
+    case IPPI_INTER_CUBIC2P_CATMULLROM:
+    case IPPI_INTER_CUBIC2P_B05C03:
+    case IPPI_INTER_SUPER:
+    case IPPI_INTER_LANCZOS:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+void ResizeVerticalRef(const uint8_t* const* rows, const int32_t* weights, int taps, int count,
+                       int32_t* out) {
+  for (int i = 0; i < count; ++i) {
+    int32_t s = 0;
+    for (int k = 0; k < taps; ++k) s += weights[k] * rows[k][i];
+    out[i] = s;
+  }
+}
+
+IppStatus ResizeSqrPixel(int C, TResizeVertical vertical, const Ipp8u* pSrc, IppiSize srcSize, int srcStep,
+                         IppiRect srcRoi, Ipp8u* pDst, int dstStep, IppiRect dstRoi, double xFactor,
+                         double yFactor, double xShift, double yShift, int interpolation, Ipp8u* pBuffer) {
+  if (!pSrc || !pDst || !pBuffer) return ippStsNullPtrErr;
+  if (srcSize.width < 1 || srcSize.height < 1 || srcRoi.width < 1 || srcRoi.height < 1 || dstRoi.width < 1 ||
+      dstRoi.height < 1)
+    return ippStsSizeErr;
+  if (!(xFactor > 0) || !(yFactor > 0) || !std::isfinite(xFactor) || !std::isfinite(yFactor))
+    return ippStsResizeFactorErr;
+  const int kind = BaseKind(interpolation);
+  if (!KnownKind(kind)) return ippStsInterpolationErr;
+  if (!std::isfinite(xShift) || !std::isfinite(yShift)) return ippStsBadArgErr;
+  // The source region is clipped to the image.
+  const int sx0 = std::max(srcRoi.x, 0), sy0 = std::max(srcRoi.y, 0);
+  const int sx1 = std::min(srcRoi.x + srcRoi.width, srcSize.width);
+  const int sy1 = std::min(srcRoi.y + srcRoi.height, srcSize.height);
+  if (sx0 >= sx1 || sy0 >= sy1) return ippStsWrongIntersectROI;
+  if (dstRoi.x < 0 || dstRoi.y < 0) return ippStsSizeErr;
+  const bool edge = (interpolation & (IPPI_SUBPIXEL_EDGE | IPPI_SMOOTH_EDGE)) != 0;
+  try {
+    TAxis ax, ay;
+    if (!PlanAxis(ax, kind, edge, sx0, sx1 - sx0, dstRoi.x, dstRoi.width, xFactor, xShift) ||
+        !PlanAxis(ay, kind, edge, sy0, sy1 - sy0, dstRoi.y, dstRoi.height, yFactor, yShift))
+      return ippStsWrongIntersectROI;
+    const int colFirst = ax.srcMin, cols = ax.srcMax - ax.srcMin + 1;
+    std::vector<int32_t> tmp(static_cast<size_t>(cols) * C);
+    std::vector<const uint8_t*> rows(ay.taps);
+    for (int j = 0; j < ay.count; ++j) {
+      for (int k = 0; k < ay.taps; ++k)
+        rows[k] = pSrc + static_cast<intptr_t>(ay.index[j * ay.taps + k]) * srcStep + colFirst * C;
+      vertical(rows.data(), &ay.weight[static_cast<size_t>(j) * ay.taps], ay.taps, cols * C, tmp.data());
+      Ipp8u* d = pDst + static_cast<intptr_t>(ay.dstFirst + j) * dstStep + ax.dstFirst * C;
+      const int covY = ay.coverage[j];
+      for (int i = 0; i < ax.count; ++i) {
+        const int* ix = &ax.index[static_cast<size_t>(i) * ax.taps];
+        const int32_t* wx = &ax.weight[static_cast<size_t>(i) * ax.taps];
+        const int cov = (ax.coverage[i] * covY + 128) >> 8;
+        for (int c = 0; c < C; ++c) {
+          int64_t acc = 0;
+          for (int k = 0; k < ax.taps; ++k) acc += int64_t{wx[k]} * tmp[(ix[k] - colFirst) * C + c];
+          int64_t v = (acc + (int64_t{1} << (2 * kResizeShift - 1))) >> (2 * kResizeShift);
+          v = v < 0 ? 0 : (v > 255 ? 255 : v);
+          if (cov < 256) v = (v * cov + d[i * C + c] * (256 - cov) + 128) >> 8;
+          d[i * C + c] = static_cast<Ipp8u>(v);
+        }
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    return ippStsMemAllocErr;
+  }
+  return ippStsNoErr;
+}
+
+namespace ref {
+
+IppStatus ippiResizeSqrPixel_8u_C1R(const Ipp8u* pSrc, IppiSize srcSize, int srcStep, IppiRect srcRoi,
+                                    Ipp8u* pDst, int dstStep, IppiRect dstRoi, double xFactor, double yFactor,
+                                    double xShift, double yShift, int interpolation, Ipp8u* pBuffer) {
+  return ResizeSqrPixel(1, ResizeVerticalRef, pSrc, srcSize, srcStep, srcRoi, pDst, dstStep, dstRoi, xFactor,
+                        yFactor, xShift, yShift, interpolation, pBuffer);
+}
+IppStatus ippiResizeSqrPixel_8u_C3R(const Ipp8u* pSrc, IppiSize srcSize, int srcStep, IppiRect srcRoi,
+                                    Ipp8u* pDst, int dstStep, IppiRect dstRoi, double xFactor, double yFactor,
+                                    double xShift, double yShift, int interpolation, Ipp8u* pBuffer) {
+  return ResizeSqrPixel(3, ResizeVerticalRef, pSrc, srcSize, srcStep, srcRoi, pDst, dstStep, dstRoi, xFactor,
+                        yFactor, xShift, yShift, interpolation, pBuffer);
+}
+IppStatus ippiResizeSqrPixel_8u_C4R(const Ipp8u* pSrc, IppiSize srcSize, int srcStep, IppiRect srcRoi,
+                                    Ipp8u* pDst, int dstStep, IppiRect dstRoi, double xFactor, double yFactor,
+                                    double xShift, double yShift, int interpolation, Ipp8u* pBuffer) {
+  return ResizeSqrPixel(4, ResizeVerticalRef, pSrc, srcSize, srcStep, srcRoi, pDst, dstStep, dstRoi, xFactor,
+                        yFactor, xShift, yShift, interpolation, pBuffer);
+}
+
+// The resampler keeps its work memory to itself (a caller's buffer of the
+// wrong size cannot be overrun); the size answered is what a caller must
+// still provide, and the buffer pointer must not be null.
+IppStatus ippiResizeGetBufSize(IppiRect srcRoi, IppiRect dstRoi, int nChannel, int interpolation,
+                               int* pBufferSize) {
+  if (!pBufferSize) return ippStsNullPtrErr;
+  if (srcRoi.width < 1 || srcRoi.height < 1 || dstRoi.width < 1 || dstRoi.height < 1) return ippStsSizeErr;
+  if (nChannel != 1 && nChannel != 3 && nChannel != 4) return ippStsBadArgErr;
+  if (!KnownKind(BaseKind(interpolation))) return ippStsInterpolationErr;
+  *pBufferSize = 64;
+  return ippStsNoErr;
+}
+
+}  // namespace ref
+}  // namespace vb::prim

@@ -1,0 +1,121 @@
+#pragma once
+// Shared pieces of the gain-matrix and peak kernels: the scalar formulas that
+// every variant's tail uses, so that all variants agree bit for bit.
+// Internal to audio/; real-time safe.
+
+#include <cstdint>
+#include <cstring>
+
+#include "audio/SoundProcs.h"
+
+namespace vb::kernels {
+
+[[nodiscard]] inline uint32_t Bits(float f) noexcept {
+  uint32_t u;
+  std::memcpy(&u, &f, 4);
+  return u;
+}
+
+enum class TMatrixPath { Ramp, Cross, Unity, Plain };
+
+// The four steps and starts decide the path; constant gains are normalised with
+// "+ 0.0f" so that a start of -0.0 behaves as the ramp formula (start + 0 * step) would.
+struct TMatrixSetup {
+  float S[4];
+  float D[4];
+  TMatrixPath Path;
+};
+
+[[nodiscard]] inline TMatrixSetup SetupMatrix(const TStereoFrame* source, const TStereoFrame* destination,
+                                              const float* ramp) noexcept {
+  TMatrixSetup m;
+  for (int i = 0; i < 4; ++i) {
+    m.S[i] = ramp[i];
+    m.D[i] = ramp[4 + i];
+  }
+  if ((Bits(m.D[0]) | Bits(m.D[1]) | Bits(m.D[2]) | Bits(m.D[3])) != 0) {
+    m.Path = TMatrixPath::Ramp;
+    return m;
+  }
+  for (float& s : m.S) s = s + 0.0f;
+  if ((Bits(m.S[2]) | Bits(m.S[3])) != 0)
+    m.Path = TMatrixPath::Cross;
+  else if (m.S[0] == 1.0f && m.S[1] == 1.0f && source == destination)
+    m.Path = TMatrixPath::Unity;
+  else
+    m.Path = TMatrixPath::Plain;
+  return m;
+}
+
+// Frame k of a ramp; k is converted to single precision exactly as the vector
+// conversion of a 32-bit index does.
+inline void RampFrame(const TMatrixSetup& m, const TStereoFrame* src, TStereoFrame* dst,
+                      uint32_t k) noexcept {
+  const float kf = static_cast<float>(k);
+  const float g0 = m.S[0] + kf * m.D[0];
+  const float g1 = m.S[1] + kf * m.D[1];
+  const float g2 = m.S[2] + kf * m.D[2];
+  const float g3 = m.S[3] + kf * m.D[3];
+  const float l = src[k].L, r = src[k].R;
+  dst[k].L = g0 * l + g2 * r;
+  dst[k].R = g1 * r + g3 * l;
+}
+
+inline void CrossFrame(const TMatrixSetup& m, const TStereoFrame* src, TStereoFrame* dst,
+                       uint32_t k) noexcept {
+  const float l = src[k].L, r = src[k].R;
+  dst[k].L = m.S[0] * l + m.S[2] * r;
+  dst[k].R = m.S[1] * r + m.S[3] * l;
+}
+
+inline void PlainFrame(const TMatrixSetup& m, const TStereoFrame* src, TStereoFrame* dst,
+                       uint32_t k) noexcept {
+  dst[k].L = m.S[0] * src[k].L;
+  dst[k].R = m.S[1] * src[k].R;
+}
+
+// NaN never wins: a comparison with NaN is false, so the running peak stays.
+[[nodiscard]] inline float PeakOf(float acc, float sample) noexcept {
+  const float a = sample < 0.0f ? -sample : sample;
+  return a > acc ? a : acc;
+}
+
+inline void ScalarMatrix(const TMatrixSetup& m, const TStereoFrame* src, TStereoFrame* dst, uint32_t from,
+                         uint32_t to) noexcept {
+  switch (m.Path) {
+    case TMatrixPath::Ramp:
+      for (uint32_t k = from; k < to; ++k) RampFrame(m, src, dst, k);
+      break;
+    case TMatrixPath::Cross:
+      for (uint32_t k = from; k < to; ++k) CrossFrame(m, src, dst, k);
+      break;
+    case TMatrixPath::Unity:
+      break;
+    case TMatrixPath::Plain:
+      for (uint32_t k = from; k < to; ++k) PlainFrame(m, src, dst, k);
+      break;
+  }
+}
+
+inline void ScalarPeak(const TStereoFrame* frames, uint32_t from, uint32_t to, float& left,
+                       float& right) noexcept {
+  for (uint32_t k = from; k < to; ++k) {
+    left = PeakOf(left, frames[k].L);
+    right = PeakOf(right, frames[k].R);
+  }
+}
+
+// Vector variants index frames with signed 32-bit lanes; longer calls use the scalar code.
+inline constexpr uint32_t kVectorFrameLimit = 0x7FFFFFF0u;
+
+// Variant entry points (defined in SoundProcs_sse2.cpp and SoundProcs_avx2.cpp).
+int32_t GainMatrixSse2(const TStereoFrame*, TStereoFrame*, uint32_t, const float*) noexcept;
+void StereoPeakSse2(const TStereoFrame*, uint32_t, float*, float*) noexcept;
+int32_t GainMatrixPeakSse2(const TStereoFrame*, TStereoFrame*, uint32_t, const float*, float*,
+                           float*) noexcept;
+int32_t GainMatrixAvx2(const TStereoFrame*, TStereoFrame*, uint32_t, const float*) noexcept;
+void StereoPeakAvx2(const TStereoFrame*, uint32_t, float*, float*) noexcept;
+int32_t GainMatrixPeakAvx2(const TStereoFrame*, TStereoFrame*, uint32_t, const float*, float*,
+                           float*) noexcept;
+
+}  // namespace vb::kernels

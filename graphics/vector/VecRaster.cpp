@@ -1,0 +1,165 @@
+#include "graphics/vector/VecRaster.h"
+
+namespace vb::vec {
+
+namespace {
+// Beyond this no pixel can be reached; it also keeps float rounding harmless.
+constexpr double kFar = 1.0e7;
+bool Finite(double v) { return std::isfinite(v) && std::fabs(v) < kFar; }
+}  // namespace
+
+void Rasterizer::Reset(ClipBox clip) {
+  clip_ = clip;
+  edges_.clear();
+  minX_ = minY_ = 1e300;
+  maxX_ = maxY_ = -1e300;
+}
+
+ClipBox Rasterizer::Bounds() const noexcept {
+  if (edges_.empty() || clip_.Empty()) return {};
+  ClipBox b;
+  b.x1 = std::max(clip_.x1, static_cast<int>(std::floor(minX_)));
+  b.y1 = std::max(clip_.y1, static_cast<int>(std::floor(minY_)));
+  b.x2 = std::min(clip_.x2, static_cast<int>(std::ceil(maxX_)));
+  b.y2 = std::min(clip_.y2, static_cast<int>(std::ceil(maxY_)));
+  if (b.Empty()) return {};
+  return b;
+}
+
+void Rasterizer::AddContour(const Point* pts, size_t n) {
+  if (n < 2 || clip_.Empty()) return;
+  for (size_t i = 0; i < n; ++i) {
+    if (!Finite(pts[i].x) || !Finite(pts[i].y)) return;  // a broken contour is dropped whole
+  }
+  for (size_t i = 0; i < n; ++i) {
+    const Point& a = pts[i];
+    const Point& b = pts[(i + 1) % n];
+    AddClippedLine(a.x, a.y, b.x, b.y);
+  }
+}
+
+// Pieces left of the clip box keep their vertical extent at the left border (they still
+// cover the pixels to their right); pieces right of it can be dropped.
+void Rasterizer::AddClippedLine(double x0, double y0, double x1, double y1) {
+  if (y0 == y1) return;
+  if ((y0 < clip_.y1 && y1 < clip_.y1) || (y0 >= clip_.y2 && y1 >= clip_.y2)) return;
+  const double l = clip_.x1, r = clip_.x2;
+  if (x0 >= r && x1 >= r) {
+    maxX_ = std::max(maxX_, r);  // coverage may run on to the right border
+    return;
+  }
+  if (x0 <= l && x1 <= l) {
+    AddLine(l, y0, l, y1);
+    return;
+  }
+  // Split where the line crosses the borders; at most three pieces.
+  double ts[4] = {0, 0, 0, 1};
+  int n = 1;
+  if ((x0 < l) != (x1 < l) && x0 != x1) ts[n++] = (l - x0) / (x1 - x0);
+  if ((x0 < r) != (x1 < r) && x0 != x1) ts[n++] = (r - x0) / (x1 - x0);
+  ts[n++] = 1;
+  std::sort(ts, ts + n);
+  for (int i = 0; i + 1 < n; ++i) {
+    const double ta = ts[i], tb = ts[i + 1];
+    if (tb <= ta) continue;
+    const double xa = x0 + (x1 - x0) * ta, ya = y0 + (y1 - y0) * ta;
+    const double xb = x0 + (x1 - x0) * tb, yb = y0 + (y1 - y0) * tb;
+    const double xm = 0.5 * (xa + xb);
+    if (xm >= r) {
+      maxX_ = std::max(maxX_, r);
+      continue;
+    }
+    if (xm <= l)
+      AddLine(l, ya, l, yb);
+    else
+      AddLine(std::clamp(xa, l, r), ya, std::clamp(xb, l, r), yb);
+  }
+}
+
+void Rasterizer::AddLine(double x0, double y0, double x1, double y1) {
+  if (y0 == y1) return;
+  Edge e;
+  if (y0 < y1) {
+    e = {static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1), static_cast<float>(y1),
+         1.0f};
+  } else {
+    e = {static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(x0), static_cast<float>(y0),
+         -1.0f};
+  }
+  if (e.y0 == e.y1) return;
+  edges_.push_back(e);
+  minX_ = std::min({minX_, x0, x1});
+  maxX_ = std::max({maxX_, x0, x1});
+  minY_ = std::min({minY_, y0, y1});
+  maxY_ = std::max({maxY_, y0, y1});
+}
+
+// Adds the edge's signed area to the cells of the rows [rowTop, rowBot). Each row gets,
+// per pixel, the change of coverage from the pixel before; the prefix sum of a row is then
+// the exact area covered. Columns 0..w+1 of each row (w + 2 cells) may be written.
+void Rasterizer::Accumulate(const Edge& e, int rowTop, int rowBot, int xorg, int w, float* acc) const {
+  const float ys = std::max(e.y0, static_cast<float>(rowTop));
+  const float ye = std::min(e.y1, static_cast<float>(rowBot));
+  if (ys >= ye) return;
+  const size_t stride = static_cast<size_t>(w) + 2;
+  const float dxdy = (e.x1 - e.x0) / (e.y1 - e.y0);
+  const float fw = static_cast<float>(w);
+  float x = e.x0 - static_cast<float>(xorg) + (ys - e.y0) * dxdy;
+  for (int y = static_cast<int>(std::floor(ys)); static_cast<float>(y) < ye; ++y) {
+    const float yt = std::max(static_cast<float>(y), ys);
+    const float yb = std::min(static_cast<float>(y + 1), ye);
+    const float dy = yb - yt;
+    const float xnext = x + dxdy * dy;
+    const float d = dy * e.dir;
+    float* row = acc + static_cast<size_t>(y - rowTop) * stride;
+    float xa = std::clamp(std::min(x, xnext), 0.0f, fw);
+    float xb = std::clamp(std::max(x, xnext), 0.0f, fw);
+    const float xaf = std::floor(xa);
+    const int xai = static_cast<int>(xaf);
+    const float xbc = std::ceil(xb);
+    const int xbi = static_cast<int>(xbc);
+    if (xbi <= xai + 1) {
+      // Within one pixel column: the trapezoid's share of that pixel is its mean x.
+      const float xmf = 0.5f * (xa + xb) - xaf;
+      row[xai] += d - d * xmf;
+      row[xai + 1] += d * xmf;
+    } else {
+      const float s = 1.0f / (xb - xa);
+      const float x0f = xa - xaf;
+      const float a0 = 0.5f * s * (1.0f - x0f) * (1.0f - x0f);
+      const float x1f = xb - xbc + 1.0f;
+      const float am = 0.5f * s * x1f * x1f;
+      row[xai] += d * a0;
+      if (xbi == xai + 2) {
+        row[xai + 1] += d * (1.0f - a0 - am);
+      } else {
+        const float a1 = s * (1.5f - x0f);
+        row[xai + 1] += d * (a1 - a0);
+        for (int xi = xai + 2; xi < xbi - 1; ++xi) row[xi] += d * s;
+        const float a2 = a1 + static_cast<float>(xbi - xai - 3) * s;
+        row[xbi - 1] += d * (1.0f - a2 - am);
+      }
+      row[xbi] += d * am;
+    }
+    x = xnext;
+  }
+}
+
+void Rasterizer::Fold(FillRule rule, const float* acc, float* cov, int w) {
+  float s = 0;
+  if (rule == FillRule::NonZero) {
+    for (int i = 0; i < w; ++i) {
+      s += acc[i];
+      cov[i] = std::min(1.0f, std::fabs(s));
+    }
+  } else {
+    for (int i = 0; i < w; ++i) {
+      s += acc[i];
+      float a = std::fabs(s);
+      a -= 2.0f * std::floor(a * 0.5f);
+      cov[i] = a > 1.0f ? 2.0f - a : a;
+    }
+  }
+}
+
+}  // namespace vb::vec

@@ -1,0 +1,61 @@
+#include "plugin/PlugEntry.h"
+
+#include <new>
+
+#include "audio/SoundProcs.h"
+#include "plugin/Language.h"
+#include "plugin/PlugOS.h"
+#include "plugin/TestPlug.h"
+
+namespace vb {
+
+namespace {
+bool GLoaded = false;
+int32_t GNoteNames = 0;
+}  // namespace
+
+void PlugLibraryLoad() {
+  if (GLoaded) return;
+  // 1. audio constants and routine table
+  InitSoundProcs();
+  // 2. the stack capture for exceptions is the link-time throw hook (Diagnostics.h).
+  // 3. framework: the plug-in helper with its two empty lists. Number texts are
+  //    formatted without the process locale, so "." needs no global setting.
+  CreatePlugHelper();
+  GLoaded = true;
+}
+
+void PlugLibraryUnload() {
+  if (!GLoaded) return;
+  FreePlugHelper();
+  Translations().Reset();
+  GLoaded = false;
+}
+
+bool PlugLibraryLoaded() noexcept { return GLoaded; }
+int32_t RegionalNoteNames() noexcept { return GNoteNames; }
+
+void SetUpLanguage(THostObjectView* host, intptr_t tag) {
+  auto request = [&](int32_t code) { return host->Operations->HostRequest(host, tag, code, 0, 0); };
+  const TPathManagerWrapper paths(reinterpret_cast<TPathManagerView*>(request(hrPathManager)));
+  const std::string folder = paths.GetPath(pkCatalogueFolder);
+  const std::string code = os::LanguageString("Program Language").value_or("en");
+  UseLanguage(folder, code);
+  SetHostTranslator(reinterpret_cast<TTranslatorView*>(request(hrTranslator)));
+  GNoteNames = os::LanguageInteger("Regional note names").value_or(0);
+}
+
+}  // namespace vb
+
+extern "C" vb::TPlugObjectView* CreatePlugInstance(vb::THostObjectView* host, intptr_t tag) {
+  using namespace vb;
+  if (!host || !host->Operations || !host->Operations->HostRequest) return nullptr;
+  try {
+    PlugLibraryLoad();
+    SetUpLanguage(host, tag);
+    TVelkanPlug* plug = new TTestPlug(tag, host);
+    return reinterpret_cast<TPlugObjectView*>(plug);
+  } catch (...) {
+    return nullptr;
+  }
+}

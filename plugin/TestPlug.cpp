@@ -1,0 +1,196 @@
+#include "plugin/TestPlug.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+
+#include "audio/SoundProcs.h"
+#include "plugin/StreamView.h"
+
+namespace vb {
+
+namespace {
+
+constexpr TParamDef kParams[kParamCount] = {
+    {-128, 128, 0, "^b^aBalance"},
+    {0, 320, 256, "^b^aVolume"},
+};
+
+constexpr TPluginDescriptor kDescriptor{1, "Velkan Balance", "Balance", 0x00400000u, kParamCount, {}};
+
+// x86-64 is little-endian, but the stored form is fixed whatever the host is.
+void PutLE32(uint8_t* p, int32_t v) noexcept {
+  const auto u = static_cast<uint32_t>(v);
+  p[0] = static_cast<uint8_t>(u), p[1] = static_cast<uint8_t>(u >> 8), p[2] = static_cast<uint8_t>(u >> 16),
+  p[3] = static_cast<uint8_t>(u >> 24);
+}
+int32_t GetLE32(const uint8_t* p) noexcept {
+  return static_cast<int32_t>(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 |
+                              uint32_t(p[3]) << 24);
+}
+
+}  // namespace
+
+const TParamDef& ParamDef(int32_t index) noexcept { return kParams[index]; }
+const TPluginDescriptor& BalanceDescriptor() noexcept { return kDescriptor; }
+
+TTestPlug::TTestPlug(intptr_t tag, THostObjectView* host) : TNativeVelkanPlug(tag, host) {
+  // The object is zero-filled: levels, starts, steps and peaks are 0, the effect is disabled.
+  for (auto& t : FGainTarget) t.store(0.0f, std::memory_order_relaxed);
+  for (auto& p : FPeak) p.store(0.0f, std::memory_order_relaxed);
+  FResetPending.store(false, std::memory_order_relaxed);
+  PlugInfo = &kDescriptor;
+  FLawFactor = static_cast<float>(1.0 / (std::cos(std::numbers::pi / 4.0) * 10.0));
+  FPanCompensation = FLawFactor;
+  FPanPosition = 0.5f;
+  for (int32_t i = 0; i < kParamCount; ++i) FParamValue[i] = kParams[i].Default;
+  for (int32_t i = 0; i < PlugInfo->ParamCount; ++i) {
+    const int32_t v = ParamAccess(i, 0, paGet);
+    ParamAccess(i, v, paSet | paUpdate);
+  }
+  HostRequest(hrConstructEnd, 0, 1);
+}
+
+void TTestPlug::ApplyParam(int32_t index) {
+  const int32_t value = FParamValue[index];
+  if (index == 0) {
+    FPanPosition = static_cast<float>(value + 128) * (1.0f / 256.0f);
+    FPanValue = static_cast<float>(value) * (1.0f / 128.0f);
+    FPanCompensation = static_cast<float>(
+        (1.0 - 0.5 * std::sin(std::fabs(static_cast<double>(FPanPosition) - 0.5) * std::numbers::pi)) *
+        FLawFactor);
+  } else {
+    FVolumeFraction = static_cast<float>(value) / static_cast<float>(kParams[1].Max);
+  }
+  const float x = FVolumeFraction * 1.25f;
+  // G stays in double precision into the pan law: rounded to single first, the
+  // default settings would give 1 + 2^-23 instead of exactly unity.
+  const double g = (std::exp(static_cast<double>(x) * std::log(11.0)) - 1.0) * FPanCompensation;
+  float t[4] = {0, 0, 0, 0};
+  SoundRoutines().PanLaw(&t[0], &t[1], FPanValue, g);
+  if (FPanPosition >= 0.5f)
+    t[3] = t[1] - t[0];
+  else
+    t[2] = t[0] - t[1];
+  for (int i = 0; i < 4; ++i) FGainTarget[i].store(t[i], std::memory_order_relaxed);
+}
+
+int32_t TTestPlug::ParamAccess(int32_t index, int32_t value, uint32_t flags) {
+  if (index < 0 || index >= kParamCount || index >= PlugInfo->ParamCount) return value;
+  const TParamDef& def = kParams[index];
+  if (flags & paScaled) {
+    // A fraction beyond 0 ... 2^30 would give a value outside the range.
+    const double f = std::clamp(static_cast<double>(value), 0.0, static_cast<double>(kScaledOne));
+    value = static_cast<int32_t>(std::nearbyint(f * 0x1p-30 * (def.Max - def.Min))) + def.Min;
+  }
+  if (flags & paSet) {
+    // Unchecked values would give infinite or absurd gains: keep them in range.
+    value = std::clamp(value, def.Min, def.Max);
+    FParamValue[index] = value;
+    ApplyParam(index);
+  } else if (flags & paGet) {
+    value = FParamValue[index];
+  }
+  // paUpdate: the editor's knob follows here once the editor exists.
+  if (flags & paHint) {
+    const int32_t shown = FParamValue[index];
+    const std::string text = index == 0 ? PanText(shown / 128.0) : VolumeText(shown);
+    ShowParamHint(text, StripHintCodes(def.Name) + ": ");
+  }
+  return value;
+}
+
+void TTestPlug::RenderEffect(const TStereoFrame* source, TStereoFrame* destination, int32_t frames) {
+  if (frames <= 0 || !source || !destination) {
+    // Nothing to write; the gains stay where they are.
+    FPeak[0].store(0.0f, std::memory_order_relaxed);
+    FPeak[1].store(0.0f, std::memory_order_relaxed);
+    return;
+  }
+  TDenormalGuard denormals;
+  if (FResetPending.exchange(false, std::memory_order_acq_rel))
+    for (int i = 0; i < 4; ++i) FGainLevel[i] = FGainTarget[i].load(std::memory_order_relaxed);
+  const float largest = Renderer().LargestStep();
+  float ramp[8];
+  for (int i = 0; i < 4; ++i) {
+    SmoothGain(&FGainStep[i], &FGainLevel[i], &FGainStart[i], FGainTarget[i].load(std::memory_order_relaxed),
+               largest, frames);
+    ramp[i] = FGainStart[i];
+    ramp[4 + i] = FGainStep[i];
+  }
+  float left = 0.0f, right = 0.0f;
+  SoundRoutines().GainMatrixPeak(source, destination, static_cast<uint32_t>(frames), ramp, &left, &right);
+  FPeak[0].store(left, std::memory_order_relaxed);
+  FPeak[1].store(right, std::memory_order_relaxed);
+}
+
+intptr_t TTestPlug::HostCommand(int32_t command, intptr_t index, intptr_t value) {
+  if (const intptr_t answer = TNativeVelkanPlug::HostCommand(command, index, value)) return answer;
+  switch (command) {
+    case hcReset:
+      FResetPending.store(true, std::memory_order_release);
+      break;
+    case hcSampleRate:
+      // Rates beyond 32 bits or of 0 and less are not rates: ignored.
+      if (value > 0 && value <= INT32_MAX) Renderer().SetSampleRate(static_cast<int32_t>(value));
+      break;
+    case hcEnable:
+      FEnabled = value != 0;
+      break;
+    default:  // hcEditor and hcFramePeriod act on the editor, which comes later
+      break;
+  }
+  return 0;
+}
+
+void TTestPlug::TransferState(IStream* stream, int32_t saving) {
+  TStreamView* s = StreamViewOf(stream);
+  if (!s || !s->Operations) return;
+  uint8_t bytes[8];
+  PutLE32(bytes, FParamValue[0]);
+  PutLE32(bytes + 4, FParamValue[1]);
+  if (saving) {
+    if (s->Operations->Write) s->Operations->Write(s, bytes, 8, nullptr);
+    return;
+  }
+  if (!s->Operations->Read) return;
+  // The bytes a short stream does not deliver keep the present values; a
+  // failing stream changes nothing.
+  uint32_t done = 0;
+  uint8_t incoming[8];
+  std::memcpy(incoming, bytes, 8);
+  if (s->Operations->Read(s, incoming, 8, &done) < 0) return;
+  std::memcpy(bytes, incoming, std::min<uint32_t>(done, 8));
+  FParamValue[0] = GetLE32(bytes);
+  FParamValue[1] = GetLE32(bytes + 4);
+  for (int32_t i = 0; i < PlugInfo->ParamCount; ++i) {
+    const int32_t v = ParamAccess(i, 0, paGet);
+    ParamAccess(i, v, paSet | paUpdate);  // clamps a damaged value into its range
+  }
+}
+
+void TTestPlug::QueryName(int32_t section, int32_t index, intptr_t, char* text) {
+  if (section != qnParamName || index < 0 || index >= kParamCount || !text) return;
+  const char* name = kParams[index].Name;
+  std::memcpy(text, name, std::strlen(name) + 1);
+}
+
+void TTestPlug::EditorTick() {
+  if (!FEnabled) {
+    FPeak[0].store(0.0f, std::memory_order_relaxed);
+    FPeak[1].store(0.0f, std::memory_order_relaxed);
+  }
+  // The meter takes the peaks here once the editor exists.
+}
+
+bool TTestPlug::TakePeaks(float& left, float& right) {
+  left = FPeak[0].load(std::memory_order_relaxed);
+  if (left == -1.0f) return false;
+  right = FPeak[1].load(std::memory_order_relaxed);
+  FPeak[0].store(-1.0f, std::memory_order_relaxed);
+  FPeak[1].store(-1.0f, std::memory_order_relaxed);
+  return true;
+}
+
+}  // namespace vb

@@ -1,0 +1,69 @@
+#pragma once
+// TTestPlug: the Balance effect. Two parameters (balance -128 ... 128, volume
+// 0 ... 320 with 256 = unity) give a 2 x 2 gain matrix through the volume curve
+// and the constant-power pan law; the gains move towards their targets inside
+// each block at most by the renderer's largest step per frame.
+//
+// Hand-over between threads: ParamAccess [ui-thread] writes the four gain
+// targets; RenderEffect [audio-thread] writes the two peaks, which the editor
+// reads and resets. Each of these crosses as a whole aligned 32-bit atomic value
+// without a lock; a block may see a mixture of old and new targets, and the next
+// block corrects it. Everything else is owned by one thread.
+
+#include <atomic>
+#include <string>
+
+#include "plugin/VP_NativePlug.h"
+
+namespace vb {
+
+// The parameter definitions; the editor's knobs take them over later.
+struct TParamDef {
+  int32_t Min;
+  int32_t Max;
+  int32_t Default;
+  const char* Name;  // the knob's long hint, formatting codes included
+};
+inline constexpr int32_t kParamCount = 2;
+[[nodiscard]] const TParamDef& ParamDef(int32_t index) noexcept;
+[[nodiscard]] const TPluginDescriptor& BalanceDescriptor() noexcept;
+
+class TTestPlug : public TNativeVelkanPlug {
+ public:
+  TTestPlug(intptr_t tag, THostObjectView* host);
+
+  intptr_t HostCommand(int32_t command, intptr_t index, intptr_t value) override;
+  void TransferState(IStream* stream, int32_t saving) override;
+  void QueryName(int32_t section, int32_t index, intptr_t value, char* text) override;
+  int32_t ParamAccess(int32_t index, int32_t value, uint32_t flags) override;
+  void RenderEffect(const TStereoFrame* source, TStereoFrame* destination, int32_t frames) override;
+  void EditorTick() override;
+
+  // [ui-thread] The peaks of the last block, then marks them taken (-1); false
+  // when no block has been rendered since the last call.
+  bool TakePeaks(float& left, float& right);
+  [[nodiscard]] float GainTarget(int i) const noexcept {
+    return FGainTarget[i].load(std::memory_order_relaxed);
+  }
+  [[nodiscard]] float GainLevel(int i) const noexcept { return FGainLevel[i]; }
+  [[nodiscard]] float Peak(int i) const noexcept { return FPeak[i].load(std::memory_order_relaxed); }
+  [[nodiscard]] int32_t ParamValue(int i) const noexcept { return FParamValue[i]; }
+  [[nodiscard]] bool Enabled() const noexcept { return FEnabled; }
+
+ private:
+  void ApplyParam(int32_t index);
+
+  float FGainLevel[4];                // audio thread
+  std::atomic<float> FGainTarget[4];  // written by ParamAccess, read by RenderEffect
+  float FPanPosition, FPanValue, FVolumeFraction, FPanCompensation;  // ui thread
+  float FGainStart[4];                                               // audio thread
+  float FGainStep[4];                                                // audio thread
+  float FLawFactor;
+  int32_t FParamValue[kParamCount];  // the saved state
+  std::atomic<float> FPeak[2];       // written by RenderEffect, read and reset by the editor
+  bool FEnabled;
+  std::atomic<bool> FResetPending;  // hcReset asks, the next block jumps
+};
+static_assert(std::atomic<float>::is_always_lock_free);
+
+}  // namespace vb

@@ -1,0 +1,157 @@
+#pragma once
+// TNativeVelkanPlug: the framework's implementation of the host contract. It
+// keeps one instance's connection to the host, owns the audio renderer, the
+// path-manager wrapper and the side-IO lists, answers the host commands that do
+// not depend on the effect, and keeps the process-wide list of live instances.
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "plugin/VP_PlugClass.h"
+#include "util/QuickLists.h"
+
+namespace vb {
+
+// Sample-rate-dependent constants. Changed only through SetSampleRate [ui-thread];
+// the audio thread reads LargestStep (an atomic 32-bit value) while a block renders.
+class TAudioRenderer {
+ public:
+  explicit TAudioRenderer(const TAudioRenderer* source = nullptr);
+  virtual ~TAudioRenderer();
+  TAudioRenderer(const TAudioRenderer&) = delete;
+  TAudioRenderer& operator=(const TAudioRenderer&) = delete;
+
+  // Rates of 0 or less are ignored (they would give infinite constants).
+  virtual void SetSampleRate(int32_t rate);
+  // A sample count: ms * 0.001 * rate.
+  [[nodiscard]] double Milliseconds(double ms) const noexcept { return ms * 0.001 * FSampleRate; }
+
+  [[nodiscard]] int32_t SampleRate() const noexcept { return FSampleRate; }
+  [[nodiscard]] double InverseRate() const noexcept { return FInverseRate; }
+  [[nodiscard]] double RateRatio() const noexcept { return FRateRatio; }
+  [[nodiscard]] double AngularStep() const noexcept { return FAngularStep; }
+  [[nodiscard]] float BandLimit() const noexcept { return FBandLimit; }
+  [[nodiscard]] float MillisecondRatio() const noexcept { return FMillisecondRatio; }
+  // [any thread] The largest change of a gain per frame: 441 / rate.
+  [[nodiscard]] float LargestStep() const noexcept { return FLargestStep.load(std::memory_order_relaxed); }
+  [[nodiscard]] float SampleRatio() const noexcept { return FSampleRatio; }
+  [[nodiscard]] float Decay15ms() const noexcept { return FDecay15ms; }
+  [[nodiscard]] const TBufList& Entries() const noexcept { return FEntries; }
+
+ private:
+  int32_t FSampleRate = 0;
+  TBufList FEntries{12, true};
+  double FInverseRate = 0, FRateRatio = 0, FAngularStep = 0;
+  float FBandLimit = 0, FMillisecondRatio = 0;
+  std::atomic<float> FLargestStep{0.0f};
+  float FSampleRatio = 0, FDecay15ms = 0;
+};
+
+// The host's path manager (not owned). A null manager answers every lookup with
+// an empty text.
+class TPathManagerWrapper {
+ public:
+  explicit TPathManagerWrapper(TPathManagerView* manager) noexcept : FManager(manager) {}
+  [[nodiscard]] std::string GetPath(int32_t kind, const std::string& subPath, int32_t a, int32_t b) const;
+  [[nodiscard]] std::string GetPath(int32_t kind) const { return GetPath(kind, {}, 0, 4); }
+  [[nodiscard]] TPathManagerView* Manager() const noexcept { return FManager; }
+
+ private:
+  TPathManagerView* FManager;
+};
+
+class TNativeVelkanPlug;
+
+// Exactly one per process, from library load to unload [ui-thread, no lock].
+class TPlugHelper {
+ public:
+  TPlugHelper();
+  ~TPlugHelper();
+  intptr_t MainWindow = 0;      // answer to hrMainWindow of the newest instance
+  intptr_t AppWindow = 0;       // the toolkit's application window (host object, offset 16)
+  TQuickList Instances{false};  // live instances, unordered
+  TQuickList Editors{false};    // instances whose editor is open
+  [[nodiscard]] TNativeVelkanPlug* Instance(int32_t i) const {
+    return static_cast<TNativeVelkanPlug*>(Instances.Item(i));
+  }
+  // The toolkit's idle step: hrAppIdle with the tag of the head instance.
+  void AppIdle() const;
+};
+[[nodiscard]] TPlugHelper* PlugHelper() noexcept;
+void CreatePlugHelper();
+void FreePlugHelper() noexcept;
+
+struct TRegisteredSideIO {
+  int32_t Identifier;
+  uint8_t Carried[8];
+};
+static_assert(sizeof(TRegisteredSideIO) == 12);
+
+class TRegisteredSideIOList {
+ public:
+  TRegisteredSideIOList(TNativeVelkanPlug* owner, uint8_t kind) noexcept;
+  // [any thread]
+  void Add(const TRegisteredSideIO& entry);
+  [[nodiscard]] int32_t Count();
+  // [ui-thread] Copies the identifiers under the lock, then tells the host
+  // outside it, so that a host calling back cannot deadlock on the list.
+  void Announce();
+  [[nodiscard]] uint8_t Kind() const noexcept { return FKind; }
+  [[nodiscard]] int64_t AnnounceCode() const noexcept { return FAnnounceCode; }
+
+ private:
+  TNativeVelkanPlug* FOwner;
+  uint8_t FKind;
+  std::vector<TRegisteredSideIO> FEntries;
+  int64_t FAnnounceCode;
+  std::mutex FLock;  // the list's critical section
+};
+
+class TNativeVelkanPlug : public TVelkanPlug {
+ public:
+  // Slots 0, 1, 2, 5: the framework's share.
+  void DestroyInstance() override;
+  intptr_t HostCommand(int32_t command, intptr_t index, intptr_t value) override;
+  void HostPoll() override {}
+  intptr_t HostEvent(int32_t, int32_t) override { return 0; }
+
+  // Slots 20 to 24.
+  virtual void InstanceClosing(TNativeVelkanPlug* closing, bool first);
+  virtual void ShowParamHint(const std::string& text, const std::string& prefix);
+  virtual std::string PluginSubfolder();
+  virtual int32_t ControlParamIndex(void* control);
+  virtual void EditorTick() {}
+  // Slots 25 and 26 (the two destructor entries): after the contract's slots.
+  virtual ~TNativeVelkanPlug();
+
+  intptr_t HostRequest(int32_t code, intptr_t index, intptr_t value) const;
+  // Sends hrException with message and the last captured stack trace as UTF-16.
+  void ReportException(const std::string& message);
+  void AnnounceSideIO(TRegisteredSideIOList& list) { list.Announce(); }
+
+  [[nodiscard]] THostObjectView* Host() const noexcept { return FHost; }
+  [[nodiscard]] TAudioRenderer& Renderer() const noexcept { return *FRenderer; }
+  [[nodiscard]] TPathManagerWrapper& PathManager() const noexcept { return *FPathManager; }
+  [[nodiscard]] TRegisteredSideIOList& SideInputs() const noexcept { return *FSideInputs; }
+  [[nodiscard]] TRegisteredSideIOList& SideOutputs() const noexcept { return *FSideOutputs; }
+
+ protected:
+  // The host must be valid (CreatePlugInstance checks it).
+  TNativeVelkanPlug(intptr_t tag, THostObjectView* host);
+
+ private:
+  THostObjectView* FHost;
+  void* FEditorForm = nullptr;  // the effect's editor form, owned; none until the editor exists
+  std::unique_ptr<TAudioRenderer> FRenderer;
+  std::unique_ptr<TPathManagerWrapper> FPathManager;
+  std::unique_ptr<TRegisteredSideIOList> FSideInputs;
+  std::unique_ptr<TRegisteredSideIOList> FSideOutputs;
+};
+
+// Removes leading formatting codes: "^b^aBalance" gives "Balance".
+[[nodiscard]] std::string StripHintCodes(std::string s);
+
+}  // namespace vb

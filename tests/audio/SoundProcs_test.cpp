@@ -1,0 +1,265 @@
+#include "audio/SoundProcs.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <vector>
+
+namespace vb {
+namespace {
+
+struct TSmoothCase {
+  float Level, Target, Largest;
+  int32_t Frames;
+  float Step, LevelAfter, Start;
+};
+
+TEST(SmoothGain, SpreadsOrLimitsTheChangeAsSpecified) {
+  const TSmoothCase cases[] = {
+      {0.0f, 1.0f, 0.01f, 50, 0.01f, 0.5f, 0.0f},       // limited
+      {0.0f, 1.0f, 0.01f, 1000, 0.001f, 1.0f, 0.0f},    // spread over the block
+      {0.3f, 0.0f, 0.01f, 10, -0.01f, 0.2f, 0.3f},      // limited downwards
+      {0.005f, 0.0f, 0.01f, 1, -0.005f, 0.0f, 0.005f},  // not limited
+      {1.0f, 1.0f, 0.01f, 64, 0.0f, 1.0f, 1.0f},        // constant
+      {0.5f, 1.0f, 0.01f, 0, 0.0f, 0.5f, 0.5f},         // empty block: nothing moves
+      {0.5f, 1.0f, 0.01f, -5, 0.0f, 0.5f, 0.5f},
+  };
+  for (const TSmoothCase& c : cases) {
+    float step = 99, level = c.Level, start = 99;
+    SmoothGain(&step, &level, &start, c.Target, c.Largest, c.Frames);
+    EXPECT_FLOAT_EQ(step, c.Step) << c.Level << " -> " << c.Target << " over " << c.Frames;
+    EXPECT_FLOAT_EQ(level, c.LevelAfter) << c.Level << " -> " << c.Target << " over " << c.Frames;
+    EXPECT_EQ(start, c.Start);
+  }
+}
+
+TEST(SmoothGain, ARampStoppingJustShortOfZeroEndsAtZero) {
+  // 0.1 at 0.01 per frame over 10 frames lands within 2^-24 of zero: made exactly zero.
+  float step, level = 0.1f, start;
+  SmoothGain(&step, &level, &start, -1.0f, 0.01f, 10);
+  EXPECT_EQ(level, 0.0f);
+  EXPECT_FLOAT_EQ(step, -0.01f);
+  EXPECT_LT(std::fabs(start + step * 10.0f), 1e-7f);
+}
+
+TEST(PanLaw, ConstantPowerExamples) {
+  float a, b;
+  PanLawRef(&a, &b, 0.0f, 1.4142135f);
+  EXPECT_FLOAT_EQ(a, 1.0f);
+  EXPECT_FLOAT_EQ(b, 1.0f);
+  PanLawRef(&a, &b, -1.0f, 2.0f);
+  EXPECT_EQ(a, 2.0f);
+  EXPECT_EQ(b, 0.0f);
+  PanLawRef(&a, &b, 1.0f, 2.0f);
+  EXPECT_LT(std::fabs(a), 1e-15f);
+  EXPECT_EQ(b, 2.0f);
+}
+
+class Variants : public ::testing::TestWithParam<TSoundVariant> {
+ protected:
+  void SetUp() override {
+    if (!SoundVariantSupported(GetParam())) GTEST_SKIP() << "variant not supported on this processor";
+    R = SoundRoutinesOf(GetParam());
+  }
+  TSoundRoutines R{};
+};
+
+TEST_P(Variants, GainMatrixExamples) {
+  std::vector<TStereoFrame> buf = {{0.5f, -0.25f}, {1.0f, 2.0f}, {3.0f, 4.0f}};
+  const std::vector<TStereoFrame> before = buf;
+  const float unity[8] = {1, 1, 0, 0, 0, 0, 0, 0};
+  EXPECT_EQ(R.GainMatrix(buf.data(), buf.data(), 3, unity), 0);
+  EXPECT_EQ(std::memcmp(buf.data(), before.data(), sizeof(TStereoFrame) * 3), 0);
+
+  std::vector<TStereoFrame> ones(3, {1.0f, 1.0f}), out(3, {9.0f, 9.0f});
+  const float ramp[8] = {0, 0, 0, 0, 0.5f, 0.5f, 0, 0};
+  EXPECT_EQ(R.GainMatrix(ones.data(), out.data(), 3, ramp), 1);
+  const float want[3] = {0.0f, 0.5f, 1.0f};
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_EQ(out[k].L, want[k]);
+    EXPECT_EQ(out[k].R, want[k]);
+  }
+
+  // Cross-feed at full left: left' = 0.707107 (L + R), right' = 0.
+  std::vector<TStereoFrame> in(5, {0.5f, 0.25f}), res(5);
+  const float full[8] = {0.70710677f, 0, 0.70710677f, 0, 0, 0, 0, 0};
+  EXPECT_EQ(R.GainMatrix(in.data(), res.data(), 5, full), 0);
+  for (const TStereoFrame& f : res) {
+    EXPECT_NEAR(f.L, 0.530330f, 1e-6f);
+    EXPECT_EQ(f.R, 0.0f);
+  }
+}
+
+TEST_P(Variants, StereoPeakTakesLargestMagnitudeAndIgnoresNaN) {
+  std::vector<TStereoFrame> f = {{0.5f, -0.75f}, {-1.0f, 0.25f}};
+  float l = 7, r = 7;
+  R.StereoPeak(f.data(), 2, &l, &r);
+  EXPECT_EQ(l, 1.0f);
+  EXPECT_EQ(r, 0.75f);
+  R.StereoPeak(f.data(), 0, &l, &r);
+  EXPECT_EQ(l, 0.0f);
+  EXPECT_EQ(r, 0.0f);
+  std::vector<TStereoFrame> g(37, {0.125f, -0.125f});
+  g[3].L = std::nanf("");
+  g[20].R = -std::nanf("");
+  g[30].L = -0.5f;
+  R.StereoPeak(g.data(), 37, &l, &r);
+  EXPECT_EQ(l, 0.5f);
+  EXPECT_EQ(r, 0.125f);
+}
+
+INSTANTIATE_TEST_SUITE_P(All, Variants,
+                         ::testing::Values(TSoundVariant::Scalar, TSoundVariant::SSE2, TSoundVariant::AVX2));
+
+// Every variant gives the scalar reference's bits on every path, frame count,
+// alignment and with the buffer in place or not; the fused pass gives the same
+// peaks as a separate scan.
+TEST(SoundRoutines, VariantsAreBitIdentical) {
+  std::mt19937 rng(1234);
+  std::uniform_real_distribution<float> sample(-2.0f, 2.0f), gain(-1.5f, 1.5f), step(-0.01f, 0.01f);
+  const TSoundRoutines ref = SoundRoutinesOf(TSoundVariant::Scalar);
+  const uint32_t counts[] = {0, 1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 33, 64, 511, 4099};
+  int compared = 0;
+  for (TSoundVariant v : {TSoundVariant::SSE2, TSoundVariant::AVX2}) {
+    if (!SoundVariantSupported(v)) continue;
+    const TSoundRoutines var = SoundRoutinesOf(v);
+    for (int path = 0; path < 4; ++path)
+      for (uint32_t n : counts)
+        for (int offset = 0; offset < 2; ++offset)
+          for (bool inPlace : {false, true}) {
+            float ramp[8];
+            for (int i = 0; i < 4; ++i) ramp[i] = gain(rng), ramp[4 + i] = 0.0f;
+            if (path == 0)
+              for (int i = 0; i < 4; ++i) ramp[4 + i] = step(rng);
+            if (path >= 2) ramp[2] = ramp[3] = 0.0f;
+            if (path == 3) ramp[0] = ramp[1] = 1.0f;
+            std::vector<TStereoFrame> src(n + 1), a(n + 1), b(n + 1);
+            for (TStereoFrame& f : src) f = {sample(rng), sample(rng)};
+            TStereoFrame* s = src.data() + offset;  // offset 1: not 16-byte aligned
+            const uint32_t m = n - (offset && n ? 1 : 0);
+            std::copy(src.begin(), src.end(), a.begin());
+            std::copy(src.begin(), src.end(), b.begin());
+            const TStereoFrame* sa = inPlace ? a.data() + offset : s;
+            const TStereoFrame* sb = inPlace ? b.data() + offset : s;
+            const int32_t ra = ref.GainMatrix(sa, a.data() + offset, m, ramp);
+            float pl, pr, ql, qr;
+            const int32_t rb = var.GainMatrixPeak(sb, b.data() + offset, m, ramp, &pl, &pr);
+            ASSERT_EQ(ra, rb);
+            ASSERT_EQ(std::memcmp(a.data(), b.data(), sizeof(TStereoFrame) * a.size()), 0)
+                << "variant " << int(v) << " path " << path << " frames " << m;
+            ref.StereoPeak(a.data() + offset, m, &ql, &qr);
+            ASSERT_EQ(pl, ql);
+            ASSERT_EQ(pr, qr);
+            // The plain kernel (without the peak scan) writes the same bits.
+            std::vector<TStereoFrame> c(src);
+            ASSERT_EQ(var.GainMatrix(inPlace ? c.data() + offset : s, c.data() + offset, m, ramp), ra);
+            ASSERT_EQ(std::memcmp(a.data() + offset, c.data() + offset, sizeof(TStereoFrame) * m), 0);
+            ++compared;
+          }
+  }
+  if (compared == 0) GTEST_SKIP() << "no vector variant on this processor";
+}
+
+TEST(SoundRoutines, RampIsStartPlusKTimesStepWithinBoundOfARunningSum) {
+  const uint32_t n = 4096;
+  std::vector<TStereoFrame> ones(n, {1.0f, 1.0f}), out(n);
+  const float d = 1.0f / 4096.0f * 0.999f;
+  const float ramp[8] = {0.0f, 0.25f, 0.0f, 0.0f, d, -d * 0.25f, 0.0f, 0.0f};
+  SoundRoutines().GainMatrix(ones.data(), out.data(), n, ramp);
+  float g0 = ramp[0], g1 = ramp[1], worst = 0.0f;
+  for (uint32_t k = 0; k < n; ++k) {
+    EXPECT_EQ(out[k].L, ramp[0] + static_cast<float>(k) * ramp[4]);
+    worst = std::max(worst, std::max(std::fabs(out[k].L - g0), std::fabs(out[k].R - g1)));
+    g0 += ramp[4];
+    g1 += ramp[5];
+  }
+  EXPECT_LT(worst, 5e-5f);
+}
+
+TEST(DecayFilter, ModesReachTheirTargets) {
+  TDecayCoefficients k;
+  TDecayState s;
+  ConfigureDecay(k, 0, 100.0, 0.0);
+  EXPECT_NEAR(k.K[0], 0.954993, 1e-6);
+  ResetDecay(s, 0.0);
+  double y = 0;
+  for (int i = 0; i < 100; ++i) y = StepDecay(k, s, 1.0);
+  EXPECT_NEAR(y, 0.99, 1e-9);
+
+  ConfigureDecay(k, 3, 10.0, 0.999);
+  EXPECT_NEAR(k.K[0], std::exp(std::log(0.01) / (10.0 / std::sqrt(2.0))), 1e-12);
+  ResetDecay(s, 2.0);
+  for (int i = 0; i < 500; ++i) y = StepDecay(k, s, 5.0);
+  EXPECT_NEAR(y, 5.0, 1e-9);
+  EXPECT_EQ(s.Base, 2.0);  // the base stays; the stages follow the distance
+
+  ConfigureDecay(k, 2, 0.0, 0.0);
+  EXPECT_EQ(k.Mode, -1);
+  EXPECT_EQ(StepDecay(k, s, 3.25), 3.25);
+}
+
+TEST(Curves, EaseAndTriangle) {
+  const float x[5] = {0.0f, 0.5f, 1.0f, 0.25f, 1.75f};
+  float y[5];
+  EaseCurve(x, y, 5);
+  EXPECT_EQ(y[0], 0.0f);
+  EXPECT_EQ(y[1], 0.5625f);
+  EXPECT_EQ(y[2], 1.0f);
+  TriangleWave(x, y, 5, 1.0f, 2.0f);
+  EXPECT_FLOAT_EQ(y[0], 2.0f);
+  EXPECT_FLOAT_EQ(y[1], 0.0f);
+  EXPECT_FLOAT_EQ(y[3], 1.0f);
+  EXPECT_FLOAT_EQ(y[4], 1.0f);
+}
+
+TEST(ValueText, PanAndVolumeTexts) {
+  const std::pair<double, const char*> pans[] = {
+      {0.0, "Centered"},       {0.004, "Centered"},        {0.005, "Centered"},
+      {0.015, "2% right"},     {0.5, "50% right"},         {-1.0, "100% left"},
+      {1 / 128.0, "1% right"}, {std::nan(""), "Centered"}, {1e300, "2147483647% right"},
+  };
+  for (auto [x, want] : pans) EXPECT_EQ(PanText(x), want) << x;
+  const std::pair<int32_t, const char*> volumes[] = {
+      {256, "0.0dB  1.00"}, {320, "5.6dB  1.90"}, {128, "-12.7dB  0.23"}, {0, "-INFdB  0.00"}};
+  for (auto [v, want] : volumes) EXPECT_EQ(VolumeText(v), want) << v;
+}
+
+TEST(ValueText, FixedPointUsesDotWhateverTheLocale) {
+  // Try a locale with a decimal comma where the system has one.
+  const char* old = std::setlocale(LC_ALL, nullptr);
+  const std::string saved = old ? old : "C";
+  for (const char* name : {"de_DE.UTF-8", "de_DE", "German_Germany.1252", "German"})
+    if (std::setlocale(LC_ALL, name)) break;
+  EXPECT_EQ(FormatFixed(-12.7, 1), "-12.7");
+  EXPECT_EQ(FormatFixed(1.903276, 2), "1.90");
+  EXPECT_EQ(FormatFixed(0.125, 2), "0.13");  // halves away from zero after seven digits
+  EXPECT_EQ(FormatFixed(-0.04, 1), "0.0");
+  EXPECT_EQ(FormatFixed(999.96, 1), "1000.0");
+  EXPECT_EQ(FormatFixed(12345678.0, 1), "1.234568E+7");
+  EXPECT_EQ(FormatFixed(-INFINITY, 1), "-INF");
+  EXPECT_EQ(VolumeText(320), "5.6dB  1.90");
+  std::setlocale(LC_ALL, saved.c_str());
+}
+
+TEST(ValueText, PatternsFromCataloguesAreNeverFormatStrings) {
+  EXPECT_EQ(FormatIntPattern("%d%% left", 5), "5% left");
+  EXPECT_EQ(FormatIntPattern("%s %n %d %d %", 7), "%s %n 7 %d %");
+  EXPECT_EQ(FormatIntPattern("links: %d %%", -3), "links: -3 %");
+  EXPECT_EQ(FormatIntPattern("", 1), "");
+}
+
+TEST(SoundConstants, Values) {
+  const TSoundConstants& c = SoundConstants();
+  uint32_t bits;
+  std::memcpy(&bits, &c.ZeroThreshold, 4);
+  EXPECT_EQ(bits, 0x33800000u);
+  EXPECT_EQ(c.Ln11, static_cast<float>(std::log(11.0)));
+  EXPECT_EQ(c.DbFactor, static_cast<float>(std::log(10.0) / 20.0));
+  EXPECT_EQ(c.Ln001, std::log(0.01));
+}
+
+}  // namespace
+}  // namespace vb

@@ -1,0 +1,409 @@
+// Rendering through the renderer's table of operations, with exact or tightly bounded
+// expected pixels on small fixtures.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <numbers>
+#include <vector>
+
+#include "graphics/vector/AggRenderer.h"
+
+namespace vb::vec {
+namespace {
+
+// A surface inside a larger buffer: the border rows and columns must stay untouched.
+struct Canvas {
+  static constexpr uint32_t kCanary = 0x5A5A5A5A;
+  int w, h, pad = 4;
+  std::vector<uint32_t> buf;
+  Canvas(int w_, int h_) : w(w_), h(h_), buf(static_cast<size_t>(w_ + 2 * 4) * (h_ + 2 * 4), kCanary) {
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) At(x, y) = 0;
+  }
+  uint32_t& At(int x, int y) { return buf[static_cast<size_t>(y + pad) * (w + 2 * pad) + x + pad]; }
+  uint32_t* Pixels() { return &At(0, 0); }
+  int Stride() const { return (w + 2 * pad) * 4; }
+  int Alpha(int x, int y) { return static_cast<int>(At(x, y) >> 24); }
+  bool BorderIntact() {
+    const int W = w + 2 * pad, H = h + 2 * pad;
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x) {
+        const bool inside = x >= pad && x < pad + w && y >= pad && y < pad + h;
+        if (!inside && buf[static_cast<size_t>(y) * W + x] != kCanary) return false;
+      }
+    return true;
+  }
+  double AlphaSum() {
+    double s = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) s += Alpha(x, y) / 255.0;
+    return s;
+  }
+};
+
+struct Fixture : ::testing::Test {
+  Canvas c{16, 16};
+  TAggRenderer r{AggCreateBuiltin()};
+  void SetUp() override {
+    r.Attach(c.Pixels(), c.w, c.h, c.Stride());
+    r.FillColour(0xFF0000FF);  // opaque red (0xAABBGGRR)
+    r.NoLine();
+  }
+  void Poly(std::initializer_list<Point> pts) {
+    bool first = true;
+    for (const Point& p : pts) {
+      if (first)
+        r.MoveTo(p.x, p.y);
+      else
+        r.LineTo(p.x, p.y);
+      first = false;
+    }
+    r.ClosePath();
+  }
+};
+
+TEST_F(Fixture, AlignedRectangleIsExactAndColourIsSwappedToSurfaceOrder) {
+  r.Rectangle(2, 3, 6, 5);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) {
+      const bool in = x >= 2 && x < 6 && y >= 3 && y < 5;
+      ASSERT_EQ(c.At(x, y), in ? 0xFFFF0000u : 0u) << x << "," << y;
+    }
+  EXPECT_TRUE(c.BorderIntact());
+}
+
+TEST_F(Fixture, PartialPixelsGetTheirExactArea) {
+  // Corners cover a quarter, edges a half, a thin sliver its width.
+  r.Rectangle(0.5, 0.5, 2.5, 2.5);
+  EXPECT_EQ(c.Alpha(0, 0), 64);
+  EXPECT_EQ(c.Alpha(1, 0), 128);
+  EXPECT_EQ(c.Alpha(1, 1), 255);
+  EXPECT_EQ(c.Alpha(2, 2), 64);
+  EXPECT_EQ(c.Alpha(3, 3), 0);
+  r.Rectangle(10, 10, 10.2, 14);
+  EXPECT_EQ(c.Alpha(10, 11), 51);
+  // A diagonal through a pixel leaves half of it; a triangle inside one pixel its area.
+  r.NewPath();
+  Poly({{4, 8}, {5, 8}, {4, 9}});
+  r.Render(0);
+  EXPECT_EQ(c.Alpha(4, 8), 128);
+  r.NewPath();
+  Poly({{12.25, 1.25}, {12.75, 1.25}, {12.25, 1.75}});
+  r.Render(0);
+  EXPECT_EQ(c.Alpha(12, 1), 32);  // 0.125 of the pixel
+}
+
+TEST_F(Fixture, NonZeroAndEvenOddRules) {
+  // Two squares wound the same way: non-zero fills the inner one, even-odd leaves a hole.
+  auto nested = [&](int rule, int dirInner) {
+    c = Canvas(16, 16);
+    r.Attach(c.Pixels(), c.w, c.h, c.Stride());
+    r.FillRule(rule);
+    r.NewPath();
+    Poly({{1, 1}, {15, 1}, {15, 15}, {1, 15}});
+    if (dirInner > 0)
+      Poly({{5, 5}, {11, 5}, {11, 11}, {5, 11}});
+    else
+      Poly({{5, 5}, {5, 11}, {11, 11}, {11, 5}});
+    r.Render(0);
+    return std::pair(c.Alpha(8, 8), c.Alpha(3, 3));
+  };
+  EXPECT_EQ(nested(0, +1), std::pair(255, 255));
+  EXPECT_EQ(nested(1, +1), std::pair(0, 255));
+  EXPECT_EQ(nested(0, -1), std::pair(0, 255));
+  EXPECT_EQ(nested(1, -1), std::pair(0, 255));
+  // Even-odd folds coverage per pixel: a half-covered pixel under two layers is empty.
+  c = Canvas(16, 16);
+  r.Attach(c.Pixels(), c.w, c.h, c.Stride());
+  r.FillRule(1);
+  r.NewPath();
+  Poly({{0, 0}, {8, 0}, {8, 8}, {0, 8}});
+  Poly({{0, 0}, {3.5, 0}, {3.5, 8}, {0, 8}});
+  r.Render(0);
+  EXPECT_EQ(c.Alpha(1, 1), 0);
+  EXPECT_EQ(c.Alpha(3, 1), 128);
+  EXPECT_EQ(c.Alpha(5, 1), 255);
+}
+
+// Curves are flattened to chords within 1/40 pixel of the curve, and chords lie inside a
+// convex curve: areas may come out short by at most 2/3 × 1/40 × the perimeter.
+constexpr double kChordLoss = 2.0 / 3 / 40;
+
+TEST_F(Fixture, DiscAreaAndSymmetry) {
+  r.Ellipse(8, 8, 6, 6);
+  EXPECT_LE(c.AlphaSum(), std::numbers::pi * 36 + 1e-3);
+  EXPECT_GE(c.AlphaSum(), std::numbers::pi * 36 - kChordLoss * 12 * std::numbers::pi);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) {
+      EXPECT_NEAR(c.Alpha(x, y), c.Alpha(15 - x, y), 1);
+      EXPECT_NEAR(c.Alpha(x, y), c.Alpha(y, x), 1);
+    }
+}
+
+TEST_F(Fixture, CurvesAndArcsFollowTheirShape) {
+  // A quarter circle as an arc and as a cubic: area of (quarter disc + triangle).
+  r.NewPath();
+  r.MoveTo(2, 14);
+  r.LineTo(14, 14);
+  r.ArcTo(12, 12, 0, 0, 0, 2, 2);
+  r.ClosePath();
+  r.Render(0);
+  EXPECT_NEAR(c.AlphaSum(), std::numbers::pi * 144 / 4, kChordLoss * 6 * std::numbers::pi);
+  c = Canvas(16, 16);
+  r.Attach(c.Pixels(), c.w, c.h, c.Stride());
+  // A quadratic with control point (8, 0) over chord y = 12 from x 0 to 16 encloses 2/3 of
+  // the triangle: 2/3 × 16 × 12 / 2 = 64.
+  r.NewPath();
+  r.MoveTo(0, 12);
+  r.QuadTo(8, -12, 16, 12);
+  r.ClosePath();
+  r.Render(0);
+  EXPECT_NEAR(c.AlphaSum(), 128, 0.3);
+  c = Canvas(16, 16);
+  r.Attach(c.Pixels(), c.w, c.h, c.Stride());
+  // The cubic with the same curve (degree-raised) fills the same pixels.
+  r.NewPath();
+  r.MoveTo(0, 12);
+  r.CubicTo(16.0 / 3, -4, 32.0 / 3, -4, 16, 12);
+  r.ClosePath();
+  r.Render(0);
+  EXPECT_NEAR(c.AlphaSum(), 128, 0.3);
+}
+
+TEST_F(Fixture, StrokesWithCapsAndJoins) {
+  r.LineColour(0xFF00FF00);
+  r.LineWidth(2);
+  struct Case {
+    int cap;
+    double area;
+  } cases[] = {{0, 16}, {1, 20}, {2, 16 + std::numbers::pi - kChordLoss * 2 * std::numbers::pi / 2}};
+  for (const Case& k : cases) {
+    c = Canvas(16, 16);
+    r.Attach(c.Pixels(), c.w, c.h, c.Stride());
+    r.LineCap(k.cap);
+    r.Line(4, 8, 12, 8);
+    EXPECT_NEAR(c.AlphaSum(), k.area, 0.05) << "cap " << k.cap;
+    EXPECT_EQ(c.At(5, 7), 0xFF00FF00u);
+    EXPECT_EQ(c.Alpha(5, 9), 0);
+  }
+  // A right-angle corner: miter fills the outer corner square, bevel half of it, round π/4.
+  struct Join {
+    int join;
+    double extra;
+  } joins[] = {{0, 1}, {1, 0.5}, {2, std::numbers::pi / 4}};
+  for (const Join& j : joins) {
+    c = Canvas(16, 16);
+    r.Attach(c.Pixels(), c.w, c.h, c.Stride());
+    r.LineCap(0);
+    r.LineJoin(j.join);
+    r.NewPath();
+    r.MoveTo(2, 4);
+    r.LineTo(10, 4);
+    r.LineTo(10, 12);
+    r.Render(1);
+    // Two 8 × 2 arms sharing a 1 × 1 square, plus the outer corner piece.
+    EXPECT_NEAR(c.AlphaSum(), 16 + 16 - 1 + j.extra, 0.06) << "join " << j.join;
+  }
+}
+
+TEST_F(Fixture, TransformsScaleAndTranslateInDeviceSpace) {
+  r.Translate(3, 2);
+  r.Rectangle(0, 0, 2, 2);
+  EXPECT_EQ(c.Alpha(3, 2), 255);
+  EXPECT_EQ(c.Alpha(5, 4), 0);
+  EXPECT_EQ(c.Alpha(2, 2), 0);
+  // Scaling about (8, 8): translate, scale, translate back.
+  c = Canvas(16, 16);
+  r.Attach(c.Pixels(), c.w, c.h, c.Stride());
+  r.ResetTransform();
+  r.Translate(-8, -8);
+  r.Scale(2, 3);
+  r.Translate(8, 8);
+  r.Rectangle(7, 7, 9, 9);  // becomes (6, 5) .. (10, 11)
+  EXPECT_NEAR(c.AlphaSum(), 24, 1e-3);
+  EXPECT_EQ(c.Alpha(6, 5), 255);
+  EXPECT_EQ(c.Alpha(9, 10), 255);
+  EXPECT_EQ(c.Alpha(10, 10), 0);
+  EXPECT_EQ(c.Alpha(6, 4), 0);
+}
+
+TEST_F(Fixture, ClipBoxLimitsPixelsButNotShape) {
+  r.ClipBox(4, 4, 8, 8);
+  r.NewPath();
+  Poly({{-100, 0}, {6.5, 0}, {6.5, 16}, {-100, 16}});  // starts far left of the clip
+  r.Render(0);
+  EXPECT_EQ(c.Alpha(3, 5), 0);
+  EXPECT_EQ(c.Alpha(4, 5), 255);
+  EXPECT_EQ(c.Alpha(6, 5), 128);
+  EXPECT_EQ(c.Alpha(7, 5), 0);
+  EXPECT_EQ(c.Alpha(5, 3), 0);
+  EXPECT_EQ(c.Alpha(5, 8), 0);
+  // A clip box larger than the surface is cut to the surface.
+  r.ClipBox(-50, -50, 500, 500);
+  r.Rectangle(-1000, -1000, 1000, 1000);
+  EXPECT_EQ(c.Alpha(0, 0), 255);
+  EXPECT_EQ(c.Alpha(15, 15), 255);
+  EXPECT_TRUE(c.BorderIntact());
+}
+
+TEST_F(Fixture, BadCoordinatesDrawNothingAndStayInside) {
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  r.NewPath();
+  Poly({{1, 1}, {nan, 5}, {10, 10}});
+  Poly({{1, 1}, {inf, 5}, {10, 10}});
+  Poly({{-1e300, -1e300}, {1e300, 1e300}, {0, 1e300}});
+  r.Render(0);
+  r.LineColour(0xFFFFFFFF);
+  r.LineWidth(nan);
+  r.Line(0, 0, 10, 10);
+  r.LineWidth(1e9);
+  r.Line(0, 0, 10, 10);
+  EXPECT_TRUE(c.BorderIntact());
+  // Nothing is attached: every drawing call is a no-op.
+  TAggRenderer blank(AggCreateBuiltin());
+  blank.Rectangle(0, 0, 10, 10);
+  blank.Render(5);
+  blank.Attach(c.Pixels(), -3, 4, 0);
+  blank.Ellipse(2, 2, 2, 2);
+  EXPECT_TRUE(c.BorderIntact());
+}
+
+TEST_F(Fixture, GradientsReadTheirRamps) {
+  // Ramp from black to white (alpha opaque): channel value = entry index.
+  auto fillRamp = [&](int sel) {
+    RampEntry* ramp = r.Ramp(sel);
+    for (int i = 0; i < 256; ++i) {
+      const auto v = static_cast<int16_t>(i * 128);
+      ramp[i] = {v, v, v, static_cast<int16_t>(255 * 128)};
+    }
+  };
+  fillRamp(1);
+  r.LinearGradient(0, 0, 16, 0, 1);
+  r.Rectangle(0, 0, 16, 16);
+  for (int x = 0; x < 16; ++x) EXPECT_NEAR(static_cast<int>(c.At(x, 3) & 0xFF), (x + 0.5) / 16 * 255, 1) << x;
+  EXPECT_EQ(c.Alpha(7, 7), 255);
+  // Radial from the centre, and stretched twice as wide.
+  r.RadialGradient(8, 8, 8, 1);
+  r.Rectangle(0, 0, 16, 16);
+  EXPECT_NEAR(static_cast<int>(c.At(8, 8) & 0xFF), std::hypot(0.5, 0.5) / 8 * 255, 1);
+  EXPECT_NEAR(static_cast<int>(c.At(12, 8) & 0xFF), std::hypot(4.5, 0.5) / 8 * 255, 1);
+  EXPECT_EQ(static_cast<int>(c.At(0, 0) & 0xFF), 255);
+  r.RadialGradientStretched(8, 8, 4, 2, 1);
+  r.Rectangle(0, 0, 16, 16);
+  EXPECT_NEAR(static_cast<int>(c.At(12, 8) & 0xFF), std::hypot(4.5 / 2, 0.5) / 4 * 255, 1);
+  EXPECT_NEAR(static_cast<int>(c.At(8, 10) & 0xFF), std::hypot(0.25, 2.5) / 4 * 255, 1);
+  // The line paint has its own ramp (selector 0).
+  fillRamp(0);
+  EXPECT_NE(r.Ramp(0), r.Ramp(1));
+}
+
+TEST_F(Fixture, BlendModesNormalAndReplace) {
+  r.Rectangle(0, 0, 16, 16);  // opaque red everywhere
+  r.FillColour(0x80FF0000);   // blue at alpha 128 (0xAABBGGRR)
+  r.Rectangle(0, 0, 4, 4);
+  // Source over: blue 128 premultiplied over red: red × 127/255, blue 128.
+  EXPECT_EQ(c.At(1, 1), 0xFF7F0080u);
+  r.BlendMode(28);
+  r.Rectangle(8, 8, 12, 12);
+  EXPECT_EQ(c.At(9, 9), 0x80000080u);
+  // Half coverage replaces halfway.
+  r.Rectangle(4, 12, 4.5, 16);
+  EXPECT_EQ(c.At(4, 13), 0xBF7F0040u);
+  r.BlendMode(16);
+  r.FillColour(0x00000000);
+  r.Rectangle(0, 0, 16, 16);
+  EXPECT_EQ(c.At(1, 1), 0xFF7F0080u);
+}
+
+TEST_F(Fixture, EdgeBandsAndRings) {
+  r.LineColour(0xFFFFFFFF);
+  r.NewPath();
+  Poly({{2, 2}, {14, 2}, {14, 14}, {2, 14}});
+  // (0, 1): the one-pixel ring just inside the outline.
+  r.EdgeBand(0, 1);
+  r.Render(1);
+  EXPECT_EQ(c.Alpha(2, 2), 255);
+  EXPECT_EQ(c.Alpha(8, 2), 255);
+  EXPECT_EQ(c.Alpha(8, 3), 0);
+  EXPECT_EQ(c.Alpha(8, 1), 0);
+  EXPECT_NEAR(c.AlphaSum(), 12 * 12 - 10 * 10, 0.05);
+  // (2, 1): one pixel wide, one pixel outside the outline; (-2, -1): inside shrunk by 2.
+  c = Canvas(16, 16);
+  r.Attach(c.Pixels(), c.w, c.h, c.Stride());
+  r.EdgeBand(2, 1);
+  r.Render(1);
+  EXPECT_EQ(c.Alpha(8, 0), 255);
+  EXPECT_EQ(c.Alpha(8, 1), 0);
+  c = Canvas(16, 16);
+  r.Attach(c.Pixels(), c.w, c.h, c.Stride());
+  r.EdgeBand(-2, -1);
+  r.Render(1);
+  EXPECT_NEAR(c.AlphaSum(), 8 * 8, 0.05);
+  EXPECT_EQ(c.Alpha(4, 4), 255);
+  EXPECT_EQ(c.Alpha(3, 8), 0);
+  // The surface's ring helper: line paint between radius − 0.707 and radius + width,
+  // the fill inside the radius on top.
+  c = Canvas(16, 16);
+  r.Attach(c.Pixels(), c.w, c.h, c.Stride());
+  r.LineColour(0xFF00FF00);
+  r.FillColour(0xFF0000FF);
+  r.NewPath();
+  r.AddEllipse(8, 8, 6, 6, 1);
+  r.AddEllipse(8, 8, 4 - 0.70710678118, 4 - 0.70710678118, 0);
+  r.Render(3);
+  r.NewPath();
+  r.AddEllipse(8, 8, 4, 4, 1);
+  r.Render(0);
+  EXPECT_EQ(c.At(8, 3), 0xFF00FF00u);  // in the ring
+  EXPECT_EQ(c.At(8, 12), 0xFF00FF00u);
+  EXPECT_EQ(c.At(8, 8), 0xFFFF0000u);  // fill
+  EXPECT_EQ(c.At(0, 0), 0u);
+}
+
+TEST_F(Fixture, PointInPathAndResolutionFactor) {
+  r.NewPath();
+  Poly({{2, 2}, {10, 2}, {10, 10}, {2, 10}});
+  Poly({{4, 4}, {4, 8}, {8, 8}, {8, 4}});
+  EXPECT_TRUE(r.Contains(3, 3));
+  EXPECT_FALSE(r.Contains(6, 6));
+  EXPECT_FALSE(r.Contains(11, 3));
+  r.Translate(10, 0);
+  EXPECT_TRUE(r.Contains(13, 3));
+  // A coarser resolution factor flattens curves with fewer points, within its tolerance.
+  r.ResetTransform();
+  r.ResolutionFactor(4);
+  r.Ellipse(8, 8, 6, 6);
+  EXPECT_LT(c.AlphaSum(), std::numbers::pi * 36 - 0.5);
+  EXPECT_GE(c.AlphaSum(), std::numbers::pi * 36 - 4 * kChordLoss * 12 * std::numbers::pi);
+}
+
+TEST(AggTable, EverySlotIsCallable) {
+  TAggInstance* inst = AggCreateBuiltin();
+  for (int slot = 0; slot < kAggSlots; ++slot) ASSERT_NE(inst->vtbl[slot], nullptr) << slot;
+  // An unassigned slot does nothing.
+  reinterpret_cast<void (*)(TAggInstance*)>(inst->vtbl[2])(inst);
+  reinterpret_cast<void (*)(TAggInstance*)>(inst->vtbl[0])(inst);
+}
+
+TEST(AggTable, SurfaceSetUpUsesResolutionClipAndOrigin) {
+  Canvas c(16, 16);
+  TAggRenderer r(AggCreateBuiltin());
+  SurfaceView v{c.Pixels(), c.w, c.h, c.Stride()};
+  SetUpRenderer(r, v, {2, 2, 10, 10}, 3, 4, 192);
+  r.FillColour(0xFFFFFFFF);
+  r.NoLine();
+  r.Rectangle(-10, -10, 100, 100);
+  EXPECT_EQ(c.Alpha(1, 5), 0);
+  EXPECT_EQ(c.Alpha(2, 5), 255);
+  EXPECT_EQ(c.Alpha(9, 9), 255);
+  EXPECT_EQ(c.Alpha(10, 9), 0);
+  c = Canvas(16, 16);
+  r.Attach(c.Pixels(), c.w, c.h, c.Stride());
+  r.Rectangle(0, 0, 1, 1);  // at the origin (3, 4)
+  EXPECT_EQ(c.Alpha(3, 4), 255);
+  EXPECT_NEAR(c.AlphaSum(), 1, 1e-9);
+}
+
+}  // namespace
+}  // namespace vb::vec
