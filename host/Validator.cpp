@@ -638,9 +638,9 @@ void TValidator::Silence() {
     const TBuffer zeros = Constant(65536, 0, 0);
     RenderBlocks(*p, zeros, out, round == 2 ? 61 : 1024);
     for (size_t i = 0; i < out.size(); ++i)
-      Require(out[i].L == 0 && out[i].R == 0, "silence in gave " + Num(out[i].L) + ", " + Num(out[i].R) +
-                                                  " at frame " + std::to_string(i) + " (" + Show(Values(*p)) +
-                                                  ")");
+      if (out[i].L != 0 || out[i].R != 0)
+        Fail("silence in gave " + Num(out[i].L) + ", " + Num(out[i].R) + " at frame " + std::to_string(i) +
+             " (" + Show(Values(*p)) + ")");
   }
 }
 
