@@ -63,6 +63,7 @@ class THost {
   [[nodiscard]] TTranslatorView* Translator() noexcept;
 
   [[nodiscard]] std::vector<THostRecord> Records() const;
+  [[nodiscard]] size_t RecordCount() const;
   [[nodiscard]] size_t Count(TRecordKind kind, int32_t code = -1, intptr_t tag = 0) const;
   void ClearRecords();
   [[nodiscard]] std::string LastHint() const;

@@ -183,6 +183,11 @@ std::vector<THostRecord> THost::Records() const {
   return FRecords;
 }
 
+size_t THost::RecordCount() const {
+  std::lock_guard lock(FLock);
+  return FRecords.size();
+}
+
 size_t THost::Count(TRecordKind kind, int32_t code, intptr_t tag) const {
   std::lock_guard lock(FLock);
   return static_cast<size_t>(std::count_if(FRecords.begin(), FRecords.end(), [&](const THostRecord& r) {

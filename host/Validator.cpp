@@ -865,13 +865,22 @@ void TValidator::RenderNoSystemCalls() {
   auto p = New();
   p->Command(hcSampleRate, 0, 48000);
   std::map<std::string, uint64_t> calls;
+  std::string hostCalled;
   auto render = [&](const TBuffer& in, size_t block) {
     TBuffer out(in.size());
     for (size_t pos = 0; pos < in.size(); pos += block) {
       const auto n = static_cast<int32_t>(std::min(block, in.size() - pos));
+      const size_t records = FHost.RecordCount();
       watch.Reset();
       p->Render(in.data() + pos, out.data() + pos, n);
       for (const auto& c : watch.Called()) calls[c.Name] += c.Calls;
+      // The host object is reached through pointers, not imports: its record tells.
+      if (FHost.RecordCount() != records && hostCalled.empty()) {
+        const auto r = FHost.Records()[records];
+        hostCalled = r.Kind == TRecordKind::Request ? std::string(RequestName(r.Code))
+                     : r.Kind == TRecordKind::Hint  ? "ShowHintText"
+                                                    : "the host";
+      }
     }
   };
   const TBuffer noise = Noise(8192);
@@ -887,6 +896,7 @@ void TValidator::RenderNoSystemCalls() {
     for (const auto& [name, n] : calls) list += (list.empty() ? "" : ", ") + name + " x" + std::to_string(n);
     Fail("RenderEffect called system functions: " + list);
   }
+  Require(hostCalled.empty(), "RenderEffect called the host (" + hostCalled + ")");
 }
 
 void TValidator::Performance() {

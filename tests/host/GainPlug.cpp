@@ -4,7 +4,8 @@
 //
 // Built several times: as it should be, and with one deliberate fault each
 // (VB_FAULT_ALLOCATES: allocates while rendering; VB_FAULT_CLICKS: jumps to a
-// new gain at once; VB_FAULT_IGNORES_STATE: loading a state does nothing), so
+// new gain at once; VB_FAULT_IGNORES_STATE: loading a state does nothing;
+// VB_FAULT_CRASHES: a block of 3 frames writes through a wild pointer), so
 // that the validator is seen to catch each fault and name it.
 #include <objidl.h>
 #include <windows.h>
@@ -118,6 +119,14 @@ int32_t ParamAccess(TPlugObjectView* v, int32_t index, int32_t value, uint32_t f
 void Render(TPlugObjectView* v, const TStereoFrame* src, TStereoFrame* dst, int32_t frames) {
   TGainPlug* p = Self(v);
   if (frames <= 0) return;
+#ifdef VB_FAULT_CRASHES
+  if (frames == 3) {
+    // Not address 0: a process may have page 0 mapped (Wine can). This one
+    // is outside the user address space everywhere.
+    float* volatile nowhere = reinterpret_cast<float*>(uintptr_t(0x8000000000000000ull));
+    *nowhere = 1.0f;
+  }
+#endif
 #ifdef VB_FAULT_ALLOCATES
   void* volatile scratch = std::malloc(static_cast<size_t>(frames) * sizeof(TStereoFrame));
   std::free(scratch);
