@@ -19,20 +19,45 @@ using namespace vb;
 
 std::string gJsonPath;  // where validate writes its report, also after a crash
 
+LRESULT CALLBACK FrameProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+  if (m == WM_DESTROY) PostQuitMessage(0);
+  return DefWindowProcW(w, m, wp, lp);
+}
+
+// The window the editor is shown in; closing it ends `show`.
+HWND CreateFrame() {
+  WNDCLASSW wc = {};
+  wc.lpfnWndProc = FrameProc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+  wc.lpszClassName = L"VbPlugHostFrame";
+  RegisterClassW(&wc);
+  return CreateWindowExW(0, wc.lpszClassName, L"plughost", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT,
+                         CW_USEDEFAULT, 640, 480, nullptr, nullptr, wc.hInstance, nullptr);
+}
+
 class TWin32Platform final : public TPlugHostPlatform {
  public:
   bool StderrIsTerminal() override { return _isatty(_fileno(stderr)) != 0; }
 
   void ShowEditor(THost& host, TPlugInstance& p) override {
-    HWND frame =
-        CreateWindowExW(0, L"STATIC", L"plughost", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CW_USEDEFAULT,
-                        CW_USEDEFAULT, 640, 480, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     (void)host;
+    HWND frame = CreateFrame();
     if (!frame) return;
     p.Command(hcEditor, 0, reinterpret_cast<intptr_t>(frame));
     if (p.Object()->EditorWindow) {
+      // Fit the frame to the editor, then run until the user closes it.
+      int32_t size4[4] = {}, size2[2] = {};
+      p.Command(hcEditorSize, reinterpret_cast<intptr_t>(size4), reinterpret_cast<intptr_t>(size2));
+      if (size4[0] > 0 && size4[1] > 0) {
+        RECT r = {0, 0, size4[0], size4[1]};
+        AdjustWindowRect(&r, WS_OVERLAPPEDWINDOW, FALSE);
+        SetWindowPos(frame, nullptr, 0, 0, r.right - r.left, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER);
+      }
+      ShowWindow(frame, SW_SHOW);
       MSG m;
-      while (IsWindow(frame) && GetMessageW(&m, nullptr, 0, 0) > 0) {
+      while (GetMessageW(&m, nullptr, 0, 0) > 0) {
         TranslateMessage(&m);
         DispatchMessageW(&m);
       }
