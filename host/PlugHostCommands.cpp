@@ -24,11 +24,9 @@ namespace {
 
 constexpr int kExitOk = 0, kExitFailed = 1, kExitError = 2;
 
-const std::vector<TOptionSpec> kHostOptions = {{"catalogues", true, false},
-                                               {"menu", true, true},
-                                               {"no-menu", false, false},
-                                               {"no-translator", false, false},
-                                               {"verbose", false, false}};
+const std::vector<TOptionSpec> kHostOptions = {{"catalogues", true, false}, {"menu", true, true},
+                                               {"no-menu", false, false},   {"no-translator", false, false},
+                                               {"verbose", false, false},   {"translate", true, true}};
 
 std::vector<TOptionSpec> With(std::vector<TOptionSpec> own, bool hostOptions = true) {
   if (hostOptions) own.insert(own.end(), kHostOptions.begin(), kHostOptions.end());
@@ -71,6 +69,12 @@ THostConfig HostConfig(const TParsedArgs& a) {
     for (const auto& m : a.Values("menu")) c.MenuEntries.push_back(ParseMenuItem(m));
   }
   c.OfferTranslator = !a.Has("no-translator");
+  for (const auto& t : a.Values("translate")) {
+    const size_t eq = t.find('=');
+    if (eq == std::string::npos || eq == 0)
+      throw EUsageError("--translate needs TEXT=TRANSLATION, got \"" + t + "\"");
+    c.Translations[t.substr(0, eq)] = t.substr(eq + 1);
+  }
   return c;
 }
 
@@ -343,9 +347,11 @@ int CmdState(const std::vector<std::string>& args) {
 }
 
 int CmdValidate(const std::vector<std::string>& args) {
-  const auto a = ParseArgs(
-      args,
-      With({{"json", true, false}, {"seed", true, false}, {"check", true, true}, {"list", false, false}}));
+  const auto a = ParseArgs(args, With({{"json", true, false},
+                                       {"seed", true, false},
+                                       {"check", true, true},
+                                       {"list", false, false},
+                                       {"timeout", true, false}}));
   if (a.Has("list")) {
     for (const auto& [name, title] : ValidatorChecks())
       std::printf("%-24s %s\n", name.c_str(), title.c_str());
@@ -370,6 +376,15 @@ int CmdValidate(const std::vector<std::string>& args) {
                 c.Detail.c_str());
     std::fflush(stdout);
   };
+  if (auto json = a.Value("json"))
+    o.OnHang = [path = *json](const TValidateReport& r) {
+      const std::string text = r.Json();
+      try {
+        WriteFileAtomic(path, std::vector<uint8_t>(text.begin(), text.end()));
+      } catch (...) {
+      }
+    };
+  if (auto t = a.Number("timeout")) o.CheckTimeoutSeconds = *t;
   auto lib = TPlugLibrary::Load(a.Positional[0]);
   std::printf("validate: %s, seed %llu\n", a.Positional[0].c_str(), static_cast<unsigned long long>(o.Seed));
   std::fflush(stdout);
@@ -470,7 +485,8 @@ std::string PlugHostUsage() {
          "                    [--compare GOLDEN.wav [--tolerance DB]]\n"
          "  plughost state    save PLUGIN.dll FILE [--set NAME=VALUE]...\n"
          "  plughost state    load PLUGIN.dll FILE\n"
-         "  plughost validate PLUGIN.dll [--json REPORT.json] [--seed N] [--check NAME]... [--list]\n"
+         "  plughost validate PLUGIN.dll [--json REPORT.json] [--seed N] [--check NAME]... [--list] "
+         "[--timeout S]\n"
          "  plughost diff     A.wav B.wav [--tolerance DB]\n"
          "  plughost snapshot PLUGIN.dll OUT.png|OUT.bmp [--set NAME=VALUE]...\n"
          "  plughost show     PLUGIN.dll\n"

@@ -958,9 +958,16 @@ TValidateReport TValidator::Run() {
     while (!done) {
       cv.wait_for(lock, std::chrono::milliseconds(200));
       if (!done && Clock::now().time_since_epoch().count() > deadline.load()) {
-        std::fprintf(stderr, "validate: FAIL %s: the check did not finish within %.0f s\n", gCurrent.load(),
+        std::fflush(stdout);
+        std::fprintf(stderr, "plughost: FAIL %s: the check did not finish within %.0f s\n", gCurrent.load(),
                      FOptions.CheckTimeoutSeconds);
         std::fflush(stderr);
+        if (FOptions.OnHang) {
+          TValidateReport copy = FReport;
+          copy.Crashed = gCurrent.load();
+          if (!copy.Checks.empty()) copy.Checks.back().Detail = "the check did not finish";
+          FOptions.OnHang(copy);
+        }
         std::_Exit(3);
       }
     }

@@ -50,6 +50,8 @@ struct TValidateOptions {
   std::vector<std::string> Only;                     // run only these checks (all when empty)
   std::function<void(const TCheckResult&)> OnCheck;  // called after each check
   double CheckTimeoutSeconds = 300;                  // a check that hangs longer ends the run
+  std::function<void(const TValidateReport&)>
+      OnHang;  // last words before that exit (code 3): the report so far
 };
 
 // Names and titles of every check, in the order they run.

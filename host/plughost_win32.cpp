@@ -33,8 +33,8 @@ HWND CreateFrame() {
   wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
   wc.lpszClassName = L"VbPlugHostFrame";
   RegisterClassW(&wc);
-  return CreateWindowExW(0, wc.lpszClassName, L"plughost", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT,
-                         CW_USEDEFAULT, 640, 480, nullptr, nullptr, wc.hInstance, nullptr);
+  return CreateWindowExW(0, wc.lpszClassName, L"plughost", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
+                         CW_USEDEFAULT, CW_USEDEFAULT, 640, 480, nullptr, nullptr, wc.hInstance, nullptr);
 }
 
 class TWin32Platform final : public TPlugHostPlatform {
@@ -96,9 +96,12 @@ LONG WINAPI OnCrash(EXCEPTION_POINTERS* info) {
   const char* check = CurrentCheck();
   const auto* rec = info ? info->ExceptionRecord : nullptr;
   std::fflush(stdout);
-  std::fprintf(stderr, "plughost: FAIL %s: the plug-in crashed (exception 0x%08lX at %p)\n",
-               *check ? check : "(outside any check)", rec ? rec->ExceptionCode : 0UL,
-               rec ? rec->ExceptionAddress : nullptr);
+  if (*check)
+    std::fprintf(stderr, "plughost: FAIL %s: the plug-in crashed (exception 0x%08lX at %p)\n", check,
+                 rec ? rec->ExceptionCode : 0UL, rec ? rec->ExceptionAddress : nullptr);
+  else
+    std::fprintf(stderr, "plughost: crashed (exception 0x%08lX at %p)\n", rec ? rec->ExceptionCode : 0UL,
+                 rec ? rec->ExceptionAddress : nullptr);
   if (const TValidateReport* r = ReportInProgress(); r && !gJsonPath.empty()) {
     TValidateReport copy = *r;
     copy.Crashed = *check ? check : "(outside any check)";

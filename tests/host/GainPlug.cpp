@@ -5,7 +5,8 @@
 // Built several times: as it should be, and with one deliberate fault each
 // (VB_FAULT_ALLOCATES: allocates while rendering; VB_FAULT_CLICKS: jumps to a
 // new gain at once; VB_FAULT_IGNORES_STATE: loading a state does nothing;
-// VB_FAULT_CRASHES: a block of 3 frames writes through a wild pointer), so
+// VB_FAULT_CRASHES: a block of 3 frames writes through a wild pointer;
+// VB_FAULT_HANGS: a block of 7 frames never returns), so
 // that the validator is seen to catch each fault and name it.
 #include <objidl.h>
 #include <windows.h>
@@ -126,6 +127,9 @@ void Render(TPlugObjectView* v, const TStereoFrame* src, TStereoFrame* dst, int3
     float* volatile nowhere = reinterpret_cast<float*>(uintptr_t(0x8000000000000000ull));
     *nowhere = 1.0f;
   }
+#endif
+#ifdef VB_FAULT_HANGS
+  while (frames == 7) Sleep(50);
 #endif
 #ifdef VB_FAULT_ALLOCATES
   void* volatile scratch = std::malloc(static_cast<size_t>(frames) * sizeof(TStereoFrame));
