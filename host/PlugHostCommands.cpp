@@ -458,19 +458,27 @@ int CmdSnapshot(const std::vector<std::string>& args, TPlugHostPlatform& platfor
   std::vector<uint8_t> pixels;
   int w = 0, h = 0;
   if (!platform.SnapshotEditor(*s.Host, *s.Plug, pixels, w, h)) throw EHostError(kNoEditor);
-  if (ext == ".png") throw EHostError("PNG pictures are not written yet; ask for OUT.bmp");
-  WriteFileAtomic(out, EncodeBmp(pixels, w, h));
+  std::vector<uint8_t> file;
+  if (ext == ".png") {
+    file = platform.EncodePng(pixels, w, h);
+    if (file.empty()) throw EHostError(out + ": the PNG encoder failed");
+  } else {
+    file = EncodeBmp(pixels, w, h);
+  }
+  WriteFileAtomic(out, file);
   std::printf("snapshot: %s (%d x %d)\n", out.c_str(), w, h);
   return kExitOk;
 }
 
 int CmdShow(const std::vector<std::string>& args, TPlugHostPlatform& platform) {
-  const auto a = ParseArgs(args, With({{"set", true, true}}));
-  ExpectWords(a, 1, "show PLUGIN.dll");
+  const auto a = ParseArgs(args, With({{"set", true, true}, {"seconds", true, false}}));
+  ExpectWords(a, 1, "show PLUGIN.dll [--seconds S]");
+  const double seconds = a.Number("seconds").value_or(0);
   auto s = Open(a.Positional[0], a);
   ApplySettings(*s.Plug, a);
-  platform.ShowEditor(*s.Host, *s.Plug);
-  if (!s.Plug->Object()->EditorWindow) throw EHostError(kNoEditor);
+  bool shown = false;
+  platform.ShowEditor(*s.Host, *s.Plug, seconds, shown);
+  if (!shown) throw EHostError(kNoEditor);
   return kExitOk;
 }
 
@@ -489,7 +497,7 @@ std::string PlugHostUsage() {
          "[--timeout S]\n"
          "  plughost diff     A.wav B.wav [--tolerance DB]\n"
          "  plughost snapshot PLUGIN.dll OUT.png|OUT.bmp [--set NAME=VALUE]...\n"
-         "  plughost show     PLUGIN.dll\n"
+         "  plughost show     PLUGIN.dll [--seconds S]\n"
          "host options: --catalogues DIR  --menu CAPTION[:disabled][:checked]...  --no-menu  --no-translator "
          " --verbose\n";
 }
