@@ -291,18 +291,27 @@ int CmdRender(const std::vector<std::string>& args, TPlugHostPlatform& platform)
   out.Samples.resize(frames * 2);
   std::memcpy(out.Samples.data(), buf.data(), frames * sizeof(TStereoFrame));
   float peak[2] = {0, 0};
+  double sum[2] = {0, 0};
   size_t nonFinite = 0;
   for (const auto& f : buf) {
-    if (!std::isfinite(f.L) || !std::isfinite(f.R)) ++nonFinite;
+    if (!std::isfinite(f.L) || !std::isfinite(f.R)) {
+      ++nonFinite;
+      continue;
+    }
     peak[0] = std::max(peak[0], std::fabs(f.L));
     peak[1] = std::max(peak[1], std::fabs(f.R));
+    sum[0] += double(f.L) * f.L;
+    sum[1] += double(f.R) * f.R;
   }
+  const double count = frames ? double(frames) : 1.0;
   const auto encoded = EncodeWav(out);
   WriteFileAtomic(outPath, encoded.Bytes);
   std::printf("time:        %.3f s (%.1fx real time)\n", seconds,
               seconds > 0 ? frames / double(in.SampleRate) / seconds : 0.0);
   std::printf("peak:        left %s, right %s\n", FormatDb(ToDb(peak[0])).c_str(),
               FormatDb(ToDb(peak[1])).c_str());
+  std::printf("rms:         left %s, right %s\n", FormatDb(ToDb(std::sqrt(sum[0] / count))).c_str(),
+              FormatDb(ToDb(std::sqrt(sum[1] / count))).c_str());
   std::printf("written:     %s (%s)\n", outPath.c_str(), SampleFormatName(out.Format));
   if (encoded.ClippedSamples)
     std::printf("warning:     %zu sample(s) beyond full scale were clipped in the %s file\n",
