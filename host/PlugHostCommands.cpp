@@ -291,18 +291,27 @@ int CmdRender(const std::vector<std::string>& args, TPlugHostPlatform& platform)
   out.Samples.resize(frames * 2);
   std::memcpy(out.Samples.data(), buf.data(), frames * sizeof(TStereoFrame));
   float peak[2] = {0, 0};
+  double sum[2] = {0, 0};
   size_t nonFinite = 0;
   for (const auto& f : buf) {
-    if (!std::isfinite(f.L) || !std::isfinite(f.R)) ++nonFinite;
+    if (!std::isfinite(f.L) || !std::isfinite(f.R)) {
+      ++nonFinite;
+      continue;
+    }
     peak[0] = std::max(peak[0], std::fabs(f.L));
     peak[1] = std::max(peak[1], std::fabs(f.R));
+    sum[0] += double(f.L) * f.L;
+    sum[1] += double(f.R) * f.R;
   }
+  const double count = frames ? double(frames) : 1.0;
   const auto encoded = EncodeWav(out);
   WriteFileAtomic(outPath, encoded.Bytes);
   std::printf("time:        %.3f s (%.1fx real time)\n", seconds,
               seconds > 0 ? frames / double(in.SampleRate) / seconds : 0.0);
   std::printf("peak:        left %s, right %s\n", FormatDb(ToDb(peak[0])).c_str(),
               FormatDb(ToDb(peak[1])).c_str());
+  std::printf("rms:         left %s, right %s\n", FormatDb(ToDb(std::sqrt(sum[0] / count))).c_str(),
+              FormatDb(ToDb(std::sqrt(sum[1] / count))).c_str());
   std::printf("written:     %s (%s)\n", outPath.c_str(), SampleFormatName(out.Format));
   if (encoded.ClippedSamples)
     std::printf("warning:     %zu sample(s) beyond full scale were clipped in the %s file\n",
@@ -458,19 +467,27 @@ int CmdSnapshot(const std::vector<std::string>& args, TPlugHostPlatform& platfor
   std::vector<uint8_t> pixels;
   int w = 0, h = 0;
   if (!platform.SnapshotEditor(*s.Host, *s.Plug, pixels, w, h)) throw EHostError(kNoEditor);
-  if (ext == ".png") throw EHostError("PNG pictures are not written yet; ask for OUT.bmp");
-  WriteFileAtomic(out, EncodeBmp(pixels, w, h));
+  std::vector<uint8_t> file;
+  if (ext == ".png") {
+    file = platform.EncodePng(pixels, w, h);
+    if (file.empty()) throw EHostError(out + ": the PNG encoder failed");
+  } else {
+    file = EncodeBmp(pixels, w, h);
+  }
+  WriteFileAtomic(out, file);
   std::printf("snapshot: %s (%d x %d)\n", out.c_str(), w, h);
   return kExitOk;
 }
 
 int CmdShow(const std::vector<std::string>& args, TPlugHostPlatform& platform) {
-  const auto a = ParseArgs(args, With({{"set", true, true}}));
-  ExpectWords(a, 1, "show PLUGIN.dll");
+  const auto a = ParseArgs(args, With({{"set", true, true}, {"seconds", true, false}}));
+  ExpectWords(a, 1, "show PLUGIN.dll [--seconds S]");
+  const double seconds = a.Number("seconds").value_or(0);
   auto s = Open(a.Positional[0], a);
   ApplySettings(*s.Plug, a);
-  platform.ShowEditor(*s.Host, *s.Plug);
-  if (!s.Plug->Object()->EditorWindow) throw EHostError(kNoEditor);
+  bool shown = false;
+  platform.ShowEditor(*s.Host, *s.Plug, seconds, shown);
+  if (!shown) throw EHostError(kNoEditor);
   return kExitOk;
 }
 
@@ -489,7 +506,7 @@ std::string PlugHostUsage() {
          "[--timeout S]\n"
          "  plughost diff     A.wav B.wav [--tolerance DB]\n"
          "  plughost snapshot PLUGIN.dll OUT.png|OUT.bmp [--set NAME=VALUE]...\n"
-         "  plughost show     PLUGIN.dll\n"
+         "  plughost show     PLUGIN.dll [--seconds S]\n"
          "host options: --catalogues DIR  --menu CAPTION[:disabled][:checked]...  --no-menu  --no-translator "
          " --verbose\n";
 }

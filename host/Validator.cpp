@@ -392,6 +392,7 @@ void TValidator::HostCommands() {
 
 void TValidator::ParamAccessFlags() {
   auto p = New();
+  const size_t mark = FHost.RecordCount();
   const int count = p->ParamCount();
   const auto defaults = Values(*p);
   for (int i = 0; i < count; ++i) {
@@ -446,7 +447,18 @@ void TValidator::ParamAccessFlags() {
         Require(p->Param(index, v, flags) == v,
                 "ParamAccess with index " + std::to_string(index) + " did not answer the value unchanged");
   Require(Values(*p) == before, "ParamAccess with an out-of-range index changed a parameter");
-  const size_t hints = FHost.Count(TRecordKind::Hint, -1, p->Tag());
+  // Whatever the plug-in tells the host on the way carries this instance's tag.
+  const auto records = FHost.Records();
+  size_t hints = 0;
+  for (size_t i = mark; i < records.size(); ++i) {
+    const auto& r = records[i];
+    if (r.Kind == TRecordKind::Hint) ++hints;
+    if (r.Kind == TRecordKind::Hint || r.Kind == TRecordKind::ParamEdited || r.Kind == TRecordKind::Request)
+      Require(r.Tag == p->Tag(), "a call to the host during ParamAccess carried tag " +
+                                     std::to_string(r.Tag) + ", not the instance's " +
+                                     std::to_string(p->Tag()));
+  }
+  CheckRequests(mark, "ParamAccess");
   Measure("hints_reported", static_cast<double>(hints), "");
 }
 
@@ -667,7 +679,7 @@ void TValidator::Denormals() {
     p->Command(hcReset);
     TBuffer out;
     double best = 1e30;
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 7; ++i) {
       const auto t0 = Clock::now();
       RenderBlocks(*p, in, out, 512);
       best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count());
@@ -675,7 +687,7 @@ void TValidator::Denormals() {
     Require(Finite(out), "denormal input gave non-finite output");
     return best / static_cast<double>(in.size()) * 1e9;
   };
-  TBuffer normal = Noise(44100), tiny = normal;
+  TBuffer normal = Noise(4 * 44100), tiny = normal;  // long enough to time through a busy machine
   for (auto& f : tiny) f = {f.L * 1e-38f * 1e-2f, f.R * 1e-38f * 1e-2f};  // below 2^-126: denormal
   const double nsNormal = time(normal), nsTiny = time(tiny);
   Measure("normal_ns_per_frame", nsNormal, "ns");

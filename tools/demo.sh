@@ -40,11 +40,12 @@ render() {
     echo "demo: rendering $name failed"
     exit 1
   }
-  printf '  %-12s %-34s %s\n' "$name" "$*" "$(grep '^peak:' <<<"$log" | sed 's/^peak: *//')"
+  printf '  %-12s %-34s peak %-32s rms %s\n' "$name" "$*" "$(grep '^peak:' <<<"$log" | sed 's/^peak: *//')" \
+    "$(grep '^rms:' <<<"$log" | sed 's/^rms: *//')"
 }
 
 echo "Velkan Balance demo: $signal (left 440 Hz, right 660 Hz, -6 dBFS each)"
-echo "  setting      parameters                         output peak per channel"
+echo "  setting      parameters                         output level per channel (dBFS)"
 render centre --set Balance=0 --set Volume=256
 render full_left --set Balance=-128
 render half_right --set Balance=64

@@ -16,8 +16,9 @@ namespace {
 class TNoScreen final : public TPlugHostPlatform {
  public:
   bool StderrIsTerminal() override { return false; }
-  void ShowEditor(THost&, TPlugInstance&) override {}
+  void ShowEditor(THost&, TPlugInstance&, double, bool& shown) override { shown = false; }
   bool SnapshotEditor(THost&, TPlugInstance&, std::vector<uint8_t>&, int&, int&) override { return false; }
+  std::vector<uint8_t> EncodePng(const std::vector<uint8_t>&, int, int) override { return {}; }
 };
 
 struct TRun {

@@ -7,11 +7,14 @@
 // new gain at once; VB_FAULT_IGNORES_STATE: loading a state does nothing;
 // VB_FAULT_CRASHES: a block of 3 frames writes through a wild pointer;
 // VB_FAULT_HANGS: a block of 7 frames never returns), so
-// that the validator is seen to catch each fault and name it.
+// that the validator is seen to catch each fault and name it. VB_FAKE_EDITOR
+// adds a stand-in editor (a plain child window and a generated picture) for
+// the host's snapshot and show commands.
 #include <objidl.h>
 #include <windows.h>
 #include <xmmintrin.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -55,13 +58,59 @@ void Recompute(TGainPlug* p) {
 
 void Destroy(TPlugObjectView* v) {
   TGainPlug* p = Self(v);
+#ifdef VB_FAKE_EDITOR
+  if (p->View.EditorWindow) DestroyWindow(reinterpret_cast<HWND>(p->View.EditorWindow));
+#endif
   p->~TGainPlug();
   std::free(p);
 }
 
-intptr_t Command(TPlugObjectView* v, int32_t command, intptr_t, intptr_t value) {
+#ifdef VB_FAKE_EDITOR
+constexpr int32_t kEditorWidth = 120, kEditorHeight = 80;
+
+// Blue rises to the right, green downwards, red holds the gain value.
+void FillSnapshot(TGainPlug* p, TEditorSnapshot* s) {
+  const int32_t w = std::min(kEditorWidth, s->MaxWidth), h = std::min(kEditorHeight, s->MaxHeight);
+  for (int32_t y = 0; y < h; ++y) {
+    uint8_t* row = s->Pixels + static_cast<size_t>(h - 1 - y) * w * 3;  // bottom row first
+    for (int32_t x = 0; x < w; ++x) {
+      row[3 * x] = static_cast<uint8_t>(2 * x);
+      row[3 * x + 1] = static_cast<uint8_t>(3 * y);
+      row[3 * x + 2] = static_cast<uint8_t>(p->Values[0]);
+    }
+  }
+  s->WidthWritten = w;
+  s->HeightWritten = h;
+}
+#endif
+
+intptr_t Command(TPlugObjectView* v, int32_t command, [[maybe_unused]] intptr_t index, intptr_t value) {
   TGainPlug* p = Self(v);
   switch (command) {
+#ifdef VB_FAKE_EDITOR
+    case hcEditor:
+      if (p->View.EditorWindow) DestroyWindow(reinterpret_cast<HWND>(p->View.EditorWindow));
+      p->View.EditorWindow = 0;
+      if (value)
+        p->View.EditorWindow = reinterpret_cast<intptr_t>(
+            CreateWindowExW(0, L"STATIC", L"gain", WS_CHILD | WS_VISIBLE, 0, 0, kEditorWidth, kEditorHeight,
+                            reinterpret_cast<HWND>(value), nullptr, nullptr, nullptr));
+      return 0;
+    case hcEditorSize:
+      if (p->View.EditorWindow) {
+        auto* four = reinterpret_cast<int32_t*>(index);
+        auto* two = reinterpret_cast<int32_t*>(value);
+        four[0] = four[2] = kEditorWidth;
+        four[1] = four[3] = kEditorHeight;
+        two[0] = two[1] = 1;
+      }
+      return 0;
+    case hcSnapshot: {
+      auto* s = reinterpret_cast<TEditorSnapshot*>(value);
+      if (p->View.EditorWindow && s && s->WidthWritten == 0) FillSnapshot(p, s);
+      return 0;
+    }
+#endif
     case hcReset:
       p->Level = p->Target;
       return 0;

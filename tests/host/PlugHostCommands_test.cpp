@@ -17,8 +17,9 @@ namespace fs = std::filesystem;
 class TNoScreen final : public TPlugHostPlatform {
  public:
   bool StderrIsTerminal() override { return false; }
-  void ShowEditor(THost&, TPlugInstance&) override {}
+  void ShowEditor(THost&, TPlugInstance&, double, bool& shown) override { shown = false; }
   bool SnapshotEditor(THost&, TPlugInstance&, std::vector<uint8_t>&, int&, int&) override { return false; }
+  std::vector<uint8_t> EncodePng(const std::vector<uint8_t>&, int, int) override { return {}; }
 };
 
 struct TRun {
@@ -26,8 +27,9 @@ struct TRun {
   std::string Out, Err;
 };
 
-TRun Host(std::vector<std::string> args) {
-  TNoScreen platform;
+TRun Host(std::vector<std::string> args, TPlugHostPlatform* use = nullptr) {
+  TNoScreen none;
+  TPlugHostPlatform& platform = use ? *use : none;
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
   const int code = RunPlugHost(args, platform);
@@ -169,6 +171,50 @@ TEST(PlugHost, SnapshotAndShowSayThatThereIsNoEditor) {
     EXPECT_TRUE(Has(r.Err, "EditorWindow")) << r.Err;
   }
   EXPECT_FALSE(fs::exists(dir + "\\e.png"));
+}
+
+uint32_t Le32(const std::vector<uint8_t>& b, size_t at) {
+  return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<uint32_t>(b[at + 3]) << 24);
+}
+uint32_t Be32(const std::vector<uint8_t>& b, size_t at) {
+  return (static_cast<uint32_t>(b[at]) << 24) | (b[at + 1] << 16) | (b[at + 2] << 8) | b[at + 3];
+}
+
+TEST(PlugHost, SnapshotAndShowWorkWithAnEditor) {
+  const std::string dir = test::ScratchDir("editor");
+  const auto platform = CreateWin32Platform();
+  const std::string plug = test::PlugPath("gain_plug_editor");
+  auto r = Host({"snapshot", plug, dir + "\\e.bmp", "--set", "gain=77"}, platform.get());
+  ASSERT_EQ(r.Code, 0) << r.Err;
+  EXPECT_TRUE(Has(r.Out, "(120 x 80)")) << r.Out;
+  const auto bmp = ReadFileBytes(dir + "\\e.bmp");
+  ASSERT_EQ(bmp.size(), 54u + 120 * 3 * 80);
+  EXPECT_EQ(Le32(bmp, 18), 120u);
+  EXPECT_EQ(Le32(bmp, 22), 80u);  // positive: bottom row first, as the plug-in delivers it
+  // The top-left pixel of the picture is the last row in the file: blue 0, green 0, red = gain.
+  const size_t topLeft = 54 + 79 * 360;
+  EXPECT_EQ(bmp[topLeft], 0);
+  EXPECT_EQ(bmp[topLeft + 1], 0);
+  EXPECT_EQ(bmp[topLeft + 2], 77);
+  EXPECT_EQ(bmp[54 + 2 * 3], 4);   // bottom row, x = 2: blue 2x
+  EXPECT_EQ(bmp[54 + 1], 3 * 79);  // bottom row: green 3y with y = 79
+  r = Host({"snapshot", plug, dir + "\\e.png"}, platform.get());
+  ASSERT_EQ(r.Code, 0) << r.Err;
+  const auto png = ReadFileBytes(dir + "\\e.png");
+  ASSERT_GT(png.size(), 33u);
+  EXPECT_EQ(std::vector<uint8_t>(png.begin(), png.begin() + 8),
+            (std::vector<uint8_t>{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}));
+  EXPECT_EQ(Be32(png, 16), 120u);
+  EXPECT_EQ(Be32(png, 20), 80u);
+  r = Host({"snapshot", plug, dir + "\\e.gif"}, platform.get());
+  EXPECT_EQ(r.Code, 2);
+  // show runs the editor's window until it is closed, here by the clock.
+  r = Host({"show", plug, "--seconds", "0.3"}, platform.get());
+  EXPECT_EQ(r.Code, 0) << r.Err;
+  // Without an editor, the real platform says so too.
+  r = Host({"snapshot", test::PlugPath("gain_plug"), dir + "\\none.bmp"}, platform.get());
+  EXPECT_EQ(r.Code, 2);
+  EXPECT_TRUE(Has(r.Err, "no editor yet")) << r.Err;
 }
 
 }  // namespace
