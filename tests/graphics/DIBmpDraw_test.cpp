@@ -465,6 +465,10 @@ TEST(Primitives, RampsRunBetweenTheirColours) {
   TDIB::FillRamp256(ramp, 0x00000000, 0xFFFFFFFF, 0.5f, 0);  // p + (p^3 - p) a bends below the line
   EXPECT_LT(ramp[128 * 4], 128 * 128);
   EXPECT_EQ(ramp[255 * 4], 255 * 128);
+  TDIB::FillRamp256(ramp, 0x00000000, 0x000000FF, 0, 1);  // eased: (p (2 - p))^2
+  const float p = 128.0f / 255.0f, e = (p * (2 - p)) * (p * (2 - p));
+  EXPECT_EQ(ramp[128 * 4], int16_t(std::nearbyintf(e * 255 * 128)));
+  EXPECT_EQ(ramp[255 * 4], 255 * 128);
   TDIB::FillRamp2(ramp, 100, 0x000000FF, 0x00000000, 0x000000FF, 0, 0);
   EXPECT_EQ(ramp[0], 255 * 128);
   EXPECT_EQ(ramp[99 * 4], 0);
