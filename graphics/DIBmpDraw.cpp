@@ -246,8 +246,6 @@ void TDIB::OutlineRoundRect(const TRect& r, int32_t radius, int32_t w, uint32_t 
     FillRect({r.Right - R, r.Top + R, r.Right, r.Top + w}, colour, alpha);
     FillRect({r.Left, r.Bottom - w, r.Left + R, r.Bottom - R}, colour, alpha);
     FillRect({r.Right - R, r.Bottom - w, r.Right, r.Bottom - R}, colour, alpha);
-  } else if (R == 0) {
-    FillRect({r.Left, r.Top + w, r.Left + w, r.Top + m}, colour, alpha);
   }
   if (R == 0) return;
   const float op = float(std::min(alpha, 256)) / 256.0f, outer = float(R + 1), inner = float(R + 1 - w);

@@ -609,3 +609,22 @@ TEST(Primitives, RoundedCornersAreSymmetric) {
 
 }  // namespace
 }  // namespace vb
+
+namespace vb {
+namespace {
+
+TEST(Primitives, SquareOutlineRoundRectIsAnOutlineRect) {
+  TDIB a(9, 7, 32), b(9, 7, 32);
+  a.FillRect({0, 0, 9, 7}, 0);
+  b.FillRect({0, 0, 9, 7}, 0);
+  a.OutlineRoundRect({0, 0, 9, 7}, 0, 2, 0xFF808080, 128);
+  b.OutlineRect({0, 0, 9, 7}, 0xFF808080, 128, 2);
+  EXPECT_EQ(0, std::memcmp(a.Image()->Pixels, b.Image()->Pixels, a.ImageSize()));
+  TDIB c(9, 7, 32);
+  c.FillRect({0, 0, 9, 7}, 0);
+  c.OutlineRoundRect({0, 0, 9, 7}, 3, 2, 0xFF808080, 128, false, false, false, false);
+  EXPECT_EQ(0, std::memcmp(c.Image()->Pixels, b.Image()->Pixels, c.ImageSize()));  // square corners too
+}
+
+}  // namespace
+}  // namespace vb
