@@ -628,3 +628,25 @@ TEST(Primitives, SquareOutlineRoundRectIsAnOutlineRect) {
 
 }  // namespace
 }  // namespace vb
+
+namespace vb {
+namespace {
+
+TEST(Primitives, AlphaCompToTakesTheSecondSourceUnderTheDestination) {
+  TDIB first(3, 1, 32), second(4, 1, 32), dest(3, 1, 32);
+  Fill(first, 0xFF0000FF);
+  Fill(second, 0xFF00FF00);
+  second.WritePixel(0, 0, 0);
+  Fill(dest, 0x11111111);
+  // Destination x = -1 is clipped: the first column of both sources is skipped.
+  first.AlphaCompTo(second, 0, 0, dest, -1, 0, {0, 0, 3, 1}, 0, 128, 255);
+  EXPECT_EQ(At(dest, 0, 0), 0xFF007F80u);  // over: 128/255 of the first + 127/255 of the second
+  EXPECT_EQ(At(dest, 2, 0), 0x11111111u);
+  first.SetPremultiplied(false);  // the premultiplied variant of the type
+  Fill(dest, 0);
+  first.AlphaCompTo(second, 1, 0, dest, 0, 0, {0, 0, 3, 1}, 0, 128, 255);
+  EXPECT_EQ(At(dest, 0, 0), 0xFF007FFFu);
+}
+
+}  // namespace
+}  // namespace vb
