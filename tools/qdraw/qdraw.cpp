@@ -1,14 +1,23 @@
+// qdraw text FONTFILE HEIGHT TEXT OUT.png [--weight W] [--aspect A] [--italic I] [--flags N] [--rect L,T,R,B]
 // qdraw path PATHDATA WIDTH HEIGHT OUT.png [--fill RRGGBBAA] [--stroke RRGGBBAA] [--line-width W] [--evenodd]
 //
-// Fills and/or strokes SVG path data through the vector renderer's table of operations on
-// a transparent surface and writes it as PNG. Without --fill and --stroke the path is
-// filled in opaque black.
+// text: draws TEXT (UTF-8) black on white through a font object of the font cache (the
+// code of the font-cache library) and prints the measured rectangle ("rect L T R B") and
+// the sum of the glyph advances ("advance X"). Without --rect the image fits the text
+// with a 4-pixel margin; the measuring mode is 1 unless --flags chooses one.
+// path: fills and/or strokes SVG path data through the vector renderer's table of
+// operations on a transparent surface. Without --fill and --stroke the path is filled in
+// opaque black.
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "graphics/fonts/FontCache.h"
+#include "graphics/fonts/TextJob.h"
 #include "graphics/vector/AggRenderer.h"
 #include "graphics/vector/SvgPath.h"
 #include "tools/qdraw/PngWrite.h"
@@ -58,6 +67,133 @@ struct RendererSink : vec::SvgSink {
   }
   void Close() override { r.ClosePath(); }
 };
+
+bool ParseDouble(const char* s, double& v) {
+  char* end = nullptr;
+  v = std::strtod(s, &end);
+  return *s && !*end && std::isfinite(v);
+}
+
+std::u16string Utf16(const std::string& s) {
+  std::u16string out;
+  for (size_t i = 0; i < s.size();) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    uint32_t cp = 0xFFFD;
+    size_t n = 1;
+    if (c < 0x80)
+      cp = c;
+    else if ((c >> 5) == 6 && i + 1 < s.size())
+      cp = (c & 0x1F) << 6 | (s[i + 1] & 0x3F), n = 2;
+    else if ((c >> 4) == 14 && i + 2 < s.size())
+      cp = (c & 0x0F) << 12 | (s[i + 1] & 0x3F) << 6 | (s[i + 2] & 0x3F), n = 3;
+    else if ((c >> 3) == 30 && i + 3 < s.size())
+      cp = (c & 0x07) << 18 | (s[i + 1] & 0x3F) << 12 | (s[i + 2] & 0x3F) << 6 | (s[i + 3] & 0x3F), n = 4;
+    i += n;
+    if (cp >= 0x10000) {
+      out.push_back(static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10)));
+      out.push_back(static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF)));
+    } else {
+      out.push_back(static_cast<char16_t>(cp));
+    }
+  }
+  return out;
+}
+
+int TextCommand(int argc, char** argv) {
+  if (argc < 6) return Usage();
+  double height = 0;
+  if (!ParseDouble(argv[3], height) || height <= 0 || height > 1000) {
+    std::fprintf(stderr, "qdraw: HEIGHT must be above 0 and at most 1000\n");
+    return 2;
+  }
+  font::TFontParamBlock pb{0, static_cast<float>(height), 1, 0, 0, 0, 1, 1, 1, 0};
+  uint32_t flags = 0;
+  bool haveRect = false;
+  double rect[4] = {0, 0, 0, 0};
+  for (int i = 6; i < argc; ++i) {
+    const std::string a = argv[i];
+    double v = 0;
+    if (i + 1 >= argc) {
+      std::fprintf(stderr, "qdraw: %s needs a value\n", a.c_str());
+      return 2;
+    }
+    const char* val = argv[++i];
+    if (a == "--rect") {
+      if (std::sscanf(val, "%lf,%lf,%lf,%lf", &rect[0], &rect[1], &rect[2], &rect[3]) != 4 ||
+          rect[2] <= rect[0] || rect[3] <= rect[1] || rect[2] > 16384 || rect[3] > 16384 || rect[0] < 0 ||
+          rect[1] < 0)
+        return std::fprintf(stderr, "qdraw: bad rectangle %s\n", val), 2;
+      haveRect = true;
+      continue;
+    }
+    if (a == "--flags") {
+      char* end = nullptr;
+      flags = static_cast<uint32_t>(std::strtoul(val, &end, 0));
+      if (*end) return std::fprintf(stderr, "qdraw: bad flags %s\n", val), 2;
+      continue;
+    }
+    if (!ParseDouble(val, v)) return std::fprintf(stderr, "qdraw: bad number %s\n", val), 2;
+    if (a == "--weight")
+      pb.weight = static_cast<float>(v);
+    else if (a == "--aspect")
+      pb.aspect = static_cast<float>(v);
+    else if (a == "--italic")
+      pb.italic = static_cast<float>(v);
+    else
+      return std::fprintf(stderr, "qdraw: unknown option %s\n", a.c_str()), Usage();
+  }
+  const std::u16string text = Utf16(argv[4]);
+  font::TFontObject* fo = font::FontCacheAcquire(argv[2], &pb);
+  auto run = [fo](font::TTextJob& j) {
+    reinterpret_cast<void (*)(font::TFontObject*, font::TTextJob*)>(fo->vtbl[3])(fo, &j);
+  };
+  if ((flags & font::kTfMeasureMask) == 0) flags |= 0x100000;
+  if (!haveRect) {
+    font::TTextJob m{};
+    m.text = text.c_str();
+    m.right = m.bottom = 1048576;
+    m.flags = 0x300000 | 0x80000;
+    m.ySpacing = 1;
+    m.maxXSpacing = 8;
+    run(m);
+    rect[0] = 4 - std::min(0.0, m.left);
+    rect[1] = 4 - std::min(0.0, m.top);
+    rect[2] = rect[0] + std::ceil(m.right - std::min(0.0, m.left));
+    rect[3] = rect[1] + std::ceil(m.bottom - std::min(0.0, m.top));
+  }
+  const int w = static_cast<int>(std::ceil(rect[2])) + 4, h = static_cast<int>(std::ceil(rect[3])) + 4;
+  if (w > 16384 || h > 16384) return std::fprintf(stderr, "qdraw: text too large for an image\n"), 1;
+  std::vector<uint32_t> px(static_cast<size_t>(w) * h, 0xFFFFFFFF);
+  font::TTextJob j{};
+  j.target = reinterpret_cast<uint8_t*>(px.data());
+  j.stride = w * 4;
+  j.width = w;
+  j.height = h;
+  j.left = rect[0], j.top = rect[1], j.right = rect[2], j.bottom = rect[3];
+  j.text = text.c_str();
+  j.colour = 0xFF000000;
+  j.opacity = 256;
+  j.flags = flags;
+  j.ySpacing = 1;
+  j.maxXSpacing = 8;
+  run(j);
+  std::printf("rect %g %g %g %g\n", j.left, j.top, j.right, j.bottom);
+  {
+    font::FontParams fp;
+    fp.height = pb.height, fp.aspect = pb.aspect, fp.weight = pb.weight, fp.italic = pb.italic;
+    auto f = std::make_shared<font::TTrueTypeFont>();
+    f->LoadFile(argv[2]);
+    font::TGlyphFace face(f, fp);
+    std::printf("advance %g\n", font::TextAdvance(face, text.c_str(), 0, 8));
+  }
+  reinterpret_cast<void (*)(font::TFontObject*)>(fo->vtbl[0])(fo);
+  const std::string werr = tools::WritePng(argv[5], px.data(), w, h, w * 4);
+  if (!werr.empty()) {
+    std::fprintf(stderr, "qdraw: %s\n", werr.c_str());
+    return 1;
+  }
+  return 0;
+}
 
 int PathCommand(int argc, char** argv) {
   if (argc < 6) return Usage();
@@ -129,5 +265,6 @@ int main(int argc, char** argv) {
   if (argc < 2) return Usage();
   const std::string cmd = argv[1];
   if (cmd == "path") return PathCommand(argc, argv);
+  if (cmd == "text") return TextCommand(argc, argv);
   return Usage();
 }

@@ -1,0 +1,100 @@
+// The Windows side of the display metrics: the screen, the monitors and the shared
+// settings in the current user's registry.
+#include <windows.h>
+
+#include "forms/QuickDispMetrics.h"
+
+namespace vb {
+
+namespace {
+
+class TWinDisplayInfo : public IDisplayInfo {
+ public:
+  int ScreenPPI() override {
+    HDC dc = GetDC(nullptr);
+    const int p = dc ? GetDeviceCaps(dc, LOGPIXELSY) : 96;
+    if (dc) ReleaseDC(nullptr, dc);
+    return p > 0 ? p : 96;
+  }
+  int DesktopHeight() override { return GetSystemMetrics(SM_CYVIRTUALSCREEN); }
+  bool FirstMonitorDensity(int& rawX, int& rawY, int& effX, int& effY) override {
+    // Loaded by name: older systems have no per-monitor densities.
+    using Fn = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
+    HMODULE shcore = LoadLibraryW(L"shcore.dll");
+    if (!shcore) return false;
+    auto get = reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(shcore, "GetDpiForMonitor")));
+    HMONITOR first = nullptr;
+    EnumDisplayMonitors(
+        nullptr, nullptr,
+        [](HMONITOR m, HDC, LPRECT, LPARAM p) -> BOOL {
+          *reinterpret_cast<HMONITOR*>(p) = m;
+          return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&first));
+    bool ok = false;
+    if (get && first) {
+      UINT x = 0, y = 0;
+      if (SUCCEEDED(get(first, 2 /* raw */, &x, &y))) {
+        rawX = static_cast<int>(x), rawY = static_cast<int>(y);
+        ok = true;
+      }
+      if (SUCCEEDED(get(first, 0 /* effective */, &x, &y)))
+        effX = static_cast<int>(x), effY = static_cast<int>(y);
+    }
+    FreeLibrary(shcore);
+    return ok;
+  }
+  bool DpiAwareOrUnknown() override {
+    using Fn = BOOL(WINAPI*)();
+    HMODULE user = GetModuleHandleW(L"user32.dll");
+    auto aware =
+        user ? reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(user, "IsProcessDPIAware")))
+             : nullptr;
+    return !aware || aware();
+  }
+  int DetectedInputDevice() override {
+    const int digitizer = GetSystemMetrics(94 /* SM_DIGITIZER */);
+    const bool slate = GetSystemMetrics(0x2003 /* SM_CONVERTIBLESLATEMODE */) == 0;
+    if ((digitizer & 0x01 /* integrated touch */) && slate) return 2;
+    if ((digitizer & (0x04 | 0x08) /* integrated or external pen */) || GetSystemMetrics(SM_TABLETPC))
+      return 1;
+    return 0;
+  }
+};
+
+// Only DWORD values count; anything else is unreadable and so missing.
+class TRegistrySettings : public ISettingsSource {
+ public:
+  TRegistrySettings() {
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Ovrintek\\Shared\\General", 0, KEY_READ, &key_) !=
+        ERROR_SUCCESS)
+      key_ = nullptr;
+  }
+  ~TRegistrySettings() override {
+    if (key_) RegCloseKey(key_);
+  }
+  std::optional<int> ReadInteger(const char* name) override {
+    if (!key_) return std::nullopt;
+    DWORD type = 0, value = 0, size = sizeof value;
+    if (RegQueryValueExA(key_, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) !=
+            ERROR_SUCCESS ||
+        type != REG_DWORD || size != sizeof value)
+      return std::nullopt;
+    return static_cast<int>(value);
+  }
+
+ private:
+  HKEY key_ = nullptr;
+};
+
+}  // namespace
+
+void DispMetricsStartUpFromSystem(const TDispMetricsHooks& hooks) {
+  TWinDisplayInfo display;
+  TRegistrySettings settings;
+  DispMetricsStartUp(display, settings, hooks);
+}
+
+int DesktopHeightFromSystem() { return GetSystemMetrics(SM_CYVIRTUALSCREEN); }
+
+}  // namespace vb

@@ -1,0 +1,43 @@
+#pragma once
+// The font cache behind the font-cache library's exports: font objects for a file and a
+// parameter block, sharing parsed files and glyph caches between equal requests.
+//
+// A font object is a table of operations called by slot, the object first:
+//   0 release      3 run a text job (TTextJob*)
+//   4 metrics: fills 8 floats: em height, ascent, descent, line height, line gap,
+//     advance of the digit "0", 0, 0 (pixels)
+// Slots 1 and 2 are no-ops. Every path gives a font object: a file that is missing or
+// cannot be read gives one that draws fallback boxes with made-up metrics.
+
+#include <cstddef>
+#include <cstdint>
+
+namespace vb::font {
+
+struct TFontObject {
+  void* const* vtbl;
+};
+
+// The 36-byte parameter block of a font request.
+#pragma pack(push, 1)
+struct TFontParamBlock {
+  int32_t reserved;
+  float height, aspect, weight, weightAspect, italic, sharpness;
+  uint16_t filter, hinting;
+  uint32_t flags;
+};
+#pragma pack(pop)
+static_assert(sizeof(TFontParamBlock) == 36);
+
+struct TFontCacheStats {
+  uint32_t size;  // of this record, set by the caller
+  uint32_t files, faces, objects;
+  uint64_t glyphs, glyphBytes;
+};
+
+[[nodiscard]] TFontObject* FontCacheAcquire(const char* path, const TFontParamBlock* params);
+// Forgets files and faces no font object uses any more.
+void FontCacheCleanUp();
+void FontCacheStats(TFontCacheStats* out);
+
+}  // namespace vb::font

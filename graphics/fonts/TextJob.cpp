@@ -1,0 +1,290 @@
+#include "graphics/fonts/TextJob.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace vb::font {
+
+namespace {
+
+constexpr size_t kMaxChars = 1u << 20;  // longer texts are cut: no label needs more
+
+struct G {
+  uint32_t cp, glyph;
+  double adv;  // advance with spacing and the kerning towards the next glyph
+};
+using Line = std::vector<G>;
+
+std::vector<uint32_t> Decode(const char16_t* t) {
+  std::vector<uint32_t> out;
+  if (!t) return out;
+  for (size_t i = 0; t[i] && out.size() < kMaxChars; ++i) {
+    uint32_t c = t[i];
+    if (c >= 0xD800 && c < 0xDC00 && t[i + 1] >= 0xDC00 && t[i + 1] < 0xE000) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (t[i + 1] - 0xDC00);
+      ++i;
+    } else if (c >= 0xD800 && c < 0xE000) {
+      c = 0xFFFD;  // a lone surrogate
+    }
+    out.push_back(c);
+  }
+  return out;
+}
+
+struct Layout {
+  TGlyphFace& f;
+  double extra;  // spacing added to every advance
+
+  G Make(uint32_t cp) const {
+    const uint32_t g = f.GlyphFor(cp);
+    return {cp, g, f.Advance(g) + extra};
+  }
+  // Kerning is folded into the advance of the left glyph of each pair.
+  void Kern(Line& l) const {
+    for (size_t i = 0; i + 1 < l.size(); ++i) l[i].adv += f.Kerning(l[i].glyph, l[i + 1].glyph);
+  }
+  static double Width(const Line& l) {
+    double w = 0;
+    for (const G& g : l) w += g.adv;
+    return w;
+  }
+  Line Run(const std::vector<uint32_t>& cps) const {
+    Line l;
+    for (uint32_t c : cps) l.push_back(Make(c));
+    Kern(l);
+    return l;
+  }
+  Line Ellipsis() const {
+    const uint32_t g = f.GlyphFor(0x2026);
+    if (g != TGlyphFace::kFallback) return {Make(0x2026)};
+    return Run({'.', '.', '.'});
+  }
+  // Cuts characters from the end until the line and the ellipsis fit in w.
+  void EndEllipsis(Line& l, double w) const {
+    if (Width(l) <= w) return;
+    const Line e = Ellipsis();
+    const double ew = Width(e);
+    while (!l.empty() && Width(l) + ew > w) l.pop_back();
+    while (!l.empty() && l.back().cp == ' ') l.pop_back();
+    l.insert(l.end(), e.begin(), e.end());
+  }
+  // Keeps the part after the last folder separator and cuts before it.
+  void PathEllipsis(Line& l, double w) const {
+    if (Width(l) <= w) return;
+    size_t sep = l.size();
+    for (size_t i = l.size(); i-- > 0;)
+      if (l[i].cp == '\\' || l[i].cp == '/') {
+        sep = i;
+        break;
+      }
+    if (sep == l.size()) return EndEllipsis(l, w);
+    Line head(l.begin(), l.begin() + static_cast<long>(sep)),
+        tail(l.begin() + static_cast<long>(sep), l.end());
+    const Line e = Ellipsis();
+    const double rest = Width(tail) + Width(e);
+    while (!head.empty() && Width(head) + rest > w) head.pop_back();
+    head.insert(head.end(), e.begin(), e.end());
+    head.insert(head.end(), tail.begin(), tail.end());
+    l = std::move(head);
+    if (Width(l) > w) EndEllipsis(l, w);
+  }
+  // Greedy wrapping at spaces; a word wider than the line is broken between characters.
+  std::vector<Line> Wrap(const Line& l, double w) const {
+    std::vector<Line> out;
+    Line cur;
+    double cw = 0;
+    size_t i = 0;
+    while (i < l.size()) {
+      size_t j = i;
+      double ww = 0;
+      while (j < l.size() && l[j].cp != ' ') ww += l[j++].adv;
+      // Leading spaces of the word stay with the line before.
+      if (!cur.empty() && cw + ww > w) {
+        while (!cur.empty() && cur.back().cp == ' ') cur.pop_back();
+        out.push_back(std::move(cur));
+        cur.clear();
+        cw = 0;
+      }
+      for (size_t k = i; k < j; ++k) {
+        if (!cur.empty() && cw + l[k].adv > w && ww > w) {
+          out.push_back(std::move(cur));
+          cur.clear();
+          cw = 0;
+        }
+        cur.push_back(l[k]);
+        cw += l[k].adv;
+      }
+      while (j < l.size() && l[j].cp == ' ') {
+        if (!cur.empty()) {
+          cur.push_back(l[j]);
+          cw += l[j].adv;
+        }
+        ++j;
+      }
+      i = j;
+    }
+    while (!cur.empty() && cur.back().cp == ' ') cur.pop_back();
+    out.push_back(std::move(cur));
+    return out;
+  }
+};
+
+inline uint32_t Mul255(uint32_t a, uint32_t b) {
+  const uint32_t t = a * b + 128;
+  return (t + (t >> 8)) >> 8;
+}
+
+void Blit(const TTextJob& job, const GlyphBitmap& b, int x, int y, const uint32_t pm[4], uint32_t k256) {
+  const int x0 = std::max(0, x + b.left), y0 = std::max(0, y + b.top);
+  const int x1 = std::min(job.width, x + b.left + b.width), y1 = std::min(job.height, y + b.top + b.height);
+  for (int py = y0; py < y1; ++py) {
+    auto* row = reinterpret_cast<uint32_t*>(job.target + static_cast<ptrdiff_t>(py) * job.stride);
+    const uint8_t* src = b.cov.data() + static_cast<size_t>(py - y - b.top) * b.width - (x + b.left);
+    for (int px = x0; px < x1; ++px) {
+      const uint32_t c = src[px];
+      if (!c) continue;
+      const uint32_t k = (c * k256 + 128) >> 8;  // 0..255
+      const uint32_t sa = Mul255(pm[3], k);
+      uint32_t& d = row[px];
+      const uint32_t ia = 255 - sa;
+      const uint32_t db = d & 0xFF, dg = (d >> 8) & 0xFF, dr = (d >> 16) & 0xFF, da = d >> 24;
+      d = (Mul255(pm[0], k) + Mul255(db, ia)) | (Mul255(pm[1], k) + Mul255(dg, ia)) << 8 |
+          (Mul255(pm[2], k) + Mul255(dr, ia)) << 16 | (sa + Mul255(da, ia)) << 24;
+    }
+  }
+}
+
+}  // namespace
+
+double TextAdvance(TGlyphFace& face, const char16_t* text, double xSpacing, double maxXSpacing) {
+  const double extra =
+      std::isfinite(xSpacing) ? std::min(xSpacing, std::isfinite(maxXSpacing) ? maxXSpacing : 8.0) : 0;
+  Layout lay{face, extra};
+  return Layout::Width(lay.Run(Decode(text)));
+}
+
+void RunTextJob(TGlyphFace& face, TTextJob& job) {
+  const uint32_t flags = job.flags;
+  const int mode = static_cast<int>((flags & kTfMeasureMask) >> 20);
+  const bool draw =
+      job.target && job.opacity > 0 && job.width > 0 && job.height > 0 && job.stride >= job.width * 4;
+  if (mode == 0 && !draw) return;
+  auto fin = [](double v, double d) { return std::isfinite(v) ? std::clamp(v, -1e7, 1e7) : d; };
+  const double L = fin(job.left, 0), T = fin(job.top, 0), R = fin(job.right, 0), B = fin(job.bottom, 0);
+  double xs = fin(job.xSpacing, 0), mx = fin(job.maxXSpacing, 8);
+  const double extra = std::min(xs, mx);
+  const double ysp = fin(job.ySpacing, 1) > 0 ? fin(job.ySpacing, 1) : 1;
+  Layout lay{face, extra};
+
+  const std::vector<uint32_t> cps = Decode(job.text);
+  std::vector<Line> lines;
+  {
+    std::vector<uint32_t> para;
+    auto flush = [&] {
+      Line l = lay.Run(para);
+      const double w = R - L;
+      if ((flags & kTfWordWrap) && w > 0) {
+        for (Line& x : lay.Wrap(l, w)) lines.push_back(std::move(x));
+      } else {
+        lines.push_back(std::move(l));
+      }
+      para.clear();
+    };
+    for (uint32_t c : cps) {
+      if (c == '\r') continue;
+      if (c == '\n')
+        flush();
+      else
+        para.push_back(c);
+    }
+    flush();
+  }
+  const double W = R - L;
+  if (W > 0) {
+    for (Line& l : lines) {
+      if (flags & kTfPathEllipsis)
+        lay.PathEllipsis(l, W);
+      else if (flags & kTfEndEllipsis)
+        lay.EndEllipsis(l, W);
+    }
+  }
+  const double lineAdv = face.LineHeight() * ysp;
+  const double H = lineAdv * static_cast<double>(lines.size());
+  double y = T;
+  switch (flags & kTfVMask) {
+    case kTfBottom:
+      y = B - H;
+      break;
+    case kTfVCentre:
+      y = T + (B - T - H) / 2;
+      break;
+    case kTfVCentreUp:
+      y = T + std::floor((B - T - H) / 2);
+      break;
+    default:
+      break;
+  }
+  std::vector<double> xs0(lines.size());
+  double maxW = 0;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const double w = Layout::Width(lines[i]);
+    maxW = std::max(maxW, w);
+    const uint32_t h = flags & 3;
+    xs0[i] = h == kTfRight ? R - w : h == kTfCentre ? L + (W - w) / 2 : L;
+  }
+  if (flags & kTfKeepInside) {
+    const double blockL = *std::min_element(xs0.begin(), xs0.end());
+    double shift = 0;
+    if (blockL + maxW > R) shift = R - (blockL + maxW);
+    if (blockL + shift < L) shift = L - blockL;
+    for (double& x : xs0) x += shift;
+    if (y + H > B) y = B - H;
+    if (y < T) y = T;
+  }
+
+  uint32_t pm[4] = {0, 0, 0, 0};
+  uint32_t k256 = 0;
+  if (draw) {
+    uint32_t a = job.colour >> 24;
+    if (a == 0) a = 255;
+    pm[0] = Mul255(job.colour & 0xFF, a);
+    pm[1] = Mul255((job.colour >> 8) & 0xFF, a);
+    pm[2] = Mul255((job.colour >> 16) & 0xFF, a);
+    pm[3] = a;
+    k256 = static_cast<uint32_t>(std::min(job.opacity, 256));
+  }
+  double inkL = 1e300, inkT = 1e300, inkR = -1e300, inkB = -1e300;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const int base = static_cast<int>(std::lround(y + lineAdv * static_cast<double>(i) + face.Ascent()));
+    double pen = xs0[i];
+    for (const G& g : lines[i]) {
+      if (g.cp != ' ' && g.cp != '\t') {
+        const double fl = std::floor(pen);
+        const int phase = static_cast<int>((pen - fl) * 4) & 3;
+        const GlyphBitmap& b = face.Glyph(g.glyph, phase);
+        const int ix = static_cast<int>(fl);
+        if (b.width > 0) {
+          inkL = std::min(inkL, double(ix + b.left));
+          inkR = std::max(inkR, double(ix + b.left + b.width));
+          inkT = std::min(inkT, double(base + b.top));
+          inkB = std::max(inkB, double(base + b.top + b.height));
+          if (draw) Blit(job, b, ix, base, pm, k256);
+        }
+      }
+      pen += g.adv;
+    }
+  }
+  if (mode == 0) return;
+  double l = *std::min_element(xs0.begin(), xs0.end()), t = y, r = l + maxW, b = y + H;
+  const bool ink = inkR > inkL;
+  if (mode == 2 && ink) l = inkL, t = inkT, r = inkR, b = inkB;
+  if (mode == 3 && ink)
+    l = std::min(l, inkL), t = std::min(t, inkT), r = std::max(r, inkR), b = std::max(b, inkB);
+  job.left = l;
+  job.top = t;
+  job.right = r;
+  job.bottom = b;
+}
+
+}  // namespace vb::font

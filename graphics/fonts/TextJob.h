@@ -1,0 +1,61 @@
+#pragma once
+// The text job: the record a font object runs to draw or measure a string, and the
+// layout that runs it (lines, word wrap, ellipses, alignment, placement, measuring).
+
+#include <cstddef>
+#include <cstdint>
+
+#include "graphics/fonts/GlyphFace.h"
+
+namespace vb::font {
+
+#pragma pack(push, 1)
+struct TTextJob {
+  uint32_t reserved;  // 0
+  uint8_t* target;    // first pixel of the target area (32-bit premultiplied), or null
+  int32_t stride;     // bytes per target row
+  int32_t width, height;
+  double left, top, right, bottom;  // text rectangle relative to the target area
+  const char16_t* text;             // zero-terminated UTF-16
+  uint32_t colour;                  // 0xAARRGGBB; alpha 0 counts as opaque
+  int32_t opacity;                  // 256 = full; more is taken as full
+  uint32_t flags;
+  double xSpacing, ySpacing, maxXSpacing;
+};
+#pragma pack(pop)
+static_assert(sizeof(TTextJob) == 100);
+static_assert(offsetof(TTextJob, target) == 4 && offsetof(TTextJob, left) == 24 &&
+              offsetof(TTextJob, text) == 56 && offsetof(TTextJob, colour) == 64 &&
+              offsetof(TTextJob, flags) == 72 && offsetof(TTextJob, xSpacing) == 76 &&
+              offsetof(TTextJob, maxXSpacing) == 92);
+
+// Text flags.
+enum : uint32_t {
+  kTfRight = 0x1,
+  kTfCentre = 0x2,
+  kTfVMask = 0x38,
+  kTfBottom = 0x10,
+  kTfVCentre = 0x18,
+  kTfVCentreUp = 0x20,
+  kTfEndEllipsis = 0x40,
+  kTfPathEllipsis = 0x100,
+  kTfWordWrap = 0x800,
+  kTfKeepInside = 0x2000000,
+  kTfMeasureMask = 0x300000,
+  kTfMeasuring = 0x80000,
+};
+
+// Layout of the spacing values: each glyph's advance grows by xSpacing pixels, limited to
+// maxXSpacing; lines are LineHeight × ySpacing apart (ySpacing ≤ 0 counts as 1).
+//
+// Measuring modes (flags bits 20..21), the rectangle written back:
+//   1  the layout box: aligned lines' advance width × lines' height
+//   2  the ink box: the pixels the glyphs cover (empty text: the layout box)
+//   3  the layout box grown to include the ink box
+// In every mode pixels are drawn when the job has a target and a positive opacity.
+void RunTextJob(TGlyphFace& face, TTextJob& job);
+
+// Sum of the advances of the glyphs of text (with kerning and spacing), one line.
+[[nodiscard]] double TextAdvance(TGlyphFace& face, const char16_t* text, double xSpacing, double maxXSpacing);
+
+}  // namespace vb::font

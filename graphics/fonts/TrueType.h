@@ -1,0 +1,89 @@
+#pragma once
+// TrueType font reader: the tables needed to lay out and draw text.
+//
+// Glossary
+//   font unit   the integer grid of the outlines; unitsPerEm of them make the em square
+//   glyph id    index of an outline; 0 is the font's own "missing character" glyph
+//   cmap        maps characters to glyph ids (formats 4 and 12 are read)
+//   loca/glyf   where each outline lies / the outlines: quadratic contours with on- and
+//               off-curve points, or composites of other glyphs under 2 × 2 transforms
+//   hmtx        advance width and left side bearing per glyph
+//   kern        pair adjustments (format 0 of the original table)
+//
+// Trust: the file is untrusted. Every read is bounds-checked against the table it
+// belongs to; a damaged table makes the font (or that glyph) unusable, never a crash or a
+// read outside the data. Composite nesting, point counts and component counts are
+// limited, so a hostile file cannot make outline loading take unbounded time or memory.
+// The reader keeps its own copy of the file.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vb::font {
+
+struct OutlinePoint {
+  float x, y;  // font units, y upwards
+  bool on;
+};
+
+struct GlyphOutline {
+  std::vector<OutlinePoint> pts;
+  std::vector<uint32_t> ends;  // index of the last point of each contour
+  [[nodiscard]] bool Empty() const noexcept { return pts.empty(); }
+};
+
+struct FontMetrics {
+  int unitsPerEm = 0;
+  int ascender = 0, descender = 0, lineGap = 0;  // hhea, font units (descender negative)
+  int winAscent = 0, winDescent = 0;             // OS/2 (0 when absent)
+  int typoAscender = 0, typoDescender = 0, typoLineGap = 0;
+  int xMin = 0, yMin = 0, xMax = 0, yMax = 0;  // head
+  int numGlyphs = 0;
+};
+
+class TTrueTypeFont {
+ public:
+  // Takes the file's bytes; false (with Error()) when the font cannot be used at all.
+  bool Load(std::vector<uint8_t> data);
+  bool LoadFile(const std::string& path);
+  [[nodiscard]] bool Valid() const noexcept { return valid_; }
+  [[nodiscard]] const std::string& Error() const noexcept { return error_; }
+  [[nodiscard]] const FontMetrics& Metrics() const noexcept { return m_; }
+
+  // 0 when the character has no glyph.
+  [[nodiscard]] uint32_t GlyphIndex(uint32_t codepoint) const;
+  [[nodiscard]] int Advance(uint32_t glyph) const;  // font units
+  [[nodiscard]] int LeftSideBearing(uint32_t glyph) const;
+  [[nodiscard]] int Kerning(uint32_t left, uint32_t right) const;  // font units, 0 when none
+  // False for a damaged glyph (the outline is then empty); an empty glyph (space) is true.
+  bool Outline(uint32_t glyph, GlyphOutline& out) const;
+
+ private:
+  struct Range {
+    uint32_t off = 0, len = 0;
+  };
+  [[nodiscard]] uint16_t U16(uint32_t off) const;
+  [[nodiscard]] int16_t S16(uint32_t off) const { return static_cast<int16_t>(U16(off)); }
+  [[nodiscard]] uint32_t U32(uint32_t off) const;
+  [[nodiscard]] bool In(Range r, uint32_t off, uint32_t len) const;
+  bool Fail(const char* why);
+  bool ParseCmap(Range cmap);
+  bool GlyphRange(uint32_t glyph, uint32_t& off, uint32_t& len) const;
+  bool LoadGlyph(uint32_t glyph, int depth, GlyphOutline& out, size_t& budget) const;
+  bool LoadSimple(uint32_t off, uint32_t len, int contours, GlyphOutline& out, size_t& budget) const;
+
+  std::vector<uint8_t> d_;
+  bool valid_ = false;
+  std::string error_;
+  FontMetrics m_;
+  Range head_, hhea_, maxp_, hmtx_, loca_, glyf_, kern_, os2_;
+  int locaLong_ = 0;
+  int numHMetrics_ = 0;
+  uint32_t cmapSub_ = 0;  // absolute offset of the chosen subtable
+  uint32_t cmapLen_ = 0;
+  int cmapFormat_ = 0;
+  uint32_t kernPairs_ = 0, kernPairsOff_ = 0;
+};
+
+}  // namespace vb::font

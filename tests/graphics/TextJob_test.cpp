@@ -1,0 +1,283 @@
+// Text jobs through font objects of the font cache: measuring, layout flags, drawing,
+// the fallback glyph, and damaged or missing font files.
+#include "graphics/fonts/TextJob.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "graphics/fonts/FontCache.h"
+
+namespace vb::font {
+namespace {
+
+const char* const kSans = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
+
+struct Font {
+  TFontObject* obj;
+  explicit Font(const char* path, float height = 16, float weight = 0) {
+    TFontParamBlock p{0, height, 1, weight, 0, 0, 1, 1, 1, 0};
+    obj = FontCacheAcquire(path, &p);
+  }
+  ~Font() { reinterpret_cast<void (*)(TFontObject*)>(obj->vtbl[0])(obj); }
+  void Run(TTextJob& j) { reinterpret_cast<void (*)(TFontObject*, TTextJob*)>(obj->vtbl[3])(obj, &j); }
+  std::vector<float> Metrics() {
+    std::vector<float> m(8, -1);
+    reinterpret_cast<void (*)(TFontObject*, float*)>(obj->vtbl[4])(obj, m.data());
+    return m;
+  }
+};
+
+struct Target {
+  int w, h;
+  std::vector<uint32_t> px;
+  Target(int w_, int h_) : w(w_), h(h_), px(static_cast<size_t>(w_) * h_, 0xFFFFFFFF) {}
+  TTextJob Job(const char16_t* text, uint32_t flags, double l, double t, double r, double b) {
+    TTextJob j{};
+    j.target = reinterpret_cast<uint8_t*>(px.data());
+    j.stride = w * 4;
+    j.width = w;
+    j.height = h;
+    j.left = l, j.top = t, j.right = r, j.bottom = b;
+    j.text = text;
+    j.colour = 0xFF000000;
+    j.opacity = 256;
+    j.flags = flags;
+    j.ySpacing = 1;
+    j.maxXSpacing = 8;
+    return j;
+  }
+  int Dark() const {  // pixels changed from white
+    int n = 0;
+    for (uint32_t p : px) n += p != 0xFFFFFFFF;
+    return n;
+  }
+  // Bounding box of changed pixels: l, t, r, b (exclusive); all -1 when none.
+  std::vector<int> Ink() const {
+    int l = w, t = h, r = -1, b = -1;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        if (px[y * w + x] != 0xFFFFFFFF)
+          l = std::min(l, x), r = std::max(r, x + 1), t = std::min(t, y), b = std::max(b, y + 1);
+    if (r < 0) return {-1, -1, -1, -1};
+    return {l, t, r, b};
+  }
+};
+
+TTextJob Measure(const char16_t* text, uint32_t mode, uint32_t extra = 0) {
+  TTextJob j{};
+  j.text = text;
+  j.left = 0, j.top = 0, j.right = 1048576, j.bottom = 1048576;
+  j.flags = (mode << 20) | 0x80000 | extra;
+  j.ySpacing = 1;
+  j.maxXSpacing = 8;
+  return j;
+}
+
+TEST(TextJob, MeasuringModes) {
+  Font f(kSans, 16);
+  const std::vector<float> m = f.Metrics();
+  // Liberation Sans: 1854 + 434 + 67 units per 2048 of line height.
+  EXPECT_NEAR(m[3], 16.0 * (1854 + 434 + 67) / 2048, 1e-4);
+  EXPECT_NEAR(m[1], 16.0 * 1854 / 2048, 1e-4);
+  EXPECT_NEAR(m[5], 16.0 * 1139 / 2048, 1e-4);  // digit advance
+
+  TTextJob a = Measure(u"Hello", 1);
+  f.Run(a);
+  // Advances of H e l l o: 1479, 1139, 455, 455, 1139 units.
+  EXPECT_NEAR(a.right - a.left, 16.0 * (1479 + 1139 + 455 + 455 + 1139) / 2048, 1e-6);
+  EXPECT_NEAR(a.bottom - a.top, m[3], 1e-4);
+  EXPECT_EQ(a.left, 0);
+  TTextJob ink = Measure(u"Hello", 2);
+  f.Run(ink);
+  EXPECT_GT(ink.left, 0);           // H has a left side bearing
+  EXPECT_GT(ink.top, 0);            // cap height below the ascent
+  EXPECT_LT(ink.bottom, m[1] + 1);  // no descenders
+  TTextJob both = Measure(u"Hello", 3);
+  f.Run(both);
+  EXPECT_LE(both.left, std::min(a.left, ink.left));
+  EXPECT_GE(both.right, std::max(a.right, ink.right));
+  // Two lines are twice as high; an empty text has no width but one line.
+  TTextJob two = Measure(u"Hello\nHi", 1);
+  f.Run(two);
+  EXPECT_NEAR(two.bottom, 2 * m[3], 1e-4);
+  EXPECT_NEAR(two.right, a.right, 1e-9);
+  TTextJob none = Measure(u"", 1);
+  f.Run(none);
+  EXPECT_EQ(none.right, 0);
+  EXPECT_NEAR(none.bottom, m[3], 1e-4);
+}
+
+TEST(TextJob, DrawsInkWhereMeasuredAndHonoursOpacity) {
+  Font f(kSans, 16);
+  Target t(120, 40);
+  TTextJob j = t.Job(u"Hello", 0x200000, 10, 5, 110, 35);  // draw and measure the ink box
+  f.Run(j);
+  const std::vector<int> ink = t.Ink();
+  EXPECT_EQ(ink[0], static_cast<int>(j.left));
+  EXPECT_EQ(ink[1], static_cast<int>(j.top));
+  EXPECT_EQ(ink[2], static_cast<int>(j.right));
+  EXPECT_EQ(ink[3], static_cast<int>(j.bottom));
+  // Opacity 0 draws nothing but a measuring job still measures.
+  Target u(120, 40);
+  TTextJob k = u.Job(u"Hello", 0x100000, 10, 5, 110, 35);
+  k.opacity = 0;
+  f.Run(k);
+  EXPECT_EQ(u.Dark(), 0);
+  EXPECT_GT(k.right, 10);
+  // Half opacity gives lighter pixels than full.
+  Target v(120, 40);
+  TTextJob h = v.Job(u"Hello", 0, 10, 5, 110, 35);
+  h.opacity = 128;
+  f.Run(h);
+  uint32_t minFull = 255, minHalf = 255;
+  for (uint32_t p : t.px) minFull = std::min(minFull, p & 0xFF);
+  for (uint32_t p : v.px) minHalf = std::min(minHalf, p & 0xFF);
+  EXPECT_EQ(minFull, 0u);
+  EXPECT_NEAR(minHalf, 127, 2);
+}
+
+TEST(TextJob, AlignmentAndPlacement) {
+  Font f(kSans, 16);
+  struct Case {
+    uint32_t flags;
+    double l, t;  // expected layout box corner in a 0,0,200,100 rectangle
+  };
+  TTextJob w = Measure(u"Hello", 1);
+  f.Run(w);
+  const double tw = w.right, th = w.bottom;
+  const Case cases[] = {{0x00, 0, 0},
+                        {0x01, 200 - tw, 0},
+                        {0x02, (200 - tw) / 2, 0},
+                        {0x10, 0, 100 - th},
+                        {0x18, 0, (100 - th) / 2},
+                        {0x20, 0, std::floor((100 - th) / 2)},
+                        {0x1A, (200 - tw) / 2, (100 - th) / 2}};
+  for (const Case& c : cases) {
+    TTextJob j{};
+    j.text = u"Hello";
+    j.right = 200, j.bottom = 100;
+    j.flags = c.flags | 0x100000;
+    j.ySpacing = 1;
+    j.maxXSpacing = 8;
+    f.Run(j);
+    EXPECT_NEAR(j.left, c.l, 1e-9) << std::hex << c.flags;
+    EXPECT_NEAR(j.top, c.t, 1e-9) << std::hex << c.flags;
+  }
+  // Keep inside: right-aligned text wider than nothing stays inside a narrow box's left.
+  TTextJob k{};
+  k.text = u"Hello";
+  k.right = 20, k.bottom = 10;
+  k.flags = 0x1 | 0x10 | kTfKeepInside | 0x100000;
+  k.ySpacing = 1;
+  k.maxXSpacing = 8;
+  f.Run(k);
+  EXPECT_EQ(k.left, 0);
+  EXPECT_EQ(k.top, 0);
+}
+
+TEST(TextJob, WrapEllipsesAndSpacing) {
+  Font f(kSans, 16);
+  TTextJob one = Measure(u"Hello", 1);
+  f.Run(one);
+  // Word wrap at a width that holds one word: three lines.
+  TTextJob w{};
+  w.text = u"Hello Hello Hello";
+  w.right = one.right + 2, w.bottom = 1000;
+  w.flags = kTfWordWrap | 0x100000;
+  w.ySpacing = 1;
+  w.maxXSpacing = 8;
+  f.Run(w);
+  EXPECT_NEAR(w.bottom - w.top, 3 * f.Metrics()[3], 1e-4);
+  EXPECT_NEAR(w.right - w.left, one.right, 1e-9);
+  // End ellipsis: cut to fit, ending in the ellipsis character.
+  TTextJob e{};
+  e.text = u"Hello Hello Hello";
+  e.right = 60, e.bottom = 20;
+  e.flags = kTfEndEllipsis | 0x100000;
+  e.ySpacing = 1;
+  e.maxXSpacing = 8;
+  f.Run(e);
+  EXPECT_LE(e.right, 60);
+  EXPECT_GT(e.right, 40);
+  // Path ellipsis keeps the file name at the end.
+  TTextJob p = e;
+  p.text = u"C:\\Program Files\\Velkan\\Balance.dll";
+  p.right = 130, p.left = 0, p.top = 0, p.bottom = 20;
+  p.flags = kTfPathEllipsis | 0x100000;
+  f.Run(p);
+  TTextJob tail = Measure(u"\x2026\\Balance.dll", 1);
+  f.Run(tail);
+  EXPECT_LE(p.right, 130);
+  EXPECT_GE(p.right, tail.right);
+  // Extra spacing per glyph, limited by MaxXSpacing.
+  TTextJob s = Measure(u"Hello", 1);
+  s.xSpacing = 2;
+  f.Run(s);
+  EXPECT_NEAR(s.right, one.right + 10, 1e-9);
+  s = Measure(u"Hello", 1);
+  s.xSpacing = 20;
+  s.maxXSpacing = 1;
+  f.Run(s);
+  EXPECT_NEAR(s.right, one.right + 5, 1e-9);
+}
+
+TEST(TextJob, MissingCharactersAndFilesGiveFallbackBoxes) {
+  Font f(kSans, 16);
+  Target t(40, 30);
+  TTextJob j = t.Job(u"\U0001F600", 0x100000, 0, 0, 40, 30);  // no such glyph in the font
+  f.Run(j);
+  EXPECT_NEAR(j.right, 0.6 * 16, 1e-9);
+  EXPECT_GT(t.Dark(), 20);
+  // The middle of the box is empty: it is hollow.
+  const std::vector<int> ink = t.Ink();
+  EXPECT_EQ(t.px[((ink[1] + ink[3]) / 2) * t.w + (ink[0] + ink[2]) / 2], 0xFFFFFFFFu);
+  // A file that does not exist still gives a usable font object.
+  Font missing("/nonexistent/font.ttf", 12);
+  EXPECT_NEAR(missing.Metrics()[3], (0.905 + 0.212 + 0.033) * 12, 1e-4);
+  Target u(60, 30);
+  TTextJob k = u.Job(u"abc", 0x100000, 0, 0, 60, 30);
+  missing.Run(k);
+  EXPECT_NEAR(k.right, 3 * 0.6 * 12, 1e-9);
+  EXPECT_GT(u.Dark(), 0);
+}
+
+TEST(TextJob, DamagedFilesNeverCrash) {
+  // Every prefix of a real font, and single-byte changes, loaded and drawn.
+  FILE* fp = std::fopen(VB_SOURCE_DIR "/fuzz/corpus/truetype/liberation-sans-subset.ttf", "rb");
+  ASSERT_NE(fp, nullptr);
+  std::vector<uint8_t> data(4096);
+  data.resize(std::fread(data.data(), 1, data.size(), fp));
+  std::fclose(fp);
+  ASSERT_GT(data.size(), 1000u);
+  auto draw = [](std::vector<uint8_t> bytes) {
+    auto font = std::make_shared<TTrueTypeFont>();
+    font->Load(std::move(bytes));
+    FontParams p;
+    p.height = 12;
+    TGlyphFace face(font, p);
+    std::vector<uint32_t> px(32 * 16);
+    TTextJob j{};
+    j.target = reinterpret_cast<uint8_t*>(px.data());
+    j.stride = 128, j.width = 32, j.height = 16, j.right = 32, j.bottom = 16;
+    j.text = u"AVag\u00e9";
+    j.opacity = 256;
+    j.ySpacing = 1;
+    j.maxXSpacing = 8;
+    RunTextJob(face, j);
+    return font->Valid();
+  };
+  EXPECT_TRUE(draw(data));
+  for (size_t n = 0; n < data.size(); n += 7) EXPECT_FALSE(draw({data.begin(), data.begin() + n}) && n < 200);
+  for (size_t i = 0; i < data.size(); i += 3) {
+    std::vector<uint8_t> d = data;
+    d[i] ^= 0xFF;
+    draw(d);
+  }
+}
+
+}  // namespace
+}  // namespace vb::font

@@ -1,0 +1,97 @@
+// The font-cache library loaded by name and used through its exports, against the same
+// code linked in.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "graphics/fonts/FontCache.h"
+#include "graphics/fonts/GlyphCacheApi.h"
+#include "graphics/fonts/TextJob.h"
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#endif
+
+namespace vb::font {
+namespace {
+
+struct Lib {
+#if defined(_WIN32)
+  HMODULE h = LoadLibraryA(VB_GLYPHCACHE);
+  void* Sym(const char* n) { return h ? reinterpret_cast<void*>(GetProcAddress(h, n)) : nullptr; }
+  ~Lib() {
+    if (h) FreeLibrary(h);
+  }
+#else
+  void* h = dlopen(VB_GLYPHCACHE, RTLD_NOW | RTLD_LOCAL);
+  void* Sym(const char* n) { return h ? dlsym(h, n) : nullptr; }
+  ~Lib() {
+    if (h) dlclose(h);
+  }
+#endif
+};
+
+TTextJob MeasureJob(const char16_t* text) {
+  TTextJob j{};
+  j.text = text;
+  j.right = j.bottom = 1048576;
+  j.flags = 0x180000;
+  j.ySpacing = 1;
+  j.maxXSpacing = 8;
+  return j;
+}
+
+void RunJob(void* obj, TTextJob& j) {
+  auto* o = static_cast<TFontObject*>(obj);
+  reinterpret_cast<void (*)(TFontObject*, TTextJob*)>(o->vtbl[3])(o, &j);
+}
+void Release(void* obj) {
+  auto* o = static_cast<TFontObject*>(obj);
+  reinterpret_cast<void (*)(TFontObject*)>(o->vtbl[0])(o);
+}
+
+TEST(GlyphCacheLibrary, ExportsMeasureLikeTheBuiltInCode) {
+  Lib lib;
+  ASSERT_NE(lib.h, nullptr) << VB_GLYPHCACHE;
+  auto acquire = reinterpret_cast<FontCache_AcquireFontFn>(lib.Sym("FontCache_AcquireFont"));
+  auto cleanUp = reinterpret_cast<FontCache_CleanUpFn>(lib.Sym("FontCache_CleanUp"));
+  auto stats = reinterpret_cast<FontCache_GetStatsFn>(lib.Sym("FontCache_GetStats"));
+  ASSERT_TRUE(acquire && cleanUp && stats);
+  const char* path = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
+  TFontParamBlock pb{0, 13, 1, 0, 0, 0, 1, 1, 1, 0};
+  void* a = acquire(path, &pb);
+  void* b = acquire(path, &pb);  // the same request shares the face
+  TFontObject* builtIn = FontCacheAcquire(path, &pb);
+  ASSERT_TRUE(a && b && builtIn);
+  TTextJob ja = MeasureJob(u"Balance 0.0 dB"), jb = ja;
+  RunJob(a, ja);
+  RunJob(builtIn, jb);
+  EXPECT_GT(ja.right, 50);
+  EXPECT_EQ(ja.right, jb.right);
+  EXPECT_EQ(ja.bottom, jb.bottom);
+  TFontCacheStats s{sizeof(TFontCacheStats)};
+  stats(&s);
+  EXPECT_EQ(s.objects, 2u);
+  EXPECT_EQ(s.faces, 1u);
+  EXPECT_EQ(s.files, 1u);
+  EXPECT_GT(s.glyphs, 0u);
+  // Every path gives a font object, also one that does not exist.
+  void* missing = acquire("no such font.ttf", &pb);
+  ASSERT_NE(missing, nullptr);
+  TTextJob jm = MeasureJob(u"abc");
+  RunJob(missing, jm);
+  EXPECT_NEAR(jm.right, 3 * 0.6 * 13, 1e-6);
+  Release(missing);
+  Release(a);
+  Release(b);
+  Release(builtIn);
+  cleanUp();
+  stats(&s);
+  EXPECT_EQ(s.objects, 0u);
+  EXPECT_EQ(s.faces, 0u);
+}
+
+}  // namespace
+}  // namespace vb::font
