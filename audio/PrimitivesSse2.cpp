@@ -3,6 +3,7 @@
 
 #include <emmintrin.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -38,6 +39,26 @@ inline VI AndNot(VI mask, VI b) { return _mm_andnot_si128(mask, b); }
 inline VI UnpackLo8(VI a, VI b) { return _mm_unpacklo_epi8(a, b); }
 inline VI UnpackHi8(VI a, VI b) { return _mm_unpackhi_epi8(a, b); }
 inline VI PackUS16(VI a, VI b) { return _mm_packus_epi16(a, b); }
+inline VF SubF(VF a, VF b) { return _mm_sub_ps(a, b); }
+inline VF SqrtF(VF a) { return _mm_sqrt_ps(a); }
+inline VF AndF(VF a, VF b) { return _mm_and_ps(a, b); }
+inline VF OrF(VF a, VF b) { return _mm_or_ps(a, b); }
+inline VF AndNotF(VF mask, VF b) { return _mm_andnot_ps(mask, b); }
+inline VF CmpLtF(VF a, VF b) { return _mm_cmplt_ps(a, b); }
+inline VF CmpLeF(VF a, VF b) { return _mm_cmple_ps(a, b); }
+inline VF CmpEqF(VF a, VF b) { return _mm_cmpeq_ps(a, b); }
+inline VF CmpUnordF(VF a, VF b) { return _mm_cmpunord_ps(a, b); }
+inline VI CvttF2I(VF a) { return _mm_cvttps_epi32(a); }
+inline VF CvtI2F(VI a) { return _mm_cvtepi32_ps(a); }
+inline VF CastI2F(VI a) { return _mm_castsi128_ps(a); }
+inline VI CastF2I(VF a) { return _mm_castps_si128(a); }
+inline VI Set1_32(int32_t v) { return _mm_set1_epi32(v); }
+inline VI CmpEq32(VI a, VI b) { return _mm_cmpeq_epi32(a, b); }
+inline VI Add32(VI a, VI b) { return _mm_add_epi32(a, b); }
+inline VI SelectI(VI mask, VI a, VI b) {
+  return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
+}
+inline VI AndNotI(VI mask, VI b) { return _mm_andnot_si128(mask, b); }
 inline VI AlphaBroadcast16(VI p) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(p, 0xFF), 0xFF); }
 
 }  // namespace
@@ -190,6 +211,20 @@ const TPrimitiveTable* Sse2Primitives() noexcept {
     s.ippiResizeSqrPixel_8u_C1R = sse2::Resize<1>;
     s.ippiResizeSqrPixel_8u_C3R = sse2::Resize<3>;
     s.ippiResizeSqrPixel_8u_C4R = sse2::Resize<4>;
+    s.ippsSub_32f_I = sse2::ippsSub_32f_I;
+    s.ippsSubCRev_32f = sse2::ippsSubCRev_32f;
+    s.ippsSubCRev_32f_I = sse2::ippsSubCRev_32f_I;
+    s.ippsMul_32f = sse2::ippsMul_32f;
+    s.ippsMul_32f_I = sse2::ippsMul_32f_I;
+    s.ippsSqr_32f = sse2::ippsSqr_32f;
+    s.ippsSqr_32f_I = sse2::ippsSqr_32f_I;
+    s.ippsSqrt_32f_A11 = sse2::ippsSqrt_32f_A11;
+    s.ippsSqrt_32f_A21 = sse2::ippsSqrt_32f_A21;
+    s.ippsThreshold_LT_32f_I = sse2::ippsThreshold_LT_32f_I;
+    s.ippsThreshold_GT_32f = sse2::ippsThreshold_GT_32f;
+    s.ippsThreshold_GT_32f_I = sse2::ippsThreshold_GT_32f_I;
+    s.ippsOrC_32u_I = sse2::ippsOrC_32u_I;
+    s.ippsConvert_32f32s_Sfs = sse2::ippsConvert_32f32s_Sfs;
     return s;
   }();
   return &t;
