@@ -135,22 +135,28 @@ inline uint32_t Mul255(uint32_t a, uint32_t b) {
   return (t + (t >> 8)) >> 8;
 }
 
-void Blit(const TTextJob& job, const GlyphBitmap& b, int x, int y, const uint32_t pm[4], uint32_t k256) {
+inline uint32_t ScalePx(uint32_t px, uint32_t c) {
+  uint32_t rb = (px & 0x00FF00FF) * c + 0x00800080;
+  rb = ((rb + ((rb >> 8) & 0x00FF00FF)) >> 8) & 0x00FF00FF;
+  uint32_t ag = ((px >> 8) & 0x00FF00FF) * c + 0x00800080;
+  ag = (ag + ((ag >> 8) & 0x00FF00FF)) & 0xFF00FF00;
+  return rb | ag;
+}
+
+// src: the premultiplied colour; k256: opacity 0..256.
+void Blit(const TTextJob& job, const GlyphBitmap& b, int x, int y, uint32_t src, uint32_t k256) {
   const int x0 = std::max(0, x + b.left), y0 = std::max(0, y + b.top);
   const int x1 = std::min(job.width, x + b.left + b.width), y1 = std::min(job.height, y + b.top + b.height);
   for (int py = y0; py < y1; ++py) {
     auto* row = reinterpret_cast<uint32_t*>(job.target + static_cast<ptrdiff_t>(py) * job.stride);
-    const uint8_t* src = b.cov.data() + static_cast<size_t>(py - y - b.top) * b.width - (x + b.left);
+    const uint8_t* cov = b.cov.data() + static_cast<size_t>(py - y - b.top) * b.width - (x + b.left);
     for (int px = x0; px < x1; ++px) {
-      const uint32_t c = src[px];
+      const uint32_t c = cov[px];
       if (!c) continue;
       const uint32_t k = (c * k256 + 128) >> 8;  // 0..255
-      const uint32_t sa = Mul255(pm[3], k);
+      const uint32_t s = k >= 255 ? src : ScalePx(src, k);
       uint32_t& d = row[px];
-      const uint32_t ia = 255 - sa;
-      const uint32_t db = d & 0xFF, dg = (d >> 8) & 0xFF, dr = (d >> 16) & 0xFF, da = d >> 24;
-      d = (Mul255(pm[0], k) + Mul255(db, ia)) | (Mul255(pm[1], k) + Mul255(dg, ia)) << 8 |
-          (Mul255(pm[2], k) + Mul255(dr, ia)) << 16 | (sa + Mul255(da, ia)) << 24;
+      d = s + ScalePx(d, 255 - (s >> 24));
     }
   }
 }
@@ -243,15 +249,12 @@ void RunTextJob(TGlyphFace& face, TTextJob& job) {
     if (y < T) y = T;
   }
 
-  uint32_t pm[4] = {0, 0, 0, 0};
-  uint32_t k256 = 0;
+  uint32_t src = 0, k256 = 0;
   if (draw) {
     uint32_t a = job.colour >> 24;
     if (a == 0) a = 255;
-    pm[0] = Mul255(job.colour & 0xFF, a);
-    pm[1] = Mul255((job.colour >> 8) & 0xFF, a);
-    pm[2] = Mul255((job.colour >> 16) & 0xFF, a);
-    pm[3] = a;
+    src = a << 24 | Mul255((job.colour >> 16) & 0xFF, a) << 16 | Mul255((job.colour >> 8) & 0xFF, a) << 8 |
+          Mul255(job.colour & 0xFF, a);
     k256 = static_cast<uint32_t>(std::min(job.opacity, 256));
   }
   double inkL = 1e300, inkT = 1e300, inkR = -1e300, inkB = -1e300;
@@ -269,7 +272,7 @@ void RunTextJob(TGlyphFace& face, TTextJob& job) {
           inkR = std::max(inkR, double(ix + b.left + b.width));
           inkT = std::min(inkT, double(base + b.top));
           inkB = std::max(inkB, double(base + b.top + b.height));
-          if (draw) Blit(job, b, ix, base, pm, k256);
+          if (draw) Blit(job, b, ix, base, src, k256);
         }
       }
       pen += g.adv;
