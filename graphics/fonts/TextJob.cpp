@@ -65,7 +65,11 @@ struct Layout {
     if (Width(l) <= w) return;
     const Line e = Ellipsis();
     const double ew = Width(e);
-    while (!l.empty() && Width(l) + ew > w) l.pop_back();
+    double lw = Width(l);
+    while (!l.empty() && lw + ew > w) {
+      lw -= l.back().adv;
+      l.pop_back();
+    }
     while (!l.empty() && l.back().cp == ' ') l.pop_back();
     l.insert(l.end(), e.begin(), e.end());
   }
@@ -83,7 +87,11 @@ struct Layout {
         tail(l.begin() + static_cast<long>(sep), l.end());
     const Line e = Ellipsis();
     const double rest = Width(tail) + Width(e);
-    while (!head.empty() && Width(head) + rest > w) head.pop_back();
+    double hw = Width(head);
+    while (!head.empty() && hw + rest > w) {
+      hw -= head.back().adv;
+      head.pop_back();
+    }
     head.insert(head.end(), e.begin(), e.end());
     head.insert(head.end(), tail.begin(), tail.end());
     l = std::move(head);
@@ -163,18 +171,17 @@ void Blit(const TTextJob& job, const GlyphBitmap& b, int x, int y, uint32_t src,
 
 }  // namespace
 
-double TextAdvance(TGlyphFace& face, const char16_t* text, double xSpacing, double maxXSpacing) {
-  const double extra =
-      std::isfinite(xSpacing) ? std::min(xSpacing, std::isfinite(maxXSpacing) ? maxXSpacing : 8.0) : 0;
-  Layout lay{face, extra};
-  return Layout::Width(lay.Run(Decode(text)));
+double TextAdvance(TGlyphFace& face, const char16_t* text) {
+  double sum = 0;
+  for (uint32_t c : Decode(text)) sum += face.Advance(face.GlyphFor(c));
+  return sum;
 }
 
 void RunTextJob(TGlyphFace& face, TTextJob& job) {
   const uint32_t flags = job.flags;
   const int mode = static_cast<int>((flags & kTfMeasureMask) >> 20);
-  const bool draw =
-      job.target && job.opacity > 0 && job.width > 0 && job.height > 0 && job.stride >= job.width * 4;
+  const bool draw = job.target && job.opacity > 0 && job.width > 0 && job.height > 0 &&
+                    job.stride >= 4 * static_cast<int64_t>(job.width);
   if (mode == 0 && !draw) return;
   auto fin = [](double v, double d) { return std::isfinite(v) ? std::clamp(v, -1e7, 1e7) : d; };
   const double L = fin(job.left, 0), T = fin(job.top, 0), R = fin(job.right, 0), B = fin(job.bottom, 0);

@@ -63,7 +63,7 @@ TVecRenderer::TVecRenderer() {
 }
 
 void TVecRenderer::Attach(uint32_t* pixels, int width, int height, int stride) {
-  if (!pixels || width <= 0 || height <= 0 || stride < width * 4) {
+  if (!pixels || width <= 0 || height <= 0 || stride < 4 * static_cast<int64_t>(width)) {
     surf_ = {};
     clip_ = {};
     return;

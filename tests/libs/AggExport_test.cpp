@@ -35,7 +35,8 @@ TEST(AggExport, LibraryExportDrawsLikeTheBuiltIn) {
 #if defined(_WIN32)
   HMODULE h = LoadLibraryA(VB_AGG_PROBE);
   ASSERT_NE(h, nullptr);
-  auto fn = reinterpret_cast<AggCreateInstanceFn>(reinterpret_cast<void*>(GetProcAddress(h, "AggCreateInstance")));
+  auto fn =
+      reinterpret_cast<AggCreateInstanceFn>(reinterpret_cast<void*>(GetProcAddress(h, "AggCreateInstance")));
 #else
   void* h = dlopen(VB_AGG_PROBE, RTLD_NOW | RTLD_LOCAL);
   ASSERT_NE(h, nullptr);
