@@ -20,19 +20,6 @@ VB_PRIMITIVES(VB_PRIM_DEFINE)
 
 namespace {
 
-constexpr const char* kNames[] = {
-#define VB_PRIM_NAME(name, params) #name,
-    VB_PRIMITIVES(VB_PRIM_NAME)
-#undef VB_PRIM_NAME
-};
-static_assert(sizeof(kNames) / sizeof(kNames[0]) == kPrimitiveCount);
-
-constexpr TPrimitiveTable kReference = {
-#define VB_PRIM_REF(name, params) &prim::ref::name,
-    VB_PRIMITIVES(VB_PRIM_REF)
-#undef VB_PRIM_REF
-};
-
 // Setters of the entries in table order, so the loader can fill them by index.
 using TSetEntry = void (*)(TPrimitiveProc);
 constexpr TSetEntry kSetters[] = {
@@ -42,24 +29,9 @@ constexpr TSetEntry kSetters[] = {
 };
 
 void* gModule = nullptr;
+bool gAllFound = false;
 
 }  // namespace
-
-const char* PrimitiveName(int i) noexcept { return i >= 0 && i < kPrimitiveCount ? kNames[i] : nullptr; }
-
-const TPrimitiveTable& ReferencePrimitives() noexcept { return kReference; }
-
-const TPrimitiveTable& BuiltinPrimitives() noexcept {
-  static const TPrimitiveTable* best = [] {
-    const TCpuInfo& cpu = CpuInfo();
-    if (cpu.Avx2)
-      if (const TPrimitiveTable* t = prim::Avx2Primitives()) return t;
-    if (cpu.Flags & cfSSE2)
-      if (const TPrimitiveTable* t = prim::Sse2Primitives()) return t;
-    return &kReference;
-  }();
-  return *best;
-}
 
 void FillPrimitives(const TPrimitiveTable& t) noexcept {
 #define VB_PRIM_FILL(name, params) name = t.name;
@@ -67,23 +39,31 @@ void FillPrimitives(const TPrimitiveTable& t) noexcept {
 #undef VB_PRIM_FILL
 }
 
+TPrimitiveTable CurrentPrimitives() noexcept {
+  return TPrimitiveTable{
+#define VB_PRIM_GET(name, params) name,
+      VB_PRIMITIVES(VB_PRIM_GET)
+#undef VB_PRIM_GET
+  };
+}
+
 bool LoadPrimitivesWith(const TPrimitivesLibrary& lib) {
-  if (gModule) return true;
+  if (gModule) return gAllFound;
   FillPrimitives(BuiltinPrimitives());
   void* module = lib.Open ? lib.Open() : nullptr;
   if (!module) return false;
   gModule = module;
   bool all = true;
   for (int i = 0; i < kPrimitiveCount; ++i) {
-    TPrimitiveProc fn = lib.Find(module, kNames[i]);
+    TPrimitiveProc fn = lib.Find(module, PrimitiveName(i));
     if (!fn) {
       char legacy[96] = "legacy90";
-      std::strncat(legacy, kNames[i], sizeof(legacy) - 9);
+      std::strncat(legacy, PrimitiveName(i), sizeof(legacy) - 9);
       fn = lib.Find(module, legacy);
     }
     if (!fn) {
       char message[96] = "IPP function not found: ";
-      std::strncat(message, kNames[i], sizeof(message) - 25);
+      std::strncat(message, PrimitiveName(i), sizeof(message) - 25);
       if (lib.Debug) lib.Debug(message);
       all = false;
       continue;  // the entry keeps its built-in function
@@ -91,6 +71,7 @@ bool LoadPrimitivesWith(const TPrimitivesLibrary& lib) {
     kSetters[i](fn);
   }
   ResetFloatingPointState(CpuInfo().DenormalsAreZero);
+  gAllFound = all;
   return all;
 }
 

@@ -72,6 +72,9 @@ struct IppLibraryVersion {
 // Status codes: 0 is success, negative values are errors (nothing done),
 // positive values are warnings (the operation ran, something was odd).
 enum : IppStatus {
+  ippStsCpuNotSupportedErr = -9998,
+  ippStsRoundModeNotSupportedErr = -213,
+  ippStsNumThreadsErr = -107,
   ippStsAnchorErr = -34,
   ippStsMaskSizeErr = -33,
   ippStsResizeNoOperationErr = -24,

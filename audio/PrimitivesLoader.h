@@ -22,6 +22,8 @@ const TPrimitivesLibrary& PlatformPrimitivesLibrary() noexcept;
 bool LoadPrimitivesWith(const TPrimitivesLibrary& lib);
 void UnloadPrimitivesWith(const TPrimitivesLibrary& lib);
 void FillPrimitives(const TPrimitiveTable& t) noexcept;
+// The table's current entries.
+TPrimitiveTable CurrentPrimitives() noexcept;
 
 // x87: pending exceptions cleared, control word 0x033F; MMX state left;
 // MXCSR 0x9F80 (all exceptions masked, flush-to-zero), plus 0x0040

@@ -259,7 +259,8 @@ IppStatus ippsConvert_32f32s_Sfs(const Ipp32f* pSrc, Ipp32s* pDst, int len, IppR
                                  int scaleFactor) {
   if (!pSrc || !pDst) return ippStsNullPtrErr;
   if (len < 1) return ippStsSizeErr;
-  if (rndMode != ippRndZero && rndMode != ippRndNear && rndMode != ippRndFinancial) return ippStsBadArgErr;
+  if (rndMode != ippRndZero && rndMode != ippRndNear && rndMode != ippRndFinancial)
+    return ippStsRoundModeNotSupportedErr;
   const int sf = scaleFactor < -300 ? -300 : (scaleFactor > 300 ? 300 : scaleFactor);
   for (int i = 0; i < len; ++i) {
     const double x = std::ldexp(static_cast<double>(pSrc[i]), -sf);  // exact

@@ -8,10 +8,7 @@
 
 #include "audio/SoundKernels.h"
 #include "plugin/Language.h"
-
-#if defined(__x86_64__) || defined(__i386__)
-#include <cpuid.h>
-#endif
+#include "util/CpuCaps.h"
 
 namespace vb {
 
@@ -49,23 +46,6 @@ int32_t GainMatrixPeakRef(const TStereoFrame* source, TStereoFrame* destination,
   return r;
 }
 
-bool CpuHasAvx2() noexcept {
-#if defined(__x86_64__) || defined(__i386__)
-  unsigned a, b, c, d;
-  if (!__get_cpuid(1, &a, &b, &c, &d)) return false;
-  const bool osxsave = (c & (1u << 27)) != 0, avx = (c & (1u << 28)) != 0;
-  if (!osxsave || !avx) return false;
-  unsigned lo, hi;
-  __asm__ volatile("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0));
-  if ((lo & 0x6) != 0x6) return false;  // the system saves the vector registers
-  if (__get_cpuid_max(0, nullptr) < 7) return false;
-  __cpuid_count(7, 0, a, b, c, d);
-  return (b & (1u << 5)) != 0;
-#else
-  return false;
-#endif
-}
-
 // The scalar variant until InitSoundProcs picks the best one: never a null entry.
 TSoundRoutines GRoutines{PanLawRef, GainMatrixRef, StereoPeakRef, GainMatrixPeakRef, TSoundVariant::Scalar};
 
@@ -80,7 +60,7 @@ bool SoundVariantSupported(TSoundVariant v) noexcept {
     case TSoundVariant::SSE2:
       return true;  // every x86-64 processor has SSE2
     case TSoundVariant::AVX2:
-      return CpuHasAvx2();
+      return CpuInfo().Avx2;
   }
   return false;
 }

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "audio/Primitives.h"
 #include "audio/SoundProcs.h"
 #include "plugin/Language.h"
 #include "plugin/PlugOS.h"
@@ -22,11 +23,15 @@ void PlugLibraryLoad() {
   // 3. framework: the plug-in helper with its two empty lists. Number texts are
   //    formatted without the process locale, so "." needs no global setting.
   CreatePlugHelper();
+  // 4. the shared libraries: the optimised primitives (their built-in set when
+  //    dsp_primv2_x64.dll is absent); this also resets the floating-point state.
+  LoadPrimitives();
   GLoaded = true;
 }
 
 void PlugLibraryUnload() {
   if (!GLoaded) return;
+  UnloadPrimitives();
   FreePlugHelper();
   Translations().Reset();
   GLoaded = false;

@@ -38,7 +38,7 @@ const TPluginDescriptor& BalanceDescriptor() noexcept { return kDescriptor; }
 TTestPlug::TTestPlug(intptr_t tag, THostObjectView* host) : TNativeVelkanPlug(tag, host) {
   // The object is zero-filled: levels, starts, steps and peaks are 0, the effect is disabled.
   for (auto& t : FGainTarget) t.store(0.0f, std::memory_order_relaxed);
-  for (auto& p : FPeak) p.store(0.0f, std::memory_order_relaxed);
+  StorePeaks(0.0f, 0.0f);
   FResetPending.store(false, std::memory_order_relaxed);
   PlugInfo = &kDescriptor;
   FLawFactor = static_cast<float>(1.0 / (std::cos(std::numbers::pi / 4.0) * 10.0));
@@ -104,8 +104,7 @@ int32_t TTestPlug::ParamAccess(int32_t index, int32_t value, uint32_t flags) {
 void TTestPlug::RenderEffect(const TStereoFrame* source, TStereoFrame* destination, int32_t frames) {
   if (frames <= 0 || !source || !destination) {
     // Nothing to write; the gains stay where they are.
-    FPeak[0].store(0.0f, std::memory_order_relaxed);
-    FPeak[1].store(0.0f, std::memory_order_relaxed);
+    StorePeaks(0.0f, 0.0f);
     return;
   }
   TDenormalGuard denormals;
@@ -121,8 +120,7 @@ void TTestPlug::RenderEffect(const TStereoFrame* source, TStereoFrame* destinati
   }
   float left = 0.0f, right = 0.0f;
   SoundRoutines().GainMatrixPeak(source, destination, static_cast<uint32_t>(frames), ramp, &left, &right);
-  FPeak[0].store(left, std::memory_order_relaxed);
-  FPeak[1].store(right, std::memory_order_relaxed);
+  StorePeaks(left, right);
 }
 
 intptr_t TTestPlug::HostCommand(int32_t command, intptr_t index, intptr_t value) {
@@ -177,19 +175,37 @@ void TTestPlug::QueryName(int32_t section, int32_t index, intptr_t, char* text) 
 }
 
 void TTestPlug::EditorTick() {
-  if (!FEnabled) {
-    FPeak[0].store(0.0f, std::memory_order_relaxed);
-    FPeak[1].store(0.0f, std::memory_order_relaxed);
-  }
+  if (!FEnabled) StorePeaks(0.0f, 0.0f);
   // The meter takes the peaks here once the editor exists.
 }
 
+namespace {
+uint64_t PackPeaks(float left, float right) noexcept {
+  uint32_t l, r;
+  std::memcpy(&l, &left, 4);
+  std::memcpy(&r, &right, 4);
+  return uint64_t(l) | uint64_t(r) << 32;
+}
+float PeakOfPair(uint64_t pair, int i) noexcept {
+  const auto bits = static_cast<uint32_t>(i == 0 ? pair : pair >> 32);
+  float f;
+  std::memcpy(&f, &bits, 4);
+  return f;
+}
+}  // namespace
+
+void TTestPlug::StorePeaks(float left, float right) noexcept {
+  FPeaks.store(PackPeaks(left, right), std::memory_order_relaxed);
+}
+
+float TTestPlug::Peak(int i) const noexcept { return PeakOfPair(FPeaks.load(std::memory_order_relaxed), i); }
+
 bool TTestPlug::TakePeaks(float& left, float& right) {
-  left = FPeak[0].load(std::memory_order_relaxed);
-  if (left == -1.0f) return false;
-  right = FPeak[1].load(std::memory_order_relaxed);
-  FPeak[0].store(-1.0f, std::memory_order_relaxed);
-  FPeak[1].store(-1.0f, std::memory_order_relaxed);
+  const uint64_t taken = PackPeaks(-1.0f, -1.0f);
+  const uint64_t pair = FPeaks.exchange(taken, std::memory_order_relaxed);
+  if (pair == taken) return false;
+  left = PeakOfPair(pair, 0);
+  right = PeakOfPair(pair, 1);
   return true;
 }
 

@@ -6,9 +6,12 @@
 //
 // Hand-over between threads: ParamAccess [ui-thread] writes the four gain
 // targets; RenderEffect [audio-thread] writes the two peaks, which the editor
-// reads and resets. Each of these crosses as a whole aligned 32-bit atomic value
+// reads and resets. Each target crosses as a whole aligned 32-bit atomic value
 // without a lock; a block may see a mixture of old and new targets, and the next
-// block corrects it. Everything else is owned by one thread.
+// block corrects it. The two peaks cross together as one aligned 64-bit value
+// (left in the low half), so that the editor never takes the left peak of one
+// block with the "taken" mark (-1) or the right peak of another. Everything
+// else is owned by one thread.
 
 #include <atomic>
 #include <string>
@@ -46,12 +49,13 @@ class TTestPlug : public TNativeVelkanPlug {
     return FGainTarget[i].load(std::memory_order_relaxed);
   }
   [[nodiscard]] float GainLevel(int i) const noexcept { return FGainLevel[i]; }
-  [[nodiscard]] float Peak(int i) const noexcept { return FPeak[i].load(std::memory_order_relaxed); }
+  [[nodiscard]] float Peak(int i) const noexcept;
   [[nodiscard]] int32_t ParamValue(int i) const noexcept { return FParamValue[i]; }
   [[nodiscard]] bool Enabled() const noexcept { return FEnabled; }
 
  private:
   void ApplyParam(int32_t index);
+  void StorePeaks(float left, float right) noexcept;
 
   float FGainLevel[4];                // audio thread
   std::atomic<float> FGainTarget[4];  // written by ParamAccess, read by RenderEffect
@@ -60,10 +64,10 @@ class TTestPlug : public TNativeVelkanPlug {
   float FGainStep[4];                                                // audio thread
   float FLawFactor;
   int32_t FParamValue[kParamCount];  // the saved state
-  std::atomic<float> FPeak[2];       // written by RenderEffect, read and reset by the editor
+  std::atomic<uint64_t> FPeaks;      // peak [2]: written by RenderEffect, read and reset by the editor
   bool FEnabled;
   std::atomic<bool> FResetPending;  // hcReset asks, the next block jumps
 };
-static_assert(std::atomic<float>::is_always_lock_free);
+static_assert(std::atomic<float>::is_always_lock_free && std::atomic<uint64_t>::is_always_lock_free);
 
 }  // namespace vb

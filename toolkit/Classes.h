@@ -13,12 +13,12 @@
 namespace vb {
 
 class EConvertError : public std::runtime_error {
-public:
+ public:
   using std::runtime_error::runtime_error;
 };
 
 class TObject {
-public:
+ public:
   TObject() = default;
   virtual ~TObject() = default;
   TObject(const TObject&) = delete;
@@ -26,15 +26,17 @@ public:
 };
 
 class TPersistent : public TObject {
-public:
+ public:
   // Copies the state of source into this object. Derived classes handle the
   // sources they know and pass the rest to the base, which refuses them.
   virtual void Assign(const TPersistent* source) {
-    if (source) source->AssignTo(this);
-    else AssignError(nullptr);
+    if (source)
+      source->AssignTo(this);
+    else
+      AssignError(nullptr);
   }
 
-protected:
+ protected:
   // Called when this cannot take source: the reverse direction gets a chance.
   virtual void AssignTo(TPersistent* dest) const { dest->AssignError(this); }
 

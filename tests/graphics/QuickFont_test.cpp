@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,8 @@ struct FontUnitFixture : ::testing::Test {
   static inline fs::path root;
   std::string sys, shared;
   static void SetUpTestSuite() {
-    root = fs::temp_directory_path() / "vb_quickfont_test";
+    // Unique per process: test cases run in parallel processes, and so do other checkouts.
+    root = fs::temp_directory_path() / ("vb_quickfont_test_" + std::to_string(std::random_device{}()));
     fs::remove_all(root);
     fs::create_directories(root / "sys");
     fs::create_directories(root / "shared" / "Artwork" / "Fonts");

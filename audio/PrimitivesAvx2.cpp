@@ -1,0 +1,80 @@
+// The AVX2 set: the shared vector kernels at 32 bytes (compiled for AVX2, and
+// reached only through the table when the processor and system support it).
+// The box filter and the resampler keep their SSE2 kernels.
+
+#include <immintrin.h>
+
+#include <cstring>
+
+#include "audio/PrimitivesImpl.h"
+#include "audio/PrimitivesRef.h"
+
+namespace vb::prim {
+namespace avx2 {
+namespace {
+
+using VI = __m256i;
+using VF = __m256;
+inline VI LoadU(const void* p) { return _mm256_loadu_si256(static_cast<const __m256i*>(p)); }
+inline void StoreU(void* p, VI v) { _mm256_storeu_si256(static_cast<__m256i*>(p), v); }
+inline VF LoadUF(const float* p) { return _mm256_loadu_ps(p); }
+inline void StoreUF(float* p, VF v) { _mm256_storeu_ps(p, v); }
+inline VF Set1F(float v) { return _mm256_set1_ps(v); }
+inline VF AddF(VF a, VF b) { return _mm256_add_ps(a, b); }
+inline VF MulF(VF a, VF b) { return _mm256_mul_ps(a, b); }
+inline VI Zero() { return _mm256_setzero_si256(); }
+inline VI Set1_16(int16_t v) { return _mm256_set1_epi16(v); }
+inline VI AddsU8(VI a, VI b) { return _mm256_adds_epu8(a, b); }
+inline VI SubsU8(VI a, VI b) { return _mm256_subs_epu8(a, b); }
+inline VI Add16(VI a, VI b) { return _mm256_add_epi16(a, b); }
+inline VI Sub16(VI a, VI b) { return _mm256_sub_epi16(a, b); }
+inline VI AddsU16(VI a, VI b) { return _mm256_adds_epu16(a, b); }
+inline VI SubsU16(VI a, VI b) { return _mm256_subs_epu16(a, b); }
+inline VI Mullo16(VI a, VI b) { return _mm256_mullo_epi16(a, b); }
+inline VI Srl16(VI a, int n) { return _mm256_srl_epi16(a, _mm_cvtsi32_si128(n)); }
+inline VI And(VI a, VI b) { return _mm256_and_si256(a, b); }
+inline VI Or(VI a, VI b) { return _mm256_or_si256(a, b); }
+inline VI AndNot(VI mask, VI b) { return _mm256_andnot_si256(mask, b); }
+// Unpack and pack work inside each 128-bit half; used in pairs they leave
+// every byte where it was.
+inline VI UnpackLo8(VI a, VI b) { return _mm256_unpacklo_epi8(a, b); }
+inline VI UnpackHi8(VI a, VI b) { return _mm256_unpackhi_epi8(a, b); }
+inline VI PackUS16(VI a, VI b) { return _mm256_packus_epi16(a, b); }
+inline VI AlphaBroadcast16(VI p) { return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(p, 0xFF), 0xFF); }
+
+}  // namespace
+
+#include "audio/PrimitivesSimd.inc"
+
+}  // namespace avx2
+
+const TPrimitiveTable* Avx2Primitives() noexcept {
+  static const TPrimitiveTable t = [] {
+    TPrimitiveTable s = *Sse2Primitives();
+    s.ippsCopy_32f = avx2::ippsCopy_32f;
+    s.ippsCopy_32s = avx2::ippsCopy_32s;
+    s.ippsZero_8u = avx2::ippsZero_8u;
+    s.ippsSet_32s = avx2::ippsSet_32s;
+    s.ippsSet_64s = avx2::ippsSet_64s;
+    s.ippsAddC_32f = avx2::ippsAddC_32f;
+    s.ippsAddC_32f_I = avx2::ippsAddC_32f_I;
+    s.ippsMulC_32f = avx2::ippsMulC_32f;
+    s.ippsMulC_32f_I = avx2::ippsMulC_32f_I;
+    s.ippiSet_8u_C3R = avx2::ippiSet_8u_C3R;
+    s.ippiCopy_8u_C3R = avx2::ippiCopy_8u_C3R;
+    s.ippiCopy_8u_C4R = avx2::ippiCopy_8u_C4R;
+    s.ippiCopyManaged_8u_C1R = avx2::ippiCopyManaged_8u_C1R;
+    s.ippiAddC_8u_C3IRSfs = avx2::ippiAddC_8u_C3IRSfs;
+    s.ippiAddC_8u_C4IRSfs = avx2::ippiAddC_8u_C4IRSfs;
+    s.ippiSubC_8u_C3IRSfs = avx2::ippiSubC_8u_C3IRSfs;
+    s.ippiSubC_8u_C4IRSfs = avx2::ippiSubC_8u_C4IRSfs;
+    s.ippiMulC_8u_C3IRSfs = avx2::ippiMulC_8u_C3IRSfs;
+    s.ippiAlphaPremul_8u_AC4IR = avx2::ippiAlphaPremul_8u_AC4IR;
+    s.ippiAlphaCompC_8u_C3R = avx2::ippiAlphaCompC_8u_C3R;
+    s.ippiAlphaCompC_8u_C4R = avx2::ippiAlphaCompC_8u_C4R;
+    return s;
+  }();
+  return &t;
+}
+
+}  // namespace vb::prim

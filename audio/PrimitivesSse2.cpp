@@ -1,0 +1,198 @@
+// The SSE2 set: the shared vector kernels at 16 bytes, plus the box filter and
+// the resampler's vertical pass.
+
+#include <emmintrin.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "audio/PrimitivesImpl.h"
+#include "audio/PrimitivesRef.h"
+
+namespace vb::prim {
+namespace sse2 {
+namespace {
+
+using VI = __m128i;
+using VF = __m128;
+inline VI LoadU(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
+inline void StoreU(void* p, VI v) { _mm_storeu_si128(static_cast<__m128i*>(p), v); }
+inline VF LoadUF(const float* p) { return _mm_loadu_ps(p); }
+inline void StoreUF(float* p, VF v) { _mm_storeu_ps(p, v); }
+inline VF Set1F(float v) { return _mm_set1_ps(v); }
+inline VF AddF(VF a, VF b) { return _mm_add_ps(a, b); }
+inline VF MulF(VF a, VF b) { return _mm_mul_ps(a, b); }
+inline VI Zero() { return _mm_setzero_si128(); }
+inline VI Set1_16(int16_t v) { return _mm_set1_epi16(v); }
+inline VI AddsU8(VI a, VI b) { return _mm_adds_epu8(a, b); }
+inline VI SubsU8(VI a, VI b) { return _mm_subs_epu8(a, b); }
+inline VI Add16(VI a, VI b) { return _mm_add_epi16(a, b); }
+inline VI Sub16(VI a, VI b) { return _mm_sub_epi16(a, b); }
+inline VI AddsU16(VI a, VI b) { return _mm_adds_epu16(a, b); }
+inline VI SubsU16(VI a, VI b) { return _mm_subs_epu16(a, b); }
+inline VI Mullo16(VI a, VI b) { return _mm_mullo_epi16(a, b); }
+inline VI Srl16(VI a, int n) { return _mm_srl_epi16(a, _mm_cvtsi32_si128(n)); }
+inline VI And(VI a, VI b) { return _mm_and_si128(a, b); }
+inline VI Or(VI a, VI b) { return _mm_or_si128(a, b); }
+inline VI AndNot(VI mask, VI b) { return _mm_andnot_si128(mask, b); }
+inline VI UnpackLo8(VI a, VI b) { return _mm_unpacklo_epi8(a, b); }
+inline VI UnpackHi8(VI a, VI b) { return _mm_unpackhi_epi8(a, b); }
+inline VI PackUS16(VI a, VI b) { return _mm_packus_epi16(a, b); }
+inline VI AlphaBroadcast16(VI p) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(p, 0xFF), 0xFF); }
+
+}  // namespace
+
+#include "audio/PrimitivesSimd.inc"
+
+namespace {
+
+// The box filter's arithmetic in 16-bit lanes: column sums of up to 257 rows
+// and window sums of up to 257 pixels stay below 65536.
+template <int C>
+IppStatus FilterBox(Ipp8u* img, int step, IppiSize roi, IppiSize mask, IppiPoint anchor) {
+  const int n = mask.width * mask.height;
+  if (!img || BadRoi(roi) || mask.width < 1 || mask.height < 1 || anchor.x < 0 || anchor.x >= mask.width ||
+      anchor.y < 0 || anchor.y >= mask.height || n > 257) {
+    return C == 3 ? ref::ippiFilterBox_8u_C3IR(img, step, roi, mask, anchor)
+                  : ref::ippiFilterBox_8u_C4IR(img, step, roi, mask, anchor);
+  }
+  const int rowLen = roi.width * C;
+  const int spanLen = (roi.width + mask.width - 1) * C;
+  const int spanPad = spanLen + 16;
+  auto* out = static_cast<Ipp8u*>(std::malloc(size_t(rowLen) * roi.height));
+  auto* cols = static_cast<uint16_t*>(std::malloc(sizeof(uint16_t) * spanPad));
+  if (!out || !cols) {
+    std::free(out), std::free(cols);
+    return ippStsMemAllocErr;
+  }
+  std::memset(cols, 0, sizeof(uint16_t) * spanPad);
+  const __m128 nF = _mm_set1_ps(float(n)), halfN = _mm_set1_ps(float(n / 2));
+  const VI zero = Zero();
+  for (int y = 0; y < roi.height; ++y) {
+    const Ipp8u* top = img + intptr_t(y - anchor.y) * step - anchor.x * C;
+    int i = 0;
+    for (; i + 16 <= spanLen; i += 16) {
+      VI lo = zero, hi = zero;
+      for (int j = 0; j < mask.height; ++j) {
+        const VI v = LoadU(top + intptr_t(j) * step + i);
+        lo = Add16(lo, UnpackLo8(v, zero));
+        hi = Add16(hi, UnpackHi8(v, zero));
+      }
+      StoreU(cols + i, lo);
+      StoreU(cols + i + 8, hi);
+    }
+    for (; i < spanLen; ++i) {
+      uint32_t s = 0;
+      for (int j = 0; j < mask.height; ++j) s += top[intptr_t(j) * step + i];
+      cols[i] = uint16_t(s);
+    }
+    Ipp8u* o = out + size_t(y) * rowLen;
+    i = 0;
+    for (; i + 8 <= rowLen; i += 8) {
+      VI s = zero;
+      for (int k = 0; k < mask.width; ++k) s = Add16(s, LoadU(cols + i + k * C));
+      // floor((s + n/2) / n): exact in single precision for these magnitudes.
+      auto quot = [&](VI s32) {
+        const __m128 q = _mm_div_ps(_mm_add_ps(_mm_cvtepi32_ps(s32), halfN), nF);
+        return _mm_cvttps_epi32(q);
+      };
+      const VI q = _mm_packs_epi32(quot(_mm_unpacklo_epi16(s, zero)), quot(_mm_unpackhi_epi16(s, zero)));
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(o + i), _mm_packus_epi16(q, zero));
+    }
+    for (; i < rowLen; ++i) {
+      uint32_t s = 0;
+      for (int k = 0; k < mask.width; ++k) s += cols[i + k * C];
+      o[i] = Ipp8u((s + n / 2) / n);
+    }
+  }
+  for (int y = 0; y < roi.height; ++y)
+    std::memcpy(img + intptr_t(y) * step, out + size_t(y) * rowLen, rowLen);
+  std::free(out), std::free(cols);
+  return ippStsNoErr;
+}
+
+IppStatus ippiFilterBox_8u_C3IR(Ipp8u* p, int step, IppiSize roi, IppiSize mask, IppiPoint anchor) {
+  return FilterBox<3>(p, step, roi, mask, anchor);
+}
+IppStatus ippiFilterBox_8u_C4IR(Ipp8u* p, int step, IppiSize roi, IppiSize mask, IppiPoint anchor) {
+  return FilterBox<4>(p, step, roi, mask, anchor);
+}
+
+// Two taps at a time: bytes widened to 16 bits, interleaved row by row, and
+// multiplied-added with the weight pair into 32-bit sums.
+void ResizeVertical(const uint8_t* const* rows, const int32_t* w, int taps, int count, int32_t* out) {
+  int i = 0;
+  const VI zero = Zero();
+  for (; i + 16 <= count; i += 16) {
+    VI acc[4] = {zero, zero, zero, zero};
+    for (int k = 0; k < taps; k += 2) {
+      const VI a = LoadU(rows[k] + i);
+      const bool pair = k + 1 < taps;
+      const VI b = pair ? LoadU(rows[k + 1] + i) : zero;
+      const VI wp =
+          _mm_set1_epi32(int32_t(uint32_t(uint16_t(w[k])) | (uint32_t(uint16_t(pair ? w[k + 1] : 0)) << 16)));
+      const VI alo = UnpackLo8(a, zero), ahi = UnpackHi8(a, zero), blo = UnpackLo8(b, zero),
+               bhi = UnpackHi8(b, zero);
+      acc[0] = _mm_add_epi32(acc[0], _mm_madd_epi16(_mm_unpacklo_epi16(alo, blo), wp));
+      acc[1] = _mm_add_epi32(acc[1], _mm_madd_epi16(_mm_unpackhi_epi16(alo, blo), wp));
+      acc[2] = _mm_add_epi32(acc[2], _mm_madd_epi16(_mm_unpacklo_epi16(ahi, bhi), wp));
+      acc[3] = _mm_add_epi32(acc[3], _mm_madd_epi16(_mm_unpackhi_epi16(ahi, bhi), wp));
+    }
+    for (int q = 0; q < 4; ++q) StoreU(out + i + 4 * q, acc[q]);
+  }
+  for (; i < count; ++i) {
+    int32_t s = 0;
+    for (int k = 0; k < taps; ++k) s += w[k] * rows[k][i];
+    out[i] = s;
+  }
+}
+
+template <int C>
+IppStatus Resize(const Ipp8u* pSrc, IppiSize srcSize, int srcStep, IppiRect srcRoi, Ipp8u* pDst, int dstStep,
+                 IppiRect dstRoi, double xFactor, double yFactor, double xShift, double yShift,
+                 int interpolation, Ipp8u* pBuffer) {
+  return ResizeSqrPixel(C, ResizeVertical, pSrc, srcSize, srcStep, srcRoi, pDst, dstStep, dstRoi, xFactor,
+                        yFactor, xShift, yShift, interpolation, pBuffer);
+}
+
+}  // namespace
+}  // namespace sse2
+
+// Weights of the vertical pass fit 16 bits (|w| <= 1 << kResizeShift).
+static_assert(kResizeShift <= 14);
+
+const TPrimitiveTable* Sse2Primitives() noexcept {
+  static const TPrimitiveTable t = [] {
+    TPrimitiveTable s = ReferencePrimitives();
+    s.ippsCopy_32f = sse2::ippsCopy_32f;
+    s.ippsCopy_32s = sse2::ippsCopy_32s;
+    s.ippsZero_8u = sse2::ippsZero_8u;
+    s.ippsSet_32s = sse2::ippsSet_32s;
+    s.ippsSet_64s = sse2::ippsSet_64s;
+    s.ippsAddC_32f = sse2::ippsAddC_32f;
+    s.ippsAddC_32f_I = sse2::ippsAddC_32f_I;
+    s.ippsMulC_32f = sse2::ippsMulC_32f;
+    s.ippsMulC_32f_I = sse2::ippsMulC_32f_I;
+    s.ippiSet_8u_C3R = sse2::ippiSet_8u_C3R;
+    s.ippiCopy_8u_C3R = sse2::ippiCopy_8u_C3R;
+    s.ippiCopy_8u_C4R = sse2::ippiCopy_8u_C4R;
+    s.ippiCopyManaged_8u_C1R = sse2::ippiCopyManaged_8u_C1R;
+    s.ippiAddC_8u_C3IRSfs = sse2::ippiAddC_8u_C3IRSfs;
+    s.ippiAddC_8u_C4IRSfs = sse2::ippiAddC_8u_C4IRSfs;
+    s.ippiSubC_8u_C3IRSfs = sse2::ippiSubC_8u_C3IRSfs;
+    s.ippiSubC_8u_C4IRSfs = sse2::ippiSubC_8u_C4IRSfs;
+    s.ippiMulC_8u_C3IRSfs = sse2::ippiMulC_8u_C3IRSfs;
+    s.ippiAlphaPremul_8u_AC4IR = sse2::ippiAlphaPremul_8u_AC4IR;
+    s.ippiAlphaCompC_8u_C3R = sse2::ippiAlphaCompC_8u_C3R;
+    s.ippiAlphaCompC_8u_C4R = sse2::ippiAlphaCompC_8u_C4R;
+    s.ippiFilterBox_8u_C3IR = sse2::ippiFilterBox_8u_C3IR;
+    s.ippiFilterBox_8u_C4IR = sse2::ippiFilterBox_8u_C4IR;
+    s.ippiResizeSqrPixel_8u_C1R = sse2::Resize<1>;
+    s.ippiResizeSqrPixel_8u_C3R = sse2::Resize<3>;
+    s.ippiResizeSqrPixel_8u_C4R = sse2::Resize<4>;
+    return s;
+  }();
+  return &t;
+}
+
+}  // namespace vb::prim

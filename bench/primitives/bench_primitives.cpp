@@ -1,0 +1,182 @@
+// The vector primitive sets against the scalar reference (and memcpy for the
+// copies), in one run: bench_primitives --benchmark_filter=...
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
+
+#include "audio/Primitives.h"
+#include "audio/PrimitivesImpl.h"
+#include "util/CpuCaps.h"
+
+namespace vb {
+namespace {
+
+constexpr int kW = 512, kH = 512, kStep = kW * 4 + 64;
+
+const TPrimitiveTable* Set(int i) {
+  switch (i) {
+    case 0:
+      return &ReferencePrimitives();
+    case 1:
+      return (CpuInfo().Flags & cfSSE2) ? prim::Sse2Primitives() : nullptr;
+    default:
+      return CpuInfo().Avx2 ? prim::Avx2Primitives() : nullptr;
+  }
+}
+const char* kSetNames[] = {"reference", "sse2", "avx2"};
+
+struct TImages {
+  std::vector<uint8_t> a, b, c;
+  TImages() : a(size_t(kStep) * kH + 64), b(a.size()), c(a.size()) {
+    uint32_t s = 1;
+    for (auto* v : {&a, &b, &c})
+      for (auto& x : *v) x = uint8_t((s = s * 1103515245u + 12345) >> 16);
+  }
+};
+
+template <class F>
+void Run(benchmark::State& st, F body, double bytesPerIter) {
+  const TPrimitiveTable* t = Set(int(st.range(0)));
+  if (!t) {
+    st.SkipWithError("not supported on this processor");
+    return;
+  }
+  st.SetLabel(kSetNames[st.range(0)]);
+  TImages img;
+  for (auto _ : st) {
+    body(*t, img);
+    benchmark::ClobberMemory();
+  }
+  st.SetBytesProcessed(int64_t(st.iterations() * bytesPerIter));
+}
+
+const IppiSize kRoi{kW, kH};
+const double kPixels = double(kW) * kH * 4;
+
+void BM_Memcpy(benchmark::State& st) {
+  TImages img;
+  st.SetLabel("memcpy");
+  for (auto _ : st) {
+    for (int y = 0; y < kH; ++y) std::memcpy(img.b.data() + y * kStep, img.a.data() + y * kStep, kW * 4);
+    benchmark::ClobberMemory();
+  }
+  st.SetBytesProcessed(int64_t(st.iterations() * kPixels));
+}
+BENCHMARK(BM_Memcpy);
+
+void BM_Copy_8u_C4R(benchmark::State& st) {
+  Run(
+      st,
+      [](const TPrimitiveTable& t, TImages& m) {
+        t.ippiCopy_8u_C4R(m.a.data(), kStep, m.b.data(), kStep, kRoi);
+      },
+      kPixels);
+}
+BENCHMARK(BM_Copy_8u_C4R)->DenseRange(0, 2);
+
+void BM_Set_32s(benchmark::State& st) {
+  Run(
+      st,
+      [](const TPrimitiveTable& t, TImages& m) {
+        t.ippsSet_32s(0x12345678, reinterpret_cast<Ipp32s*>(m.b.data()), kW * kH);
+      },
+      kPixels);
+}
+BENCHMARK(BM_Set_32s)->DenseRange(0, 2);
+
+void BM_Set_8u_C3R(benchmark::State& st) {
+  static const uint8_t v[3] = {1, 2, 3};
+  Run(
+      st, [](const TPrimitiveTable& t, TImages& m) { t.ippiSet_8u_C3R(v, m.b.data(), kStep, kRoi); },
+      kPixels * 3 / 4);
+}
+BENCHMARK(BM_Set_8u_C3R)->DenseRange(0, 2);
+
+void BM_MulC_32f(benchmark::State& st) {
+  Run(
+      st,
+      [](const TPrimitiveTable& t, TImages& m) {
+        t.ippsMulC_32f(reinterpret_cast<const float*>(m.a.data()), 0.5f, reinterpret_cast<float*>(m.b.data()),
+                       kW * kH);
+      },
+      kPixels);
+}
+BENCHMARK(BM_MulC_32f)->DenseRange(0, 2);
+
+void BM_AddC_32f_I(benchmark::State& st) {
+  Run(
+      st,
+      [](const TPrimitiveTable& t, TImages& m) {
+        t.ippsAddC_32f_I(1.f, reinterpret_cast<float*>(m.b.data()), kW * kH);
+      },
+      kPixels);
+}
+BENCHMARK(BM_AddC_32f_I)->DenseRange(0, 2);
+
+void BM_AddC_8u_C4IRSfs(benchmark::State& st) {
+  static const uint8_t v[4] = {3, 5, 7, 0};
+  Run(
+      st, [](const TPrimitiveTable& t, TImages& m) { t.ippiAddC_8u_C4IRSfs(v, m.b.data(), kStep, kRoi, 0); },
+      kPixels);
+}
+BENCHMARK(BM_AddC_8u_C4IRSfs)->DenseRange(0, 2);
+
+void BM_MulC_8u_C3IRSfs(benchmark::State& st) {
+  static const uint8_t v[3] = {255, 255, 255};
+  Run(
+      st,
+      [](const TPrimitiveTable& t, TImages& m) {
+        t.ippiMulC_8u_C3IRSfs(v, m.b.data(), kStep, IppiSize{kW * 4 / 3, kH}, 8);
+      },
+      kPixels);
+}
+BENCHMARK(BM_MulC_8u_C3IRSfs)->DenseRange(0, 2);
+
+void BM_AlphaPremul(benchmark::State& st) {
+  Run(
+      st, [](const TPrimitiveTable& t, TImages& m) { t.ippiAlphaPremul_8u_AC4IR(m.b.data(), kStep, kRoi); },
+      kPixels);
+}
+BENCHMARK(BM_AlphaPremul)->DenseRange(0, 2);
+
+void BM_AlphaCompC_Over_C4(benchmark::State& st) {
+  Run(
+      st,
+      [](const TPrimitiveTable& t, TImages& m) {
+        t.ippiAlphaCompC_8u_C4R(m.a.data(), kStep, 180, m.b.data(), kStep, 255, m.b.data(), kStep, kRoi,
+                                ippAlphaOver);
+      },
+      kPixels);
+}
+BENCHMARK(BM_AlphaCompC_Over_C4)->DenseRange(0, 2);
+
+void BM_FilterBox_C4_5x5(benchmark::State& st) {
+  Run(
+      st,
+      [](const TPrimitiveTable& t, TImages& m) {
+        t.ippiFilterBox_8u_C4IR(m.b.data() + 2 * kStep + 8, kStep, IppiSize{kW - 4, kH - 4}, IppiSize{5, 5},
+                                IppiPoint{2, 2});
+      },
+      kPixels);
+}
+BENCHMARK(BM_FilterBox_C4_5x5)->DenseRange(0, 2);
+
+void BM_Resize_C4_Lanczos_x0_6(benchmark::State& st) {
+  Run(
+      st,
+      [](const TPrimitiveTable& t, TImages& m) {
+        uint8_t buf[64];
+        t.ippiResizeSqrPixel_8u_C4R(m.a.data(), IppiSize{kW, kH}, kStep, IppiRect{0, 0, kW, kH}, m.b.data(),
+                                    kStep, IppiRect{0, 0, kW * 6 / 10, kH * 6 / 10}, 0.6, 0.6, 0, 0,
+                                    IPPI_INTER_LANCZOS, buf);
+      },
+      kPixels);
+}
+BENCHMARK(BM_Resize_C4_Lanczos_x0_6)->DenseRange(0, 1);
+
+}  // namespace
+}  // namespace vb
+
+BENCHMARK_MAIN();

@@ -1,0 +1,17 @@
+#include "graphics/BmpLists.h"
+
+namespace vb {
+
+TDIBmpList::TDIBmpList(TComponent* owner) : TComponent(owner), FGlyph(new TDIBmp) {
+  FGlyph->OnChange = TNotifyEvent::Bind<TDIBmpList, &TDIBmpList::GlyphChanged>(this);
+}
+
+TDIBmpList::~TDIBmpList() { delete FGlyph; }
+
+void TDIBmpList::GlyphChanged(TObject*) {
+  if (FGlyph->Empty()) return;
+  FDefaultWidth = FGlyph->CellWidth();
+  FDefaultHeight = FGlyph->Height();
+}
+
+}  // namespace vb

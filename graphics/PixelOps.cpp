@@ -1,0 +1,287 @@
+#include "graphics/PixelOps.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "audio/Primitives.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace vb::pixops {
+
+namespace {
+
+inline IppiSize Roi(int32_t w, int32_t h) { return IppiSize{w, h}; }
+
+bool Overlap(const uint8_t* src, ptrdiff_t ss, const uint8_t* dst, ptrdiff_t ds, size_t rowBytes, int32_t h) {
+  const uint8_t* se = src + ss * (h - 1) + ptrdiff_t(rowBytes);
+  const uint8_t* de = dst + ds * (h - 1) + ptrdiff_t(rowBytes);
+  return src < de && dst < se;
+}
+
+void MoveRows(const uint8_t* src, ptrdiff_t ss, uint8_t* dst, ptrdiff_t ds, size_t rowBytes, int32_t h) {
+  if (dst > src)
+    for (int32_t y = h - 1; y >= 0; --y) std::memmove(dst + y * ds, src + y * ss, rowBytes);
+  else
+    for (int32_t y = 0; y < h; ++y) std::memmove(dst + y * ds, src + y * ss, rowBytes);
+}
+
+}  // namespace
+
+void Copy32(const uint8_t* src, ptrdiff_t ss, uint8_t* dst, ptrdiff_t ds, int32_t w, int32_t h) {
+  if (w <= 0 || h <= 0) return;
+  if (Overlap(src, ss, dst, ds, size_t(w) * 4, h)) return MoveRows(src, ss, dst, ds, size_t(w) * 4, h);
+  ippiCopy_8u_C4R(src, int(ss), dst, int(ds), Roi(w, h));
+}
+
+void Copy24(const uint8_t* src, ptrdiff_t ss, uint8_t* dst, ptrdiff_t ds, int32_t w, int32_t h) {
+  if (w <= 0 || h <= 0) return;
+  if (Overlap(src, ss, dst, ds, size_t(w) * 3, h)) return MoveRows(src, ss, dst, ds, size_t(w) * 3, h);
+  ippiCopy_8u_C3R(src, int(ss), dst, int(ds), Roi(w, h));
+}
+
+void CopyBytes(const uint8_t* src, ptrdiff_t ss, uint8_t* dst, ptrdiff_t ds, size_t rowBytes, int32_t h) {
+  if (rowBytes == 0 || h <= 0) return;
+  if (Overlap(src, ss, dst, ds, rowBytes, h)) return MoveRows(src, ss, dst, ds, rowBytes, h);
+  ippiCopyManaged_8u_C1R(src, int(ss), dst, int(ds), Roi(int(rowBytes), h), IPP_TEMPORAL_COPY);
+}
+
+void Copy24To32(const uint8_t* src, ptrdiff_t ss, uint8_t* dst, ptrdiff_t ds, int32_t w, int32_t h) {
+  if (w > 0 && h > 0) ippiCopy_8u_C3AC4R(src, int(ss), dst, int(ds), Roi(w, h));
+}
+
+void Copy32To24(const uint8_t* src, ptrdiff_t ss, uint8_t* dst, ptrdiff_t ds, int32_t w, int32_t h) {
+  if (w > 0 && h > 0) ippiCopy_8u_AC4C3R(src, int(ss), dst, int(ds), Roi(w, h));
+}
+
+void Set32(uint8_t* dst, ptrdiff_t stride, int32_t w, int32_t h, uint32_t value) {
+  if (w <= 0 || h <= 0) return;
+  const size_t rowBytes = size_t(w) * 4;
+  if ((value & 0xFF) * 0x01010101u == value) {
+    // One byte value (black, white, transparent): the C library's fill is the fastest.
+    for (int32_t y = 0; y < h; ++y) std::memset(dst + y * stride, int(value & 0xFF), rowBytes);
+    return;
+  }
+  int32_t x = 0;
+#if defined(__SSE2__)
+  const __m128i v = _mm_set1_epi32(int(value));
+  for (; x + 16 <= w; x += 16) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 4 * x), v);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 4 * x + 16), v);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 4 * x + 32), v);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 4 * x + 48), v);
+  }
+  for (; x + 4 <= w; x += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 4 * x), v);
+#endif
+  for (; x < w; ++x) std::memcpy(dst + 4 * x, &value, 4);
+  // The other rows copy the first: the C library's copy runs at memory speed.
+  for (int32_t y = 1; y < h; ++y) std::memcpy(dst + y * stride, dst, rowBytes);
+}
+
+void Set24(uint8_t* dst, ptrdiff_t stride, int32_t w, int32_t h, uint32_t value) {
+  const Ipp8u v[3] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16)};
+  if (w > 0 && h > 0) ippiSet_8u_C3R(v, dst, int(stride), Roi(w, h));
+}
+
+void Or32(uint8_t* dst, ptrdiff_t stride, int32_t w, int32_t h, uint32_t value) {
+  if (w <= 0) return;
+  for (int32_t y = 0; y < h; ++y) ippsOrC_32u_I(value, reinterpret_cast<Ipp32u*>(dst + y * stride), w);
+}
+
+void AddC(uint8_t* dst, ptrdiff_t stride, int32_t w, int32_t h, int32_t channels, uint32_t value) {
+  if (w <= 0 || h <= 0) return;
+  const Ipp8u v[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)};
+  if (channels == 4)
+    ippiAddC_8u_C4IRSfs(v, dst, int(stride), Roi(w, h), 0);
+  else
+    ippiAddC_8u_C3IRSfs(v, dst, int(stride), Roi(w, h), 0);
+}
+
+void SubC(uint8_t* dst, ptrdiff_t stride, int32_t w, int32_t h, int32_t channels, uint32_t value) {
+  if (w <= 0 || h <= 0) return;
+  const Ipp8u v[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)};
+  if (channels == 4)
+    ippiSubC_8u_C4IRSfs(v, dst, int(stride), Roi(w, h), 0);
+  else
+    ippiSubC_8u_C3IRSfs(v, dst, int(stride), Roi(w, h), 0);
+}
+
+void MulCScaled24(uint8_t* dst, ptrdiff_t stride, int32_t w, int32_t h, uint32_t v, int32_t s) {
+  const Ipp8u k[3] = {uint8_t(v), uint8_t(v), uint8_t(v)};
+  if (w > 0 && h > 0) ippiMulC_8u_C3IRSfs(k, dst, int(stride), Roi(w, h), s);
+}
+
+void AlphaPremul(uint8_t* dst, ptrdiff_t stride, int32_t w, int32_t h) {
+  if (w > 0 && h > 0) ippiAlphaPremul_8u_AC4IR(dst, int(stride), Roi(w, h));
+}
+
+void AlphaCompC(const uint8_t* s1, ptrdiff_t s1Stride, uint8_t a1, const uint8_t* s2, ptrdiff_t s2Stride,
+                uint8_t a2, uint8_t* dst, ptrdiff_t dstStride, int32_t w, int32_t h, int32_t channels,
+                int32_t alphaType) {
+  if (w <= 0 || h <= 0) return;
+  const auto type = static_cast<IppiAlphaType>(alphaType);
+  if (channels == 4)
+    ippiAlphaCompC_8u_C4R(s1, int(s1Stride), a1, s2, int(s2Stride), a2, dst, int(dstStride), Roi(w, h), type);
+  else
+    ippiAlphaCompC_8u_C3R(s1, int(s1Stride), a1, s2, int(s2Stride), a2, dst, int(dstStride), Roi(w, h), type);
+}
+
+void FilterBox(uint8_t* dst, ptrdiff_t stride, int32_t w, int32_t h, int32_t channels, int32_t maskW,
+               int32_t maskH, int32_t anchorX, int32_t anchorY) {
+  if (w <= 0 || h <= 0) return;
+  const IppiSize mask{maskW, maskH};
+  const IppiPoint anchor{anchorX, anchorY};
+  if (channels == 4)
+    ippiFilterBox_8u_C4IR(dst, int(stride), Roi(w, h), mask, anchor);
+  else
+    ippiFilterBox_8u_C3IR(dst, int(stride), Roi(w, h), mask, anchor);
+}
+
+void CopyBorder(const uint8_t* src, ptrdiff_t srcStride, uint8_t* dst, ptrdiff_t dstStride, int32_t w,
+                int32_t h, int32_t bpp, int32_t border, bool replicate) {
+  const IppiSize in{w, h}, out{w + 2 * border, h + 2 * border};
+  static constexpr Ipp8u kZero[4] = {0, 0, 0, 0};
+  if (bpp == 4) {
+    if (replicate)
+      ippiCopyReplicateBorder_8u_C4R(src, int(srcStride), in, dst, int(dstStride), out, border, border);
+    else
+      ippiCopyConstBorder_8u_C4R(src, int(srcStride), in, dst, int(dstStride), out, border, border, kZero);
+  } else if (bpp == 3) {
+    if (replicate)
+      ippiCopyReplicateBorder_8u_C3R(src, int(srcStride), in, dst, int(dstStride), out, border, border);
+    else
+      ippiCopyConstBorder_8u_C3R(src, int(srcStride), in, dst, int(dstStride), out, border, border, kZero);
+  } else {
+    // One channel: the library has no bordered copy of that depth.
+    for (int32_t y = 0; y < out.height; ++y)
+      for (int32_t x = 0; x < out.width; ++x) {
+        const int32_t sx = std::clamp(x - border, 0, w - 1), sy = std::clamp(y - border, 0, h - 1);
+        const bool inside = x >= border && x < border + w && y >= border && y < border + h;
+        dst[y * dstStride + x] = (replicate || inside) ? src[sy * srcStride + sx] : 0;
+      }
+  }
+}
+
+bool Resize(const TResizeArgs& a) {
+  const IppiRect srcRoi{a.RoiX, a.RoiY, a.RoiW, a.RoiH}, dstRoi{a.DstX, a.DstY, a.DstW, a.DstH};
+  int size = 0;
+  if (ippiResizeGetBufSize(srcRoi, dstRoi, a.Channels, int(a.Interpolation), &size) != ippStsNoErr ||
+      size < 0)
+    return false;
+  std::vector<Ipp8u> buffer(size_t(std::max(size, 1)));
+  const IppiSize srcSize{a.SrcW, a.SrcH};
+  const auto fn = a.Channels == 1   ? ippiResizeSqrPixel_8u_C1R
+                  : a.Channels == 3 ? ippiResizeSqrPixel_8u_C3R
+                                    : ippiResizeSqrPixel_8u_C4R;
+  return fn(a.Src, srcSize, int(a.SrcStride), srcRoi, a.Dst, int(a.DstStride), dstRoi, a.ScaleX, a.ScaleY,
+            a.ShiftX, a.ShiftY, int(a.Interpolation), buffer.data()) >= 0;
+}
+
+void FillAlpha32(uint8_t* dst, ptrdiff_t stride, int32_t w, int32_t h, uint32_t colour, int32_t a) {
+  uint16_t ca[4];
+  for (int i = 0; i < 4; ++i) ca[i] = uint16_t(((colour >> (8 * i)) & 0xFF) * uint32_t(a));
+  const uint32_t ia = uint32_t(256 - a);
+  for (int32_t y = 0; y < h; ++y) {
+    uint8_t* d = dst + y * stride;
+    int32_t x = 0;
+#if defined(__SSE2__)
+    const __m128i c = _mm_setr_epi16(short(ca[0]), short(ca[1]), short(ca[2]), short(ca[3]), short(ca[0]),
+                                     short(ca[1]), short(ca[2]), short(ca[3]));
+    const __m128i k = _mm_set1_epi16(short(ia)), zero = _mm_setzero_si128();
+    for (; x + 4 <= w; x += 4) {
+      const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 4 * x));
+      __m128i lo = _mm_unpacklo_epi8(p, zero), hi = _mm_unpackhi_epi8(p, zero);
+      lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(lo, k), c), 8);
+      hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(hi, k), c), 8);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4 * x), _mm_packus_epi16(lo, hi));
+    }
+#endif
+    for (; x < w; ++x)
+      for (int i = 0; i < 4; ++i) d[4 * x + i] = uint8_t((ca[i] + d[4 * x + i] * ia) >> 8);
+  }
+}
+
+void Over32(const uint8_t* src, ptrdiff_t srcStride, uint8_t* dst, ptrdiff_t dstStride, int32_t w, int32_t h,
+            int32_t alpha) {
+  const bool scaled = alpha < 256;
+  for (int32_t y = 0; y < h; ++y) {
+    const uint8_t* s = src + y * srcStride;
+    uint8_t* d = dst + y * dstStride;
+    int32_t x = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1), c255 = _mm_set1_epi16(255);
+    const __m128i ka = _mm_set1_epi16(short(alpha));
+    for (; x + 4 <= w; x += 4) {
+      const __m128i sp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4 * x));
+      // Fully transparent sources leave the destination as it is.
+      if (_mm_movemask_epi8(_mm_cmpeq_epi32(sp, zero)) == 0xFFFF) continue;
+      const __m128i dp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 4 * x));
+      __m128i slo = _mm_unpacklo_epi8(sp, zero), shi = _mm_unpackhi_epi8(sp, zero);
+      if (scaled) {
+        slo = _mm_srli_epi16(_mm_mullo_epi16(slo, ka), 8);
+        shi = _mm_srli_epi16(_mm_mullo_epi16(shi, ka), 8);
+      }
+      // Broadcast each pixel's alpha (lane 3 of 4) over its four lanes.
+      const __m128i alo = _mm_shufflehi_epi16(_mm_shufflelo_epi16(slo, 0xFF), 0xFF);
+      const __m128i ahi = _mm_shufflehi_epi16(_mm_shufflelo_epi16(shi, 0xFF), 0xFF);
+      __m128i dlo = _mm_add_epi16(_mm_unpacklo_epi8(dp, zero), one);
+      __m128i dhi = _mm_add_epi16(_mm_unpackhi_epi8(dp, zero), one);
+      dlo = _mm_srli_epi16(_mm_mullo_epi16(dlo, _mm_sub_epi16(c255, alo)), 8);
+      dhi = _mm_srli_epi16(_mm_mullo_epi16(dhi, _mm_sub_epi16(c255, ahi)), 8);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4 * x),
+                       _mm_packus_epi16(_mm_add_epi16(slo, dlo), _mm_add_epi16(shi, dhi)));
+    }
+#endif
+    for (; x < w; ++x) {
+      const uint8_t* sp = s + 4 * x;
+      uint8_t* dp = d + 4 * x;
+      uint32_t sv[4];
+      for (int i = 0; i < 4; ++i) sv[i] = scaled ? (sp[i] * uint32_t(alpha)) >> 8 : sp[i];
+      const uint32_t ia = 255 - sv[3];
+      for (int i = 0; i < 4; ++i)
+        dp[i] = uint8_t(std::min<uint32_t>(255, sv[i] + (((dp[i] + 1u) * ia) >> 8)));
+    }
+  }
+}
+
+void CrossFade32(const uint8_t* src, ptrdiff_t srcStride, uint8_t* dst, ptrdiff_t dstStride, int32_t w,
+                 int32_t h, int32_t k) {
+  // D + floor((S - D) k / 256) = (D (256 - k) + S k) >> 8, which stays in 16 bits.
+  for (int32_t y = 0; y < h; ++y) {
+    const uint8_t* s = src + y * srcStride;
+    uint8_t* d = dst + y * dstStride;
+    int32_t x = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128(), kk = _mm_set1_epi16(short(k)),
+                  ik = _mm_set1_epi16(short(256 - k));
+    for (; x + 4 <= w; x += 4) {
+      const __m128i sp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4 * x));
+      const __m128i dp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 4 * x));
+      const __m128i lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(dp, zero), ik),
+                                                      _mm_mullo_epi16(_mm_unpacklo_epi8(sp, zero), kk)),
+                                        8);
+      const __m128i hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(dp, zero), ik),
+                                                      _mm_mullo_epi16(_mm_unpackhi_epi8(sp, zero), kk)),
+                                        8);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4 * x), _mm_packus_epi16(lo, hi));
+    }
+#endif
+    for (; x < w; ++x)
+      for (int i = 0; i < 4; ++i)
+        d[4 * x + i] = uint8_t((d[4 * x + i] * uint32_t(256 - k) + s[4 * x + i] * uint32_t(k)) >> 8);
+  }
+}
+
+void Pattern32(uint8_t* dst, int32_t w, const uint8_t pattern[16]) {
+  int32_t x = 0;
+#if defined(__SSE2__)
+  const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pattern));
+  for (; x + 4 <= w; x += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 4 * x), p);
+#endif
+  for (; x < w; ++x) std::memcpy(dst + 4 * x, pattern + 4 * (x & 3), 4);
+}
+
+}  // namespace vb::pixops
