@@ -1,8 +1,10 @@
-// "AggCreateInstance" as a library export, and the choice between it and the built-in.
+// "AggCreateInstance" as an export of the primitives library, looked up at start-up, and
+// the built-in renderer when the library or the export is missing.
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "graphics/vector/AggLoader.h"
 #include "graphics/vector/AggRenderer.h"
 
 #if defined(_WIN32)
@@ -25,37 +27,36 @@ std::vector<uint32_t> Draw(TAggInstance* inst) {
   return px;
 }
 
-int gCalls = 0;
-void* CountingCreate() {
-  ++gCalls;
-  return AggCreateBuiltin();
-}
+const TPrimitivesLibrary kLib = {
+#if defined(_WIN32)
+    [] { return static_cast<void*>(LoadLibraryA(VB_AGG_LIBRARY)); },
+    [](void* m, const char* n) {
+      return reinterpret_cast<TPrimitiveProc>(GetProcAddress(static_cast<HMODULE>(m), n));
+    },
+    nullptr, [](void* m) { FreeLibrary(static_cast<HMODULE>(m)); }
+#else
+    [] { return dlopen(VB_AGG_LIBRARY, RTLD_NOW | RTLD_LOCAL); },
+    [](void* m, const char* n) { return reinterpret_cast<TPrimitiveProc>(dlsym(m, n)); }, nullptr,
+    [](void* m) { dlclose(m); }
+#endif
+};
 
-TEST(AggExport, LibraryExportDrawsLikeTheBuiltIn) {
-#if defined(_WIN32)
-  HMODULE h = LoadLibraryA(VB_AGG_PROBE);
-  ASSERT_NE(h, nullptr);
-  auto fn =
-      reinterpret_cast<AggCreateInstanceFn>(reinterpret_cast<void*>(GetProcAddress(h, "AggCreateInstance")));
-#else
-  void* h = dlopen(VB_AGG_PROBE, RTLD_NOW | RTLD_LOCAL);
-  ASSERT_NE(h, nullptr);
-  auto fn = reinterpret_cast<AggCreateInstanceFn>(dlsym(h, "AggCreateInstance"));
-#endif
-  ASSERT_NE(fn, nullptr);
-  EXPECT_EQ(Draw(static_cast<TAggInstance*>(fn())), Draw(AggCreateBuiltin()));
-  // The entry looked up at start-up is used; without one the built-in is.
-  SetAggCreateEntry(&CountingCreate);
-  Draw(AggCreateInstance());
-  EXPECT_EQ(gCalls, 1);
-  SetAggCreateEntry(nullptr);
+TEST(AggExport, LibraryEntryDrawsLikeTheBuiltIn) {
+  void* module = kLib.Open();
+  ASSERT_NE(module, nullptr) << VB_AGG_LIBRARY;
+  ASSERT_TRUE(LookUpAggCreateInstance(kLib, module));
+  const std::vector<uint32_t> viaLibrary = Draw(AggCreateInstance());
+  ForgetAggCreateInstance();
+  kLib.Close(module);
+  EXPECT_EQ(viaLibrary, Draw(AggCreateBuiltin()));
+  // No library, or a library without the export: the built-in renderer.
+  EXPECT_FALSE(LookUpAggCreateInstance(kLib, nullptr));
   EXPECT_EQ(Draw(AggCreateInstance()), Draw(AggCreateBuiltin()));
-  EXPECT_EQ(gCalls, 1);
-#if defined(_WIN32)
-  FreeLibrary(h);
-#else
-  dlclose(h);
-#endif
+  TPrimitivesLibrary bare = kLib;
+  bare.Find = [](void*, const char*) -> TPrimitiveProc { return nullptr; };
+  int dummy = 0;
+  EXPECT_FALSE(LookUpAggCreateInstance(bare, &dummy));
+  EXPECT_EQ(Draw(AggCreateInstance()), Draw(AggCreateBuiltin()));
 }
 
 }  // namespace
