@@ -55,6 +55,12 @@ const GlyphBitmap& TGlyphFace::Glyph(uint32_t glyph, int phase) {
   const uint64_t key = uint64_t(glyph) << 2 | static_cast<uint64_t>(phase);
   auto it = cache_.find(key);
   if (it != cache_.end()) return it->second;
+  // A face that has drawn very many distinct glyphs starts its cache afresh rather than
+  // growing without bound; references returned earlier are used before the next lookup.
+  if (bytes_ > kMaxCacheBytes) {
+    cache_.clear();
+    bytes_ = 0;
+  }
   GlyphBitmap b;
   Render(glyph, phase, b);
   bytes_ += b.cov.size() + sizeof(GlyphBitmap);

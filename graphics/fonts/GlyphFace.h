@@ -39,6 +39,7 @@ struct GlyphBitmap {
 class TGlyphFace {
  public:
   static constexpr uint32_t kFallback = 0xFFFFFFFFu;  // the glyph id of the fallback box
+  static constexpr size_t kMaxCacheBytes = 16u << 20;
 
   TGlyphFace(std::shared_ptr<const TTrueTypeFont> font, const FontParams& p);
 

@@ -268,6 +268,12 @@ TEST_F(FontUnitFixture, WithoutTheLibraryNothingHappens) {
   f.Measure(u"Hello", w, h, 0);
   EXPECT_EQ(w, 0);
   EXPECT_EQ(h, 0);
+  std::vector<uint32_t> px(16 * 16, 0);
+  TTextSurface s{reinterpret_cast<uint8_t*>(px.data()), 64, 16, 16, 0, 0, 0, 0, 16, 16};
+  double r[4] = {1, 2, 15, 14};
+  DrawTextF(s, f, u"Hello", r, 0x100000, 0xFF000000, 256);
+  EXPECT_EQ(r[2], 0);
+  EXPECT_EQ(std::count(px.begin(), px.end(), 0u), 256);
 }
 
 #if defined(_WIN32)
