@@ -267,6 +267,20 @@ TEST(TextJob, RenderingParameters) {
   FontParams sharp = base;
   sharp.sharpness = 4;
   EXPECT_LT(std::get<2>(glyph(sharp)), part0);
+  FontParams sharper = base;
+  sharper.filter = 2;  // QFF_Sharper
+  EXPECT_LT(std::get<2>(glyph(sharper)), part0);
+  FontParams smoother = base;
+  smoother.filter = 3;
+  EXPECT_GT(std::get<2>(glyph(smoother)), 0);
+  // Blur spreads the ink over a pixel more on each side and keeps its amount.
+  FontParams blur = base;
+  blur.filter = 5;
+  const auto [b3, ink3, part3, adv3] = glyph(blur);
+  EXPECT_EQ(b3.width, b0.width + 2);
+  EXPECT_EQ(b3.height, b0.height + 2);
+  EXPECT_NEAR(ink3, ink0, 0.01 * ink0 + 1);
+  EXPECT_GT(part3, part0);
 }
 
 TEST(TextJob, MissingCharactersAndFilesGiveFallbackBoxes) {
