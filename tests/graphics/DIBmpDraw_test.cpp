@@ -650,3 +650,26 @@ TEST(Primitives, AlphaCompToTakesTheSecondSourceUnderTheDestination) {
 
 }  // namespace
 }  // namespace vb
+
+namespace vb {
+namespace {
+
+// Below 24 bits a colour argument is the raw pixel value (an index or a packed word).
+TEST(Primitives, LowDepthFillsStoreRawValuesInsideTheClip) {
+  for (int32_t bits : {1, 4, 8, 16}) {
+    TDIB d(9, 3, bits);
+    d.FillRect({0, 0, 9, 3}, 0);
+    d.MoveOrigin(2, 1);
+    d.SetClipRect({0, 0, 5, 1});
+    const uint32_t v = bits == 16 ? 0x7C1Fu : (1u << bits) - 1;
+    d.FillRect({-5, -5, 20, 20}, v);
+    d.MoveOrigin(-2, -1);
+    for (int32_t y = 0; y < 3; ++y)
+      for (int32_t x = 0; x < 9; ++x)
+        ASSERT_EQ(d.ReadPixel(x, y), (y == 1 && x >= 2 && x < 7) ? v : 0u)
+            << bits << " bits at " << x << "," << y;
+  }
+}
+
+}  // namespace
+}  // namespace vb
