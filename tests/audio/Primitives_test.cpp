@@ -492,6 +492,9 @@ TEST_P(Prim, BoxFilterAveragesAroundTheAnchorInPlace) {
     EXPECT_EQ(fn(img.Data(), img.step, c.roi, IppiSize{0, 3}, IppiPoint{0, 0}), ippStsMaskSizeErr);
     EXPECT_EQ(fn(img.Data(), img.step, IppiSize{0, 1}, c.mask, c.anchor), ippStsSizeErr);
     EXPECT_EQ(fn(nullptr, img.step, c.roi, c.mask, c.anchor), ippStsNullPtrErr);
+    EXPECT_EQ(fn(img.Data(), img.step, c.roi, IppiSize{1 << 16, 1 << 16}, IppiPoint{0, 0}),
+              ippStsMaskSizeErr);
+    EXPECT_EQ(fn(img.Data(), img.step, IppiSize{(1 << 28) + 1, 1}, c.mask, c.anchor), ippStsSizeErr);
     EXPECT_EQ(img.mem, want);
   }
 }
