@@ -790,6 +790,16 @@ TEST_P(Prim, SameBitsAsTheReferenceOnLargerRandomImages) {
         auto fn = C == 3 ? t.ippiFilterBox_8u_C3IR : t.ippiFilterBox_8u_C4IR;
         fn(m.At(2, 2, 0, C), m.step, IppiSize{std::max(1, w - 4), h}, IppiSize{5, 3}, IppiPoint{2, 1});
       });
+      same("C3AC4", [&](const TPrimitiveTable& t, TImage& m) {
+        t.ippiCopy_8u_C3AC4R(a.Data(), a.step, m.Data(), m.step, IppiSize{w * C / 4 > 0 ? w * C / 4 : 1, h});
+      });
+      same("AC4C3", [&](const TPrimitiveTable& t, TImage& m) {
+        t.ippiCopy_8u_AC4C3R(a.Data(), a.step, m.Data(), m.step, IppiSize{w * C / 4 > 0 ? w * C / 4 : 1, h});
+      });
+      same("C1C4", [&](const TPrimitiveTable& t, TImage& m) {
+        t.ippiCopy_8u_C1C4R(a.Data(), a.step, m.Data() + 2, m.step,
+                            IppiSize{w * C / 4 > 0 ? w * C / 4 - 1 > 0 ? w * C / 4 - 1 : 1 : 1, h});
+      });
       same("Set", [&](const TPrimitiveTable& t, TImage& m) {
         t.ippiSet_8u_C3R(v, m.Data(), m.step, IppiSize{w, h});
       });
