@@ -82,6 +82,9 @@ function(vb_fuzz name)
   target_link_libraries(${name} PRIVATE ${A_LIBS})
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  # All targets side by side in build/fuzz/fuzz/, where `./run test` runs them.
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+  set_property(GLOBAL APPEND PROPERTY VB_FUZZ_TARGETS ${name})
   vb_warnings(${name})
 endfunction()
 

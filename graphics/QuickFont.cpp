@@ -522,6 +522,8 @@ void DrawTextF(TTextSurface& s, TQuickFont& f, const char16_t* text, double rect
     const double back = (mode == 0x200000) ? s.ClipTop : e;
     rect[0] = j.left + s.ClipLeft, rect[1] = j.top + back, rect[2] = j.right + s.ClipLeft,
     rect[3] = j.bottom + back;
+  } else if (mode) {
+    rect[0] = rect[1] = rect[2] = rect[3] = 0;  // no font object: measurements give 0
   }
   s.ClipLeft = saved[0], s.ClipTop = saved[1], s.ClipRight = saved[2], s.ClipBottom = saved[3];
 }

@@ -55,6 +55,12 @@ const GlyphBitmap& TGlyphFace::Glyph(uint32_t glyph, int phase) {
   const uint64_t key = uint64_t(glyph) << 2 | static_cast<uint64_t>(phase);
   auto it = cache_.find(key);
   if (it != cache_.end()) return it->second;
+  // A face that has drawn very many distinct glyphs starts its cache afresh rather than
+  // growing without bound; references returned earlier are used before the next lookup.
+  if (bytes_ > kMaxCacheBytes) {
+    cache_.clear();
+    bytes_ = 0;
+  }
   GlyphBitmap b;
   Render(glyph, phase, b);
   bytes_ += b.cov.size() + sizeof(GlyphBitmap);
@@ -132,7 +138,7 @@ void TGlyphFace::Render(uint32_t glyph, int phase, GlyphBitmap& out) const {
     }
   if (lines.empty() || !(maxX > minX) || !(maxY > minY)) return;
   const double grow = p_.weight * p_.height / 24.0;
-  const double pad = std::max(0.0, grow) * (1 + p_.weightAspect) + 1;
+  const double pad = std::max(0.0, grow) * (1 + p_.weightAspect) + (p_.filter == 5 ? 2 : 1);
   vec::ClipBox box{static_cast<int>(std::floor(minX - pad)), static_cast<int>(std::floor(minY - pad)),
                    static_cast<int>(std::ceil(maxX + pad)), static_cast<int>(std::ceil(maxY + pad))};
   // Glyphs never need more than a few thousand pixels a side; beyond that the font lies.
@@ -166,8 +172,29 @@ void TGlyphFace::Render(uint32_t glyph, int phase, GlyphBitmap& out) const {
       for (int i = 0; i < n; ++i) m[i] = grow > 0 ? std::max(m[i], c[i]) : std::max(0.0f, m[i] - c[i]);
     });
   }
+  // Filters: sharper and smoother change the coverage contrast further, blur spreads it
+  // with a 3 × 3 binomial kernel; the shadow and glow filters draw as the default.
+  float sh = p_.sharpness;
+  if (p_.filter == 2)
+    sh *= 1.35f;
+  else if (p_.filter == 3)
+    sh *= 0.8f;
+  if (p_.filter == 5) {
+    std::vector<float> tmp(cov.size(), 0.0f);
+    const int w = out.width, h = out.height;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const float* r = cov.data() + static_cast<size_t>(y) * w;
+        tmp[static_cast<size_t>(y) * w + x] =
+            0.25f * ((x > 0 ? r[x - 1] : 0.0f) + 2 * r[x] + (x + 1 < w ? r[x + 1] : 0.0f));
+      }
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        auto at = [&](int yy) { return yy >= 0 && yy < h ? tmp[static_cast<size_t>(yy) * w + x] : 0.0f; };
+        cov[static_cast<size_t>(y) * w + x] = 0.25f * (at(y - 1) + 2 * at(y) + at(y + 1));
+      }
+  }
   std::vector<uint8_t> full(cov.size());
-  const float sh = p_.sharpness;
   int cx0 = out.width, cy0 = out.height, cx1 = -1, cy1 = -1;
   for (int y = 0; y < out.height; ++y)
     for (int x = 0; x < out.width; ++x) {

@@ -11,6 +11,9 @@
 //               0 leaves it round
 //   Italic      slant: x moves by Italic × the height above the baseline
 //   Sharpness   coverage contrast around one half: 1 leaves coverage as computed
+//   Filter      QFF_Sharper: contrast × 1.35; QFF_Smoother: × 0.8; QFF_Blur: a 3 × 3
+//               binomial blur; the others draw as the default. Hinting is not applied:
+//               outlines are drawn as designed at every size
 // A missing character draws a hollow box (the fallback glyph), also for fonts that could
 // not be read at all; such a font has made-up metrics of a common sans-serif design.
 
@@ -39,6 +42,7 @@ struct GlyphBitmap {
 class TGlyphFace {
  public:
   static constexpr uint32_t kFallback = 0xFFFFFFFFu;  // the glyph id of the fallback box
+  static constexpr size_t kMaxCacheBytes = 16u << 20;
 
   TGlyphFace(std::shared_ptr<const TTrueTypeFont> font, const FontParams& p);
 

@@ -65,7 +65,11 @@ struct Layout {
     if (Width(l) <= w) return;
     const Line e = Ellipsis();
     const double ew = Width(e);
-    while (!l.empty() && Width(l) + ew > w) l.pop_back();
+    double lw = Width(l);
+    while (!l.empty() && lw + ew > w) {
+      lw -= l.back().adv;
+      l.pop_back();
+    }
     while (!l.empty() && l.back().cp == ' ') l.pop_back();
     l.insert(l.end(), e.begin(), e.end());
   }
@@ -83,7 +87,11 @@ struct Layout {
         tail(l.begin() + static_cast<long>(sep), l.end());
     const Line e = Ellipsis();
     const double rest = Width(tail) + Width(e);
-    while (!head.empty() && Width(head) + rest > w) head.pop_back();
+    double hw = Width(head);
+    while (!head.empty() && hw + rest > w) {
+      hw -= head.back().adv;
+      head.pop_back();
+    }
     head.insert(head.end(), e.begin(), e.end());
     head.insert(head.end(), tail.begin(), tail.end());
     l = std::move(head);
@@ -135,40 +143,45 @@ inline uint32_t Mul255(uint32_t a, uint32_t b) {
   return (t + (t >> 8)) >> 8;
 }
 
-void Blit(const TTextJob& job, const GlyphBitmap& b, int x, int y, const uint32_t pm[4], uint32_t k256) {
+inline uint32_t ScalePx(uint32_t px, uint32_t c) {
+  uint32_t rb = (px & 0x00FF00FF) * c + 0x00800080;
+  rb = ((rb + ((rb >> 8) & 0x00FF00FF)) >> 8) & 0x00FF00FF;
+  uint32_t ag = ((px >> 8) & 0x00FF00FF) * c + 0x00800080;
+  ag = (ag + ((ag >> 8) & 0x00FF00FF)) & 0xFF00FF00;
+  return rb | ag;
+}
+
+// src: the premultiplied colour; k256: opacity 0..256.
+void Blit(const TTextJob& job, const GlyphBitmap& b, int x, int y, uint32_t src, uint32_t k256) {
   const int x0 = std::max(0, x + b.left), y0 = std::max(0, y + b.top);
   const int x1 = std::min(job.width, x + b.left + b.width), y1 = std::min(job.height, y + b.top + b.height);
   for (int py = y0; py < y1; ++py) {
     auto* row = reinterpret_cast<uint32_t*>(job.target + static_cast<ptrdiff_t>(py) * job.stride);
-    const uint8_t* src = b.cov.data() + static_cast<size_t>(py - y - b.top) * b.width - (x + b.left);
+    const uint8_t* cov = b.cov.data() + static_cast<size_t>(py - y - b.top) * b.width - (x + b.left);
     for (int px = x0; px < x1; ++px) {
-      const uint32_t c = src[px];
+      const uint32_t c = cov[px];
       if (!c) continue;
       const uint32_t k = (c * k256 + 128) >> 8;  // 0..255
-      const uint32_t sa = Mul255(pm[3], k);
+      const uint32_t s = k >= 255 ? src : ScalePx(src, k);
       uint32_t& d = row[px];
-      const uint32_t ia = 255 - sa;
-      const uint32_t db = d & 0xFF, dg = (d >> 8) & 0xFF, dr = (d >> 16) & 0xFF, da = d >> 24;
-      d = (Mul255(pm[0], k) + Mul255(db, ia)) | (Mul255(pm[1], k) + Mul255(dg, ia)) << 8 |
-          (Mul255(pm[2], k) + Mul255(dr, ia)) << 16 | (sa + Mul255(da, ia)) << 24;
+      d = s + ScalePx(d, 255 - (s >> 24));
     }
   }
 }
 
 }  // namespace
 
-double TextAdvance(TGlyphFace& face, const char16_t* text, double xSpacing, double maxXSpacing) {
-  const double extra =
-      std::isfinite(xSpacing) ? std::min(xSpacing, std::isfinite(maxXSpacing) ? maxXSpacing : 8.0) : 0;
-  Layout lay{face, extra};
-  return Layout::Width(lay.Run(Decode(text)));
+double TextAdvance(TGlyphFace& face, const char16_t* text) {
+  double sum = 0;
+  for (uint32_t c : Decode(text)) sum += face.Advance(face.GlyphFor(c));
+  return sum;
 }
 
 void RunTextJob(TGlyphFace& face, TTextJob& job) {
   const uint32_t flags = job.flags;
   const int mode = static_cast<int>((flags & kTfMeasureMask) >> 20);
-  const bool draw =
-      job.target && job.opacity > 0 && job.width > 0 && job.height > 0 && job.stride >= job.width * 4;
+  const bool draw = job.target && job.opacity > 0 && job.width > 0 && job.height > 0 &&
+                    job.stride >= 4 * static_cast<int64_t>(job.width);
   if (mode == 0 && !draw) return;
   auto fin = [](double v, double d) { return std::isfinite(v) ? std::clamp(v, -1e7, 1e7) : d; };
   const double L = fin(job.left, 0), T = fin(job.top, 0), R = fin(job.right, 0), B = fin(job.bottom, 0);
@@ -243,15 +256,12 @@ void RunTextJob(TGlyphFace& face, TTextJob& job) {
     if (y < T) y = T;
   }
 
-  uint32_t pm[4] = {0, 0, 0, 0};
-  uint32_t k256 = 0;
+  uint32_t src = 0, k256 = 0;
   if (draw) {
     uint32_t a = job.colour >> 24;
     if (a == 0) a = 255;
-    pm[0] = Mul255(job.colour & 0xFF, a);
-    pm[1] = Mul255((job.colour >> 8) & 0xFF, a);
-    pm[2] = Mul255((job.colour >> 16) & 0xFF, a);
-    pm[3] = a;
+    src = a << 24 | Mul255((job.colour >> 16) & 0xFF, a) << 16 | Mul255((job.colour >> 8) & 0xFF, a) << 8 |
+          Mul255(job.colour & 0xFF, a);
     k256 = static_cast<uint32_t>(std::min(job.opacity, 256));
   }
   double inkL = 1e300, inkT = 1e300, inkR = -1e300, inkB = -1e300;
@@ -269,7 +279,7 @@ void RunTextJob(TGlyphFace& face, TTextJob& job) {
           inkR = std::max(inkR, double(ix + b.left + b.width));
           inkT = std::min(inkT, double(base + b.top));
           inkB = std::max(inkB, double(base + b.top + b.height));
-          if (draw) Blit(job, b, ix, base, pm, k256);
+          if (draw) Blit(job, b, ix, base, src, k256);
         }
       }
       pen += g.adv;

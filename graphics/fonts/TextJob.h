@@ -55,7 +55,7 @@ enum : uint32_t {
 // In every mode pixels are drawn when the job has a target and a positive opacity.
 void RunTextJob(TGlyphFace& face, TTextJob& job);
 
-// Sum of the advances of the glyphs of text (with kerning and spacing), one line.
-[[nodiscard]] double TextAdvance(TGlyphFace& face, const char16_t* text, double xSpacing, double maxXSpacing);
+// Sum of the glyph advances of text, as designed: no kerning, no spacing.
+[[nodiscard]] double TextAdvance(TGlyphFace& face, const char16_t* text);
 
 }  // namespace vb::font

@@ -150,6 +150,17 @@ TAggInstance* AggCreateBuiltin() {
   return inst;
 }
 
+namespace {
+AggCreateInstanceFn gCreate = nullptr;
+}
+
+void SetAggCreateEntry(AggCreateInstanceFn fn) noexcept { gCreate = fn; }
+
+TAggInstance* AggCreateInstance() {
+  if (gCreate) return static_cast<TAggInstance*>(gCreate());
+  return AggCreateBuiltin();
+}
+
 void SetUpRenderer(TAggRenderer& r, const SurfaceView& s, ClipBox clip, double originX, double originY,
                    int dpi) {
   if (dpi > 144) r.ResolutionFactor(288.0 / dpi);

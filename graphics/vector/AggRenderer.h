@@ -42,6 +42,13 @@ struct TAggInstance {
 // The renderer object behind the table (the built-in implementation).
 [[nodiscard]] TAggInstance* AggCreateBuiltin();
 
+// The creation entry: "AggCreateInstance" as looked up in the optimised-primitives
+// library at start-up (SetAggCreateEntry), or the built-in one when the library or its
+// export is missing.
+using AggCreateInstanceFn = void* (*)();
+void SetAggCreateEntry(AggCreateInstanceFn fn) noexcept;
+[[nodiscard]] TAggInstance* AggCreateInstance();
+
 // Typed calls through the table, for the surface and the tools.
 class TAggRenderer {
  public:

@@ -12,9 +12,13 @@ inline uint32_t Mul255(uint32_t a, uint32_t b) {
   return (t + (t >> 8)) >> 8;
 }
 
+// All four channels × c / 255, rounded exactly like Mul255, two channels per multiply.
 inline uint32_t ScalePx(uint32_t px, uint32_t c) {
-  return Mul255(px & 0xFF, c) | Mul255((px >> 8) & 0xFF, c) << 8 | Mul255((px >> 16) & 0xFF, c) << 16 |
-         Mul255(px >> 24, c) << 24;
+  uint32_t rb = (px & 0x00FF00FF) * c + 0x00800080;
+  rb = ((rb + ((rb >> 8) & 0x00FF00FF)) >> 8) & 0x00FF00FF;
+  uint32_t ag = ((px >> 8) & 0x00FF00FF) * c + 0x00800080;
+  ag = (ag + ((ag >> 8) & 0x00FF00FF)) & 0xFF00FF00;
+  return rb | ag;
 }
 
 inline uint32_t Over(uint32_t dst, uint32_t src) {
@@ -59,7 +63,7 @@ TVecRenderer::TVecRenderer() {
 }
 
 void TVecRenderer::Attach(uint32_t* pixels, int width, int height, int stride) {
-  if (!pixels || width <= 0 || height <= 0 || stride < width * 4) {
+  if (!pixels || width <= 0 || height <= 0 || stride < 4 * static_cast<int64_t>(width)) {
     surf_ = {};
     clip_ = {};
     return;
@@ -140,6 +144,18 @@ void TVecRenderer::BlendRow(int y, int x0, int n, const float* cov, const Paint&
     rdx = (q1.x - q.x) / p.factor * ir;
     ry = (q.y - p.cy) * ir;
     rdy = (q1.y - q.y) * ir;
+  }
+  if (p.kind == Paint::kSolid && !replace) {
+    // The common case: one colour, source over; runs of full coverage need no scaling.
+    for (int i = 0; i < n; ++i) {
+      const float c = cov[i];
+      if (c <= 0.0f) continue;
+      const uint32_t c8 = static_cast<uint32_t>(c * 255.0f + 0.5f);
+      if (c8 == 0) continue;
+      uint32_t& d = row[x0 + i];
+      d = Over(d, c8 >= 255 ? solid : ScalePx(solid, c8));
+    }
+    return;
   }
   for (int i = 0; i < n; ++i) {
     const float c = cov[i];

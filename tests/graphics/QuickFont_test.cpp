@@ -114,6 +114,8 @@ TEST_F(FontUnitFixture, PresetsAndNames) {
   EXPECT_EQ(FindPreset("P_LargeBold")->Height(), 13);
   EXPECT_EQ(FindPreset("P_LargeBold")->Weight(), 0.5f);
   EXPECT_EQ(FindPreset("P_DigitWheel")->Height(), 18);
+  EXPECT_EQ(FindPreset("P_DigitWheel")->FontPath(),
+            std::u16string(fw.begin(), fw.end()) + u"OpenSans-CondLight.ttf");
   EXPECT_EQ(FindPreset("P_OTGlyphs")->Flags() & 0x20, 0x20u);
   EXPECT_EQ(FindPreset("P_OTGlyphs")->Filter(), QFF_Sharper);
   EXPECT_EQ(FindPreset("P_OTGlyphs")->Hinting(), QFH_Internal);
@@ -266,7 +268,39 @@ TEST_F(FontUnitFixture, WithoutTheLibraryNothingHappens) {
   f.Measure(u"Hello", w, h, 0);
   EXPECT_EQ(w, 0);
   EXPECT_EQ(h, 0);
+  std::vector<uint32_t> px(16 * 16, 0);
+  TTextSurface s{reinterpret_cast<uint8_t*>(px.data()), 64, 16, 16, 0, 0, 0, 0, 16, 16};
+  double r[4] = {1, 2, 15, 14};
+  DrawTextF(s, f, u"Hello", r, 0x100000, 0xFF000000, 256);
+  EXPECT_EQ(r[2], 0);
+  EXPECT_EQ(std::count(px.begin(), px.end(), 0u), 256);
 }
+
+#if defined(_WIN32)
+// The real font registry: "Arial" is the test machine's Liberation Sans (see
+// tools/wine-prefix.reg), measured like the file itself.
+TEST(QuickFontWin32, ArialFromTheFontRegistry) {
+  FontUnitShutDown();
+  TFontUnitConfig c;
+  c.SystemFontFolder = SystemFontFolderFromSystem();
+  c.SharedLibFolder = "C:\\nowhere\\";
+  c.Library = BuiltInFontCache();
+  c.SystemFonts = SystemFontTableFromSystem();
+  FontUnitStartUp(c);
+  const auto arial = LookupSystemFont(SystemFontTable(), "Arial", 0);
+  ASSERT_TRUE(arial);
+  EXPECT_NE(arial->FileName.find("LiberationSans-Regular.ttf"), std::string::npos);
+  EXPECT_NE(LookupSystemFont(SystemFontTable(), "Arial", 1)->FileName.find("LiberationSans-Bold.ttf"),
+            std::string::npos);
+  TQuickFont f;
+  f.SetName("Arial");
+  EXPECT_EQ(f.FontPath(), std::u16string(arial->FileName.begin(), arial->FileName.end()));
+  double w = 0, h = 0;
+  f.MeasureF(u"Hello", w, h, 0);
+  EXPECT_NEAR(w, 16.0 * (1479 + 1139 + 455 + 455 + 1139) / 2048, 1e-6);
+  FontUnitShutDown();
+}
+#endif
 
 }  // namespace
 }  // namespace vb

@@ -6,7 +6,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "graphics/fonts/FontCache.h"
@@ -223,6 +225,62 @@ TEST(TextJob, WrapEllipsesAndSpacing) {
   s.maxXSpacing = 1;
   f.Run(s);
   EXPECT_NEAR(s.right, one.right + 5, 1e-9);
+}
+
+TEST(TextJob, RenderingParameters) {
+  auto font = std::make_shared<TTrueTypeFont>();
+  ASSERT_TRUE(font->LoadFile(kSans));
+  const uint32_t l = font->GlyphIndex('l');  // a plain vertical stem, 0.09 em wide
+  auto glyph = [&](FontParams p) {
+    TGlyphFace f(font, p);
+    GlyphBitmap b = f.Glyph(l, 0);
+    double ink = 0;
+    int partial = 0;
+    for (uint8_t c : b.cov) ink += c / 255.0, partial += c > 0 && c < 255;
+    return std::tuple(b, ink, partial, f.Advance(l));
+  };
+  FontParams base;
+  base.height = 40;
+  const auto [b0, ink0, part0, adv0] = glyph(base);
+  // Weight: the outline moves out by Weight × Height / 24 per side: 1 px for 0.6 at 40 px,
+  // so the stem rectangle gains its perimeter plus π, and the advance stays.
+  FontParams bold = base;
+  bold.weight = 0.6f;
+  const auto [b1, ink1, part1, adv1] = glyph(bold);
+  const double stem = ink0 / b0.height;
+  EXPECT_NEAR(ink1 - ink0, 2.0 * (stem + b0.height) + 3.14159, 1.0);
+  EXPECT_EQ(adv1, adv0);
+  FontParams light = base;
+  light.weight = -0.3f;
+  EXPECT_NEAR(std::get<1>(glyph(light)), ink0 - (stem + b0.height), 1.5);  // 0.5 px per side
+  // Aspect stretches the advance and the stem; italic leans the top to the right.
+  FontParams wide = base;
+  wide.aspect = 2;
+  EXPECT_NEAR(std::get<3>(glyph(wide)), 2 * adv0, 1e-9);
+  EXPECT_NEAR(std::get<1>(glyph(wide)), 2 * ink0, 0.02 * ink0);
+  FontParams slant = base;
+  slant.italic = 0.25f;
+  const auto [b2, ink2, part2, adv2] = glyph(slant);
+  EXPECT_NEAR(ink2, ink0, 0.01 * ink0);  // a shear keeps the area
+  EXPECT_GT(b2.width, b0.width + 0.25 * b0.height - 2);
+  // Sharpness pushes edge coverage towards 0 or 1.
+  FontParams sharp = base;
+  sharp.sharpness = 4;
+  EXPECT_LT(std::get<2>(glyph(sharp)), part0);
+  FontParams sharper = base;
+  sharper.filter = 2;  // QFF_Sharper
+  EXPECT_LT(std::get<2>(glyph(sharper)), part0);
+  FontParams smoother = base;
+  smoother.filter = 3;
+  EXPECT_GT(std::get<2>(glyph(smoother)), 0);
+  // Blur spreads the ink over a pixel more on each side and keeps its amount.
+  FontParams blur = base;
+  blur.filter = 5;
+  const auto [b3, ink3, part3, adv3] = glyph(blur);
+  EXPECT_EQ(b3.width, b0.width + 2);
+  EXPECT_EQ(b3.height, b0.height + 2);
+  EXPECT_NEAR(ink3, ink0, 0.01 * ink0 + 1);
+  EXPECT_GT(part3, part0);
 }
 
 TEST(TextJob, MissingCharactersAndFilesGiveFallbackBoxes) {

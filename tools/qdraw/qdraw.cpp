@@ -2,12 +2,11 @@
 // qdraw path PATHDATA WIDTH HEIGHT OUT.png [--fill RRGGBBAA] [--stroke RRGGBBAA] [--line-width W] [--evenodd]
 //
 // text: draws TEXT (UTF-8) black on white through a font object of the font cache (the
-// code of the font-cache library) and prints the measured rectangle ("rect L T R B") and
-// the sum of the glyph advances ("advance X"). Without --rect the image fits the text
-// with a 4-pixel margin; the measuring mode is 1 unless --flags chooses one.
-// path: fills and/or strokes SVG path data through the vector renderer's table of
-// operations on a transparent surface. Without --fill and --stroke the path is filled in
-// opaque black.
+// code of the font-cache library) and prints the measured rectangle ("rect L T R B", kerned)
+// and the sum of the glyph advances as designed ("advance X", without kerning). Without --rect the image fits
+// the text with a 4-pixel margin; the measuring mode is 1 unless --flags chooses one. path: fills and/or
+// strokes SVG path data through the vector renderer's table of operations on a transparent surface. Without
+// --fill and --stroke the path is filled in opaque black.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -184,7 +183,7 @@ int TextCommand(int argc, char** argv) {
     auto f = std::make_shared<font::TTrueTypeFont>();
     f->LoadFile(argv[2]);
     font::TGlyphFace face(f, fp);
-    std::printf("advance %g\n", font::TextAdvance(face, text.c_str(), 0, 8));
+    std::printf("advance %g\n", font::TextAdvance(face, text.c_str()));
   }
   reinterpret_cast<void (*)(font::TFontObject*)>(fo->vtbl[0])(fo);
   const std::string werr = tools::WritePng(argv[5], px.data(), w, h, w * 4);

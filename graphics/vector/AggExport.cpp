@@ -1,0 +1,18 @@
+// The "AggCreateInstance" export of the optimised-primitives library (dsp_primv2_x64.dll):
+// compiled into that library, it hands out the renderer of AggRenderer.h. Kept in a file
+// of its own so that the library's target only adds this source and links vb_vector.
+#include "graphics/vector/AggRenderer.h"
+
+#if defined(_WIN32)
+#define VB_AGG_EXPORT __declspec(dllexport)
+#else
+#define VB_AGG_EXPORT __attribute__((visibility("default")))
+#endif
+
+extern "C" VB_AGG_EXPORT void* AggCreateInstance() {
+  try {
+    return vb::vec::AggCreateBuiltin();
+  } catch (...) {
+    return nullptr;  // out of memory: no renderer, as without the library
+  }
+}

@@ -1,0 +1,262 @@
+// A small plug-in that speaks the host contract, for testing the host: a
+// smoothed gain with two parameters (gain 0 ... 400 %, polarity 0/1) and an
+// 8-byte state (the two values as little-endian 32-bit integers).
+//
+// Built several times: as it should be, and with one deliberate fault each
+// (VB_FAULT_ALLOCATES: allocates while rendering; VB_FAULT_CLICKS: jumps to a
+// new gain at once; VB_FAULT_IGNORES_STATE: loading a state does nothing;
+// VB_FAULT_CRASHES: a block of 3 frames writes through a wild pointer;
+// VB_FAULT_HANGS: a block of 7 frames never returns), so
+// that the validator is seen to catch each fault and name it. VB_FAKE_EDITOR
+// adds a stand-in editor (a plain child window and a generated picture) for
+// the host's snapshot and show commands.
+#include <objidl.h>
+#include <windows.h>
+#include <xmmintrin.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "plugin/VP_Def.h"
+
+namespace {
+
+using namespace vb;
+
+struct TParamDef {
+  const char* Name;
+  int32_t Min, Max, Default;
+};
+constexpr TParamDef kParams[2] = {{"^b^aGain", 0, 400, 100}, {"^b^aPolarity", 0, 1, 0}};
+
+TPluginDescriptor gDescriptor = {1, "Gain Test", "Gain", 0x00400000, 2, {}};
+
+struct TGainPlug {
+  TPlugObjectView View;  // must come first: the host reads it directly
+  THostObjectView* Host;
+  int32_t Values[2];
+  float Level;   // gain reached at the end of the last block
+  float Target;  // gain the parameters ask for
+  float LargestStep;
+};
+static_assert(offsetof(TGainPlug, Host) == kPlugOwnFieldsOffset);
+
+TGainPlug* Self(TPlugObjectView* v) { return reinterpret_cast<TGainPlug*>(v); }
+
+intptr_t Ask(TGainPlug* p, int32_t code, intptr_t index = 0, intptr_t value = 0) {
+  return p->Host->Operations->HostRequest(p->Host, p->View.InstanceTag, code, index, value);
+}
+
+void Recompute(TGainPlug* p) {
+  const float sign = p->Values[1] ? -1.0f : 1.0f;
+  p->Target = static_cast<float>(p->Values[0]) / 100.0f * sign;
+}
+
+void Destroy(TPlugObjectView* v) {
+  TGainPlug* p = Self(v);
+#ifdef VB_FAKE_EDITOR
+  if (p->View.EditorWindow) DestroyWindow(reinterpret_cast<HWND>(p->View.EditorWindow));
+#endif
+  p->~TGainPlug();
+  std::free(p);
+}
+
+#ifdef VB_FAKE_EDITOR
+constexpr int32_t kEditorWidth = 120, kEditorHeight = 80;
+
+// Blue rises to the right, green downwards, red holds the gain value.
+void FillSnapshot(TGainPlug* p, TEditorSnapshot* s) {
+  const int32_t w = std::min(kEditorWidth, s->MaxWidth), h = std::min(kEditorHeight, s->MaxHeight);
+  for (int32_t y = 0; y < h; ++y) {
+    uint8_t* row = s->Pixels + static_cast<size_t>(h - 1 - y) * w * 3;  // bottom row first
+    for (int32_t x = 0; x < w; ++x) {
+      row[3 * x] = static_cast<uint8_t>(2 * x);
+      row[3 * x + 1] = static_cast<uint8_t>(3 * y);
+      row[3 * x + 2] = static_cast<uint8_t>(p->Values[0]);
+    }
+  }
+  s->WidthWritten = w;
+  s->HeightWritten = h;
+}
+#endif
+
+intptr_t Command(TPlugObjectView* v, int32_t command, [[maybe_unused]] intptr_t index, intptr_t value) {
+  TGainPlug* p = Self(v);
+  switch (command) {
+#ifdef VB_FAKE_EDITOR
+    case hcEditor:
+      if (p->View.EditorWindow) DestroyWindow(reinterpret_cast<HWND>(p->View.EditorWindow));
+      p->View.EditorWindow = 0;
+      if (value)
+        p->View.EditorWindow = reinterpret_cast<intptr_t>(
+            CreateWindowExW(0, L"STATIC", L"gain", WS_CHILD | WS_VISIBLE, 0, 0, kEditorWidth, kEditorHeight,
+                            reinterpret_cast<HWND>(value), nullptr, nullptr, nullptr));
+      return 0;
+    case hcEditorSize:
+      if (p->View.EditorWindow) {
+        auto* four = reinterpret_cast<int32_t*>(index);
+        auto* two = reinterpret_cast<int32_t*>(value);
+        four[0] = four[2] = kEditorWidth;
+        four[1] = four[3] = kEditorHeight;
+        two[0] = two[1] = 1;
+      }
+      return 0;
+    case hcSnapshot: {
+      auto* s = reinterpret_cast<TEditorSnapshot*>(value);
+      if (p->View.EditorWindow && s && s->WidthWritten == 0) FillSnapshot(p, s);
+      return 0;
+    }
+#endif
+    case hcReset:
+      p->Level = p->Target;
+      return 0;
+    case hcSampleRate:
+      if (value > 0 && value <= 10000000) p->LargestStep = 441.0f / static_cast<float>(value);
+      return 0;
+    case hcProbe:
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+void Poll(TPlugObjectView*) {}
+
+void TransferState(TPlugObjectView* v, IStream* stream, int32_t saving) {
+  TGainPlug* p = Self(v);
+  if (!stream) return;
+  if (saving) {
+    stream->Write(p->Values, sizeof p->Values, nullptr);
+    return;
+  }
+#ifndef VB_FAULT_IGNORES_STATE
+  stream->Read(p->Values, sizeof p->Values, nullptr);
+  Recompute(p);
+#endif
+}
+
+void QueryName(TPlugObjectView*, int32_t section, int32_t index, intptr_t, char* text) {
+  if (section != qnParamName || index < 0 || index > 1 || !text) return;
+  std::strcpy(text, kParams[index].Name);
+}
+
+intptr_t Event(TPlugObjectView*, int32_t, int32_t) { return 0; }
+
+int32_t ParamAccess(TPlugObjectView* v, int32_t index, int32_t value, uint32_t flags) {
+  TGainPlug* p = Self(v);
+  if (index < 0 || index > 1) return value;
+  const TParamDef& d = kParams[index];
+  if (flags & paScaled)
+    value = static_cast<int32_t>(std::nearbyint(value * std::ldexp(1.0, -30) * (d.Max - d.Min))) + d.Min;
+  if (flags & paSet) {
+    p->Values[index] = value;
+    Recompute(p);
+  } else if (flags & paGet) {
+    value = p->Values[index];
+  }
+  if (flags & paHint) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%s: %d", d.Name + 4, p->Values[index]);
+    p->Host->Operations->ShowHintText(p->Host, p->View.InstanceTag, text);
+  }
+  return value;
+}
+
+void Render(TPlugObjectView* v, const TStereoFrame* src, TStereoFrame* dst, int32_t frames) {
+  TGainPlug* p = Self(v);
+  if (frames <= 0) return;
+#ifdef VB_FAULT_CRASHES
+  if (frames == 3) {
+    // Not address 0: a process may have page 0 mapped (Wine can). This one
+    // is outside the user address space everywhere.
+    float* volatile nowhere = reinterpret_cast<float*>(uintptr_t(0x8000000000000000ull));
+    *nowhere = 1.0f;
+  }
+#endif
+#ifdef VB_FAULT_HANGS
+  while (frames == 7) Sleep(50);
+#endif
+#ifdef VB_FAULT_ALLOCATES
+  void* volatile scratch = std::malloc(static_cast<size_t>(frames) * sizeof(TStereoFrame));
+  std::free(scratch);
+#endif
+  const float start = p->Level;
+  float step = (p->Target - start) / static_cast<float>(frames);
+#ifdef VB_FAULT_CLICKS
+  step = 0;
+  const float gain0 = p->Target;
+  p->Level = p->Target;
+#else
+  const float gain0 = start;
+  if (std::fabs(step) > p->LargestStep) {
+    step = std::copysign(p->LargestStep, step);
+    p->Level = start + step * static_cast<float>(frames);
+  } else {
+    p->Level = p->Target;
+  }
+#endif
+  float g = gain0;
+  for (int32_t k = 0; k < frames; ++k) {
+    const TStereoFrame in = src[k];
+    dst[k].L = in.L * g;
+    dst[k].R = in.R * g;
+    g += step;
+  }
+}
+
+void Unimplemented() { std::abort(); }
+
+const TPlugOperations kOperations = {
+    Destroy,
+    Command,
+    Poll,
+    TransferState,
+    QueryName,
+    Event,
+    ParamAccess,
+    Render,
+    {reinterpret_cast<void*>(Unimplemented), reinterpret_cast<void*>(Unimplemented),
+     reinterpret_cast<void*>(Unimplemented), reinterpret_cast<void*>(Unimplemented),
+     reinterpret_cast<void*>(Unimplemented), reinterpret_cast<void*>(Unimplemented),
+     reinterpret_cast<void*>(Unimplemented), reinterpret_cast<void*>(Unimplemented),
+     reinterpret_cast<void*>(Unimplemented), reinterpret_cast<void*>(Unimplemented),
+     reinterpret_cast<void*>(Unimplemented), reinterpret_cast<void*>(Unimplemented)}};
+
+}  // namespace
+
+extern "C" __declspec(dllexport) TPlugObjectView* CreatePlugInstance(THostObjectView* host, intptr_t tag) {
+  void* memory = std::calloc(1, sizeof(TGainPlug));
+  if (!memory) return nullptr;
+  auto* p = new (memory) TGainPlug{};
+  p->View.Operations = &kOperations;
+  p->View.InstanceTag = tag;
+  p->Host = host;
+  p->LargestStep = 0.01f;
+  // The requests a framework makes while it is built, in the contract's order.
+  auto* paths = reinterpret_cast<TPathManagerView*>(Ask(p, hrPathManager));
+  if (paths) {
+    char folder[kLookupPathBufferSize] = {};
+    paths->Operations->LookupPath(paths, pkCatalogueFolder, nullptr, 0, 4, folder);
+  }
+  (void)Ask(p, hrTranslator);
+  (void)Ask(p, hrConstructStart);
+  (void)Ask(p, hrMainWindow);
+  (void)Ask(p, hrPathManager);
+  (void)Ask(p, hrTextQuery);
+  p->View.PlugInfo = &gDescriptor;
+  for (int i = 0; i < 2; ++i) p->Values[i] = kParams[i].Default;
+  Recompute(p);
+  (void)Ask(p, hrConstructEnd, 0, 1);
+  return &p->View;
+}
+
+BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
+  // As the real framework does: flush-to-zero and denormals-are-zero for the
+  // loading thread.
+  if (reason == DLL_PROCESS_ATTACH) _mm_setcsr(_mm_getcsr() | 0x8040);
+  return TRUE;
+}

@@ -1,0 +1,36 @@
+#include "tests/host/HostTestSupport.h"
+
+#include <filesystem>
+
+namespace vb::test {
+namespace {
+// Build paths are Unix paths here; Wine reaches them through drive Z:.
+std::string Native(std::string p) {
+  if (!p.empty() && p[0] == '/') p = "Z:" + p;
+  for (auto& c : p)
+    if (c == '/') c = '\\';
+  return p;
+}
+}  // namespace
+
+std::string PlugPath(const std::string& name) {
+  return Native(std::string(VB_TEST_PLUGS) + "/" + name + ".dll");
+}
+std::string SoxFile(const std::string& name) { return Native(std::string(VB_TEST_SOX) + "/" + name); }
+
+std::string ScratchDir(const std::string& name) {
+  const std::string dir = Native(std::string(VB_TEST_SOX) + "/../scratch/" + name);
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+std::string ProductPlugPath() {
+#ifdef VB_PRODUCT_PLUG
+  return Native(VB_PRODUCT_PLUG);
+#else
+  return "";
+#endif
+}
+
+}  // namespace vb::test

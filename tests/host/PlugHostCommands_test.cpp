@@ -1,0 +1,221 @@
+#include "host/PlugHostCommands.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+
+#include "host/FileOps.h"
+#include "host/WavFile.h"
+#include "tests/host/HostTestSupport.h"
+
+namespace vb {
+namespace {
+
+namespace fs = std::filesystem;
+
+class TNoScreen final : public TPlugHostPlatform {
+ public:
+  bool StderrIsTerminal() override { return false; }
+  void ShowEditor(THost&, TPlugInstance&, double, bool& shown) override { shown = false; }
+  bool SnapshotEditor(THost&, TPlugInstance&, std::vector<uint8_t>&, int&, int&) override { return false; }
+  std::vector<uint8_t> EncodePng(const std::vector<uint8_t>&, int, int) override { return {}; }
+};
+
+struct TRun {
+  int Code;
+  std::string Out, Err;
+};
+
+TRun Host(std::vector<std::string> args, TPlugHostPlatform* use = nullptr) {
+  TNoScreen none;
+  TPlugHostPlatform& platform = use ? *use : none;
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  const int code = RunPlugHost(args, platform);
+  TRun r{code, testing::internal::GetCapturedStdout(), testing::internal::GetCapturedStderr()};
+  return r;
+}
+
+bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+TEST(PlugHost, InfoListsTheDescriptorAndParameters) {
+  const auto r = Host({"info", test::PlugPath("gain_plug")});
+  ASSERT_EQ(r.Code, 0) << r.Err;
+  EXPECT_TRUE(Has(r.Out, "name:        Gain Test")) << r.Out;
+  EXPECT_TRUE(Has(r.Out, "0 Gain              0 ... 400    default 100")) << r.Out;
+  EXPECT_TRUE(Has(r.Out, "hcProbe:     1")) << r.Out;
+  EXPECT_TRUE(Has(r.Out, "request hrConstructEnd")) << r.Out;
+}
+
+TEST(PlugHost, RenderAppliesSettingsAndAutomationAtBlockBoundaries) {
+  const std::string dir = test::ScratchDir("render");
+  const std::string in = test::SoxFile("stereo_f32.wav"), out = dir + "\\out.wav";
+  const std::string automation = dir + "\\auto.txt";
+  const std::string text = "# halve, then invert at 0.5 s\n0.25 gain 50\n22050f polarity 1 edit\n";
+  WriteFileAtomic(automation, std::vector<uint8_t>(text.begin(), text.end()));
+  const auto r = Host({"render", test::PlugPath("gain_plug"), in, out, "--set", "Gain=200", "--block", "441",
+                       "--automation", automation, "--reset"});
+  ASSERT_EQ(r.Code, 0) << r.Err;
+  EXPECT_TRUE(Has(r.Out, "peak:        left")) << r.Out;
+  const auto src = ReadWavFile(in), dst = ReadWavFile(out);
+  ASSERT_EQ(dst.Frames(), src.Frames());
+  EXPECT_EQ(dst.Format, TSampleFormat::Float32);
+  auto gainAt = [&](size_t frame, int ch) {
+    return dst.Samples[2 * frame + ch] / src.Samples[2 * frame + ch];
+  };
+  // Find frames with enough signal to divide by.
+  auto at = [&](size_t from, int ch) {
+    for (size_t f = from;; ++f)
+      if (std::fabs(src.Samples[2 * f + ch]) > 0.1f) return gainAt(f, ch);
+  };
+  EXPECT_NEAR(at(100, 0), 2.0f, 1e-5);  // from the start, after --reset
+  EXPECT_NEAR(at(11025 + 2000, 1), 0.5f, 1e-5);
+  EXPECT_NEAR(at(22050 + 2000, 0), -0.5f, 1e-5);
+  // 0.25 s = frame 11025 = 25 blocks of 441: the change starts exactly there.
+  EXPECT_NEAR(gainAt(11024, 0), 2.0f, 1e-5);
+  EXPECT_LT(gainAt(11026, 0), 2.0f);
+}
+
+TEST(PlugHost, StateSavedAndLoadedGivesTheSameRender) {
+  const std::string dir = test::ScratchDir("state");
+  const std::string state = dir + "\\gain.state", in = test::SoxFile("stereo_s24.wav");
+  auto r = Host({"state", "save", test::PlugPath("gain_plug"), state, "--set", "gain=37", "--set", "1=1"});
+  ASSERT_EQ(r.Code, 0) << r.Err;
+  EXPECT_EQ(ReadFileBytes(state), (std::vector<uint8_t>{37, 0, 0, 0, 1, 0, 0, 0}));
+  r = Host({"state", "load", test::PlugPath("gain_plug"), state});
+  ASSERT_EQ(r.Code, 0) << r.Err;
+  EXPECT_TRUE(Has(r.Out, "0 Gain         = 37")) << r.Out;
+  EXPECT_TRUE(Has(r.Out, "1 Polarity     = 1")) << r.Out;
+  ASSERT_EQ(Host({"render", test::PlugPath("gain_plug"), in, dir + "\\a.wav", "--set", "Gain=37", "--set",
+                  "Polarity=1", "--format", "f32"})
+                .Code,
+            0);
+  r = Host({"render", test::PlugPath("gain_plug"), in, dir + "\\b.wav", "--state", state, "--format", "f32",
+            "--compare", dir + "\\a.wav"});
+  EXPECT_EQ(r.Code, 0) << r.Out << r.Err;
+  EXPECT_TRUE(Has(r.Out, "identical")) << r.Out;
+  // The plug-in that ignores state renders something else: --compare says so.
+  r = Host({"render", test::PlugPath("gain_plug_ignores_state"), in, dir + "\\c.wav", "--state", state,
+            "--format", "f32", "--compare", dir + "\\a.wav", "--tolerance", "-120"});
+  EXPECT_EQ(r.Code, 1);
+  EXPECT_TRUE(Has(r.Err, "beyond the tolerance")) << r.Err;
+}
+
+TEST(PlugHost, DiffMeasuresAndHoldsToTheTolerance) {
+  const std::string dir = test::ScratchDir("diff");
+  const std::string in = test::SoxFile("stereo_f32.wav");
+  ASSERT_EQ(
+      Host({"render", test::PlugPath("gain_plug"), in, dir + "\\half.wav", "--set", "gain=50", "--reset"})
+          .Code,
+      0);
+  auto r = Host({"diff", in, dir + "\\half.wav"});
+  EXPECT_EQ(r.Code, 1);
+  EXPECT_TRUE(Has(r.Out, "largest difference")) << r.Out;
+  r = Host({"diff", in, dir + "\\half.wav", "--tolerance", "0"});
+  EXPECT_EQ(r.Code, 0) << r.Out;  // half of a -6 dB sine differs by at most -12 dB
+  r = Host({"diff", in, in});
+  EXPECT_EQ(r.Code, 0);
+  EXPECT_TRUE(Has(r.Out, "identical"));
+  r = Host({"diff", in, test::SoxFile("stereo_s16.wav")});
+  EXPECT_EQ(r.Code, 1);
+  EXPECT_TRUE(Has(r.Out, "not comparable")) << r.Out;
+}
+
+TEST(PlugHost, ErrorsAreOneLineAndLeaveNoOutputBehind) {
+  const std::string dir = test::ScratchDir("errors");
+  const std::string plug = test::PlugPath("gain_plug"), out = dir + "\\out.wav";
+  WriteFileAtomic(out, std::vector<uint8_t>{'o', 'l', 'd'});
+  struct Case {
+    std::vector<std::string> args;
+    const char* words;
+  };
+  const Case cases[] = {
+      {{"render", plug, test::SoxFile("mono_s16.wav"), out}, "is mono"},
+      {{"render", plug, test::SoxFile("stereo_u8.wav"), out}, "8-bit PCM"},
+      {{"render", plug, dir + "\\missing.wav", out}, "cannot open"},
+      {{"render", plug, test::SoxFile("stereo_f32.wav"), out, "--set", "Width=3"}, "no parameter \"Width\""},
+      {{"render", plug, test::SoxFile("stereo_f32.wav"), out, "--set", "gain=401"}, "goes from 0 to 400"},
+      {{"render", plug, test::SoxFile("stereo_f32.wav"), out, "--block", "0"}, "--block"},
+      {{"render", dir + "\\nothing.dll", test::SoxFile("stereo_f32.wav"), out}, "no such plug-in"},
+      {{"render", test::SoxFile("stereo_f32.wav"), test::SoxFile("stereo_f32.wav"), out}, "cannot load"},
+      {{"info"}, "expected: plughost info"},
+      {{"frobnicate"}, "unknown command"},
+      {{"validate", plug, "--check", "everything"}, "no check named"},
+      {{"state", "load", plug, dir + "\\none.state"}, "cannot open"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.words);
+    const auto r = Host(c.args);
+    EXPECT_EQ(r.Code, 2);
+    EXPECT_TRUE(Has(r.Err, c.words)) << r.Err;
+    EXPECT_EQ(std::count(r.Err.begin(), r.Err.end(), '\n'), 1) << r.Err;
+  }
+  EXPECT_EQ(ReadFileBytes(out), (std::vector<uint8_t>{'o', 'l', 'd'}));
+  size_t entries = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir)) ++entries;
+  EXPECT_EQ(entries, 1u) << "a temporary file was left behind";
+  // Asked, mono is fed to both sides.
+  const auto r = Host({"render", plug, test::SoxFile("mono_s16.wav"), out, "--mono-to-stereo"});
+  EXPECT_EQ(r.Code, 0) << r.Err;
+  EXPECT_EQ(ReadWavFile(out).Channels, 2);
+}
+
+TEST(PlugHost, SnapshotAndShowSayThatThereIsNoEditor) {
+  const std::string dir = test::ScratchDir("snapshot");
+  for (const auto& args : {std::vector<std::string>{"snapshot", test::PlugPath("gain_plug"), dir + "\\e.png"},
+                           std::vector<std::string>{"show", test::PlugPath("gain_plug")}}) {
+    const auto r = Host(args);
+    EXPECT_EQ(r.Code, 2);
+    EXPECT_TRUE(Has(r.Err, "no editor yet")) << r.Err;
+    EXPECT_TRUE(Has(r.Err, "EditorWindow")) << r.Err;
+  }
+  EXPECT_FALSE(fs::exists(dir + "\\e.png"));
+}
+
+uint32_t Le32(const std::vector<uint8_t>& b, size_t at) {
+  return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<uint32_t>(b[at + 3]) << 24);
+}
+uint32_t Be32(const std::vector<uint8_t>& b, size_t at) {
+  return (static_cast<uint32_t>(b[at]) << 24) | (b[at + 1] << 16) | (b[at + 2] << 8) | b[at + 3];
+}
+
+TEST(PlugHost, SnapshotAndShowWorkWithAnEditor) {
+  const std::string dir = test::ScratchDir("editor");
+  const auto platform = CreateWin32Platform();
+  const std::string plug = test::PlugPath("gain_plug_editor");
+  auto r = Host({"snapshot", plug, dir + "\\e.bmp", "--set", "gain=77"}, platform.get());
+  ASSERT_EQ(r.Code, 0) << r.Err;
+  EXPECT_TRUE(Has(r.Out, "(120 x 80)")) << r.Out;
+  const auto bmp = ReadFileBytes(dir + "\\e.bmp");
+  ASSERT_EQ(bmp.size(), 54u + 120 * 3 * 80);
+  EXPECT_EQ(Le32(bmp, 18), 120u);
+  EXPECT_EQ(Le32(bmp, 22), 80u);  // positive: bottom row first, as the plug-in delivers it
+  // The top-left pixel of the picture is the last row in the file: blue 0, green 0, red = gain.
+  const size_t topLeft = 54 + 79 * 360;
+  EXPECT_EQ(bmp[topLeft], 0);
+  EXPECT_EQ(bmp[topLeft + 1], 0);
+  EXPECT_EQ(bmp[topLeft + 2], 77);
+  EXPECT_EQ(bmp[54 + 2 * 3], 4);   // bottom row, x = 2: blue 2x
+  EXPECT_EQ(bmp[54 + 1], 3 * 79);  // bottom row: green 3y with y = 79
+  r = Host({"snapshot", plug, dir + "\\e.png"}, platform.get());
+  ASSERT_EQ(r.Code, 0) << r.Err;
+  const auto png = ReadFileBytes(dir + "\\e.png");
+  ASSERT_GT(png.size(), 33u);
+  EXPECT_EQ(std::vector<uint8_t>(png.begin(), png.begin() + 8),
+            (std::vector<uint8_t>{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}));
+  EXPECT_EQ(Be32(png, 16), 120u);
+  EXPECT_EQ(Be32(png, 20), 80u);
+  r = Host({"snapshot", plug, dir + "\\e.gif"}, platform.get());
+  EXPECT_EQ(r.Code, 2);
+  // show runs the editor's window until it is closed, here by the clock.
+  r = Host({"show", plug, "--seconds", "0.3"}, platform.get());
+  EXPECT_EQ(r.Code, 0) << r.Err;
+  // Without an editor, the real platform says so too.
+  r = Host({"snapshot", test::PlugPath("gain_plug"), dir + "\\none.bmp"}, platform.get());
+  EXPECT_EQ(r.Code, 2);
+  EXPECT_TRUE(Has(r.Err, "no editor yet")) << r.Err;
+}
+
+}  // namespace
+}  // namespace vb

@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# The demo: renders a generated stereo test signal through the Balance plug-in
+# with a few balance and volume settings, using plughost under Wine, and
+# prints the level of each channel and where the files are.
+# ./run demo builds the win64 preset first; this script only renders.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$root"
+
+build=build/win64
+plug=$build/plugin/VelkanBalance_x64.dll
+host=$build/host/plughost.exe
+out=build/demo
+winerun=(tools/winerun --dir "$build/wine")
+
+if [ ! -f "$host" ]; then
+  echo "demo: plughost is not built yet ($host); run ./run build win64"
+  exit 1
+fi
+if [ ! -f "$plug" ]; then
+  echo "demo: the plug-in is not built yet ($plug): nothing to render."
+  exit 1
+fi
+command -v sox >/dev/null || { echo "demo: sox is missing; run ./run setup"; exit 1; }
+
+mkdir -p "$out"
+# Left: 440 Hz, right: 660 Hz, both at -6 dBFS, three seconds.
+signal=$out/test_signal.wav
+sox -n -r 44100 -c 2 -e floating-point -b 32 "$signal" synth 3 sine 440 sine 660 gain -6
+
+"${winerun[@]}" start
+trap '"${winerun[@]}" stop' EXIT
+
+render() {
+  local name=$1
+  shift
+  local file=$out/$name.wav log
+  log=$("${winerun[@]}" exec "$host" render "$plug" "$signal" "$file" "$@" --quiet) || {
+    echo "$log"
+    echo "demo: rendering $name failed"
+    exit 1
+  }
+  printf '  %-12s %-34s peak %-32s rms %s\n' "$name" "$*" "$(grep '^peak:' <<<"$log" | sed 's/^peak: *//')" \
+    "$(grep '^rms:' <<<"$log" | sed 's/^rms: *//')"
+}
+
+echo "Velkan Balance demo: $signal (left 440 Hz, right 660 Hz, -6 dBFS each)"
+echo "  setting      parameters                         output level per channel (dBFS)"
+render centre --set Balance=0 --set Volume=256
+render full_left --set Balance=-128
+render half_right --set Balance=64
+render full_right --set Balance=128
+render quiet --set Volume=128
+render loud --set Volume=320
+echo "(the first 512 frames fade in from silence, as the plug-in does after it is created)"
+echo
+if "${winerun[@]}" exec "$host" validate "$plug" --seed 1 --json "$out/validate.json" >"$out/validate.txt" 2>&1; then
+  echo "validate: $(tail -1 "$out/validate.txt" | sed 's/^validate: //')"
+else
+  tail -5 "$out/validate.txt"
+  echo "demo: validate FAILED (see $out/validate.txt)"
+  exit 1
+fi
+echo "files: $root/$out/ (test_signal.wav, one WAV per setting, validate.json)"
