@@ -4,6 +4,7 @@
 
 #include <immintrin.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "audio/PrimitivesImpl.h"
@@ -40,6 +41,26 @@ inline VI AndNot(VI mask, VI b) { return _mm256_andnot_si256(mask, b); }
 inline VI UnpackLo8(VI a, VI b) { return _mm256_unpacklo_epi8(a, b); }
 inline VI UnpackHi8(VI a, VI b) { return _mm256_unpackhi_epi8(a, b); }
 inline VI PackUS16(VI a, VI b) { return _mm256_packus_epi16(a, b); }
+inline VF SubF(VF a, VF b) { return _mm256_sub_ps(a, b); }
+inline VF SqrtF(VF a) { return _mm256_sqrt_ps(a); }
+inline VF AndF(VF a, VF b) { return _mm256_and_ps(a, b); }
+inline VF OrF(VF a, VF b) { return _mm256_or_ps(a, b); }
+inline VF AndNotF(VF mask, VF b) { return _mm256_andnot_ps(mask, b); }
+inline VF CmpLtF(VF a, VF b) { return _mm256_cmp_ps(a, b, _CMP_LT_OQ); }
+inline VF CmpLeF(VF a, VF b) { return _mm256_cmp_ps(a, b, _CMP_LE_OQ); }
+inline VF CmpEqF(VF a, VF b) { return _mm256_cmp_ps(a, b, _CMP_EQ_OQ); }
+inline VF CmpUnordF(VF a, VF b) { return _mm256_cmp_ps(a, b, _CMP_UNORD_Q); }
+inline VI CvttF2I(VF a) { return _mm256_cvttps_epi32(a); }
+inline VF CvtI2F(VI a) { return _mm256_cvtepi32_ps(a); }
+inline VF CastI2F(VI a) { return _mm256_castsi256_ps(a); }
+inline VI CastF2I(VF a) { return _mm256_castps_si256(a); }
+inline VI Set1_32(int32_t v) { return _mm256_set1_epi32(v); }
+inline VI CmpEq32(VI a, VI b) { return _mm256_cmpeq_epi32(a, b); }
+inline VI Add32(VI a, VI b) { return _mm256_add_epi32(a, b); }
+inline VI SelectI(VI mask, VI a, VI b) {
+  return _mm256_or_si256(_mm256_and_si256(mask, a), _mm256_andnot_si256(mask, b));
+}
+inline VI AndNotI(VI mask, VI b) { return _mm256_andnot_si256(mask, b); }
 inline VI AlphaBroadcast16(VI p) { return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(p, 0xFF), 0xFF); }
 
 }  // namespace
@@ -72,6 +93,20 @@ const TPrimitiveTable* Avx2Primitives() noexcept {
     s.ippiAlphaPremul_8u_AC4IR = avx2::ippiAlphaPremul_8u_AC4IR;
     s.ippiAlphaCompC_8u_C3R = avx2::ippiAlphaCompC_8u_C3R;
     s.ippiAlphaCompC_8u_C4R = avx2::ippiAlphaCompC_8u_C4R;
+    s.ippsSub_32f_I = avx2::ippsSub_32f_I;
+    s.ippsSubCRev_32f = avx2::ippsSubCRev_32f;
+    s.ippsSubCRev_32f_I = avx2::ippsSubCRev_32f_I;
+    s.ippsMul_32f = avx2::ippsMul_32f;
+    s.ippsMul_32f_I = avx2::ippsMul_32f_I;
+    s.ippsSqr_32f = avx2::ippsSqr_32f;
+    s.ippsSqr_32f_I = avx2::ippsSqr_32f_I;
+    s.ippsSqrt_32f_A11 = avx2::ippsSqrt_32f_A11;
+    s.ippsSqrt_32f_A21 = avx2::ippsSqrt_32f_A21;
+    s.ippsThreshold_LT_32f_I = avx2::ippsThreshold_LT_32f_I;
+    s.ippsThreshold_GT_32f = avx2::ippsThreshold_GT_32f;
+    s.ippsThreshold_GT_32f_I = avx2::ippsThreshold_GT_32f_I;
+    s.ippsOrC_32u_I = avx2::ippsOrC_32u_I;
+    s.ippsConvert_32f32s_Sfs = avx2::ippsConvert_32f32s_Sfs;
     return s;
   }();
   return &t;

@@ -39,14 +39,21 @@ inline constexpr int kResizeShift = 14;
 
 namespace vb::prim {
 
-// The resampler's vertical pass: out[i] = sum over k < taps of weights[k] *
-// rows[k][i], for i < count. Vector variants replace it; everything else of
-// the resampler is shared, so every variant gives the same pixels.
-using TResizeVertical = void (*)(const uint8_t* const* rows, const int32_t* weights, int taps, int count,
-                                 int32_t* out);
-void ResizeVerticalRef(const uint8_t* const* rows, const int32_t* weights, int taps, int count, int32_t* out);
+// The resampler's two passes. Vertical: out[i] = (sum over k < taps of
+// weights[k] * rows[k][i] + 128) >> 8 (six fraction bits, fits 16 bits), for
+// i < count. Horizontal: for each of count destination pixels d and channel
+// c, vals[d * C + c] = clamp((sum over k of weights[d * taps + k] *
+// tmp[index[d * taps + k] * C + c] + (1 << 19)) >> 20, 0, 255). Vector sets
+// replace them; the plans and everything else are shared, so every set gives
+// the same pixels. tmp has 8 spare entries after its last pixel.
+struct TResizeKernels {
+  void (*vertical)(const uint8_t* const* rows, const int32_t* weights, int taps, int count, int16_t* out);
+  void (*horizontal)(const int16_t* tmp, const int* index, const int32_t* weights, int taps, int count, int C,
+                     uint8_t* vals);
+};
+extern const TResizeKernels kResizeKernelsRef;
 
-IppStatus ResizeSqrPixel(int channels, TResizeVertical vertical, const Ipp8u* pSrc, IppiSize srcSize,
+IppStatus ResizeSqrPixel(int channels, const TResizeKernels& kernels, const Ipp8u* pSrc, IppiSize srcSize,
                          int srcStep, IppiRect srcRoi, Ipp8u* pDst, int dstStep, IppiRect dstRoi,
                          double xFactor, double yFactor, double xShift, double yShift, int interpolation,
                          Ipp8u* pBuffer);

@@ -9,8 +9,9 @@
 // source region repeat its edge pixels.
 //
 // Filtering is separable with fixed-point weights (14 bits per axis, each
-// axis summing to exactly 1 << 14), so the arithmetic is exact integer work
-// and any evaluation order gives the same pixels.
+// axis summing to exactly 1 << 14) and a 16-bit intermediate with six fraction
+// bits, so the arithmetic is exact integer work and any evaluation order gives
+// the same pixels.
 
 #include <algorithm>
 #include <cmath>
@@ -167,18 +168,35 @@ bool KnownKind(int k) {
 
 }  // namespace
 
-void ResizeVerticalRef(const uint8_t* const* rows, const int32_t* weights, int taps, int count,
-                       int32_t* out) {
+namespace {
+
+void VerticalRef(const uint8_t* const* rows, const int32_t* weights, int taps, int count, int16_t* out) {
   for (int i = 0; i < count; ++i) {
     int32_t s = 0;
     for (int k = 0; k < taps; ++k) s += weights[k] * rows[k][i];
-    out[i] = s;
+    out[i] = static_cast<int16_t>((s + 128) >> 8);
   }
 }
 
-IppStatus ResizeSqrPixel(int C, TResizeVertical vertical, const Ipp8u* pSrc, IppiSize srcSize, int srcStep,
-                         IppiRect srcRoi, Ipp8u* pDst, int dstStep, IppiRect dstRoi, double xFactor,
-                         double yFactor, double xShift, double yShift, int interpolation, Ipp8u* pBuffer) {
+void HorizontalRef(const int16_t* tmp, const int* index, const int32_t* weights, int taps, int count, int C,
+                   uint8_t* vals) {
+  for (int d = 0; d < count; ++d)
+    for (int c = 0; c < C; ++c) {
+      int32_t acc = 0;
+      for (int k = 0; k < taps; ++k) acc += weights[d * taps + k] * tmp[index[d * taps + k] * C + c];
+      const int32_t v = (acc + (1 << 19)) >> 20;
+      vals[d * C + c] = static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
+    }
+}
+
+}  // namespace
+
+const TResizeKernels kResizeKernelsRef = {VerticalRef, HorizontalRef};
+
+IppStatus ResizeSqrPixel(int C, const TResizeKernels& kernels, const Ipp8u* pSrc, IppiSize srcSize,
+                         int srcStep, IppiRect srcRoi, Ipp8u* pDst, int dstStep, IppiRect dstRoi,
+                         double xFactor, double yFactor, double xShift, double yShift, int interpolation,
+                         Ipp8u* pBuffer) {
   if (!pSrc || !pDst || !pBuffer) return ippStsNullPtrErr;
   if (srcSize.width < 1 || srcSize.height < 1 || srcRoi.width < 1 || srcRoi.height < 1 || dstRoi.width < 1 ||
       dstRoi.height < 1)
@@ -201,23 +219,22 @@ IppStatus ResizeSqrPixel(int C, TResizeVertical vertical, const Ipp8u* pSrc, Ipp
         !PlanAxis(ay, kind, edge, sy0, sy1 - sy0, dstRoi.y, dstRoi.height, yFactor, yShift))
       return ippStsWrongIntersectROI;
     const int colFirst = ax.srcMin, cols = ax.srcMax - ax.srcMin + 1;
-    std::vector<int32_t> tmp(static_cast<size_t>(cols) * C);
+    for (int& ix : ax.index) ix -= colFirst;  // relative to the first column used
+    std::vector<int16_t> tmp(static_cast<size_t>(cols) * C + 8);
+    std::vector<uint8_t> vals(static_cast<size_t>(ax.count) * C);
     std::vector<const uint8_t*> rows(ay.taps);
     for (int j = 0; j < ay.count; ++j) {
       for (int k = 0; k < ay.taps; ++k)
         rows[k] = pSrc + static_cast<intptr_t>(ay.index[j * ay.taps + k]) * srcStep + colFirst * C;
-      vertical(rows.data(), &ay.weight[static_cast<size_t>(j) * ay.taps], ay.taps, cols * C, tmp.data());
+      kernels.vertical(rows.data(), &ay.weight[static_cast<size_t>(j) * ay.taps], ay.taps, cols * C,
+                       tmp.data());
+      kernels.horizontal(tmp.data(), ax.index.data(), ax.weight.data(), ax.taps, ax.count, C, vals.data());
       Ipp8u* d = pDst + static_cast<intptr_t>(ay.dstFirst + j) * dstStep + ax.dstFirst * C;
       const int covY = ay.coverage[j];
       for (int i = 0; i < ax.count; ++i) {
-        const int* ix = &ax.index[static_cast<size_t>(i) * ax.taps];
-        const int32_t* wx = &ax.weight[static_cast<size_t>(i) * ax.taps];
         const int cov = (ax.coverage[i] * covY + 128) >> 8;
         for (int c = 0; c < C; ++c) {
-          int64_t acc = 0;
-          for (int k = 0; k < ax.taps; ++k) acc += int64_t{wx[k]} * tmp[(ix[k] - colFirst) * C + c];
-          int64_t v = (acc + (int64_t{1} << (2 * kResizeShift - 1))) >> (2 * kResizeShift);
-          v = v < 0 ? 0 : (v > 255 ? 255 : v);
+          int v = vals[i * C + c];
           if (cov < 256) v = (v * cov + d[i * C + c] * (256 - cov) + 128) >> 8;
           d[i * C + c] = static_cast<Ipp8u>(v);
         }
@@ -234,19 +251,19 @@ namespace ref {
 IppStatus ippiResizeSqrPixel_8u_C1R(const Ipp8u* pSrc, IppiSize srcSize, int srcStep, IppiRect srcRoi,
                                     Ipp8u* pDst, int dstStep, IppiRect dstRoi, double xFactor, double yFactor,
                                     double xShift, double yShift, int interpolation, Ipp8u* pBuffer) {
-  return ResizeSqrPixel(1, ResizeVerticalRef, pSrc, srcSize, srcStep, srcRoi, pDst, dstStep, dstRoi, xFactor,
+  return ResizeSqrPixel(1, kResizeKernelsRef, pSrc, srcSize, srcStep, srcRoi, pDst, dstStep, dstRoi, xFactor,
                         yFactor, xShift, yShift, interpolation, pBuffer);
 }
 IppStatus ippiResizeSqrPixel_8u_C3R(const Ipp8u* pSrc, IppiSize srcSize, int srcStep, IppiRect srcRoi,
                                     Ipp8u* pDst, int dstStep, IppiRect dstRoi, double xFactor, double yFactor,
                                     double xShift, double yShift, int interpolation, Ipp8u* pBuffer) {
-  return ResizeSqrPixel(3, ResizeVerticalRef, pSrc, srcSize, srcStep, srcRoi, pDst, dstStep, dstRoi, xFactor,
+  return ResizeSqrPixel(3, kResizeKernelsRef, pSrc, srcSize, srcStep, srcRoi, pDst, dstStep, dstRoi, xFactor,
                         yFactor, xShift, yShift, interpolation, pBuffer);
 }
 IppStatus ippiResizeSqrPixel_8u_C4R(const Ipp8u* pSrc, IppiSize srcSize, int srcStep, IppiRect srcRoi,
                                     Ipp8u* pDst, int dstStep, IppiRect dstRoi, double xFactor, double yFactor,
                                     double xShift, double yShift, int interpolation, Ipp8u* pBuffer) {
-  return ResizeSqrPixel(4, ResizeVerticalRef, pSrc, srcSize, srcStep, srcRoi, pDst, dstStep, dstRoi, xFactor,
+  return ResizeSqrPixel(4, kResizeKernelsRef, pSrc, srcSize, srcStep, srcRoi, pDst, dstStep, dstRoi, xFactor,
                         yFactor, xShift, yShift, interpolation, pBuffer);
 }
 

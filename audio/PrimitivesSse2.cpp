@@ -3,6 +3,7 @@
 
 #include <emmintrin.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -38,6 +39,26 @@ inline VI AndNot(VI mask, VI b) { return _mm_andnot_si128(mask, b); }
 inline VI UnpackLo8(VI a, VI b) { return _mm_unpacklo_epi8(a, b); }
 inline VI UnpackHi8(VI a, VI b) { return _mm_unpackhi_epi8(a, b); }
 inline VI PackUS16(VI a, VI b) { return _mm_packus_epi16(a, b); }
+inline VF SubF(VF a, VF b) { return _mm_sub_ps(a, b); }
+inline VF SqrtF(VF a) { return _mm_sqrt_ps(a); }
+inline VF AndF(VF a, VF b) { return _mm_and_ps(a, b); }
+inline VF OrF(VF a, VF b) { return _mm_or_ps(a, b); }
+inline VF AndNotF(VF mask, VF b) { return _mm_andnot_ps(mask, b); }
+inline VF CmpLtF(VF a, VF b) { return _mm_cmplt_ps(a, b); }
+inline VF CmpLeF(VF a, VF b) { return _mm_cmple_ps(a, b); }
+inline VF CmpEqF(VF a, VF b) { return _mm_cmpeq_ps(a, b); }
+inline VF CmpUnordF(VF a, VF b) { return _mm_cmpunord_ps(a, b); }
+inline VI CvttF2I(VF a) { return _mm_cvttps_epi32(a); }
+inline VF CvtI2F(VI a) { return _mm_cvtepi32_ps(a); }
+inline VF CastI2F(VI a) { return _mm_castsi128_ps(a); }
+inline VI CastF2I(VF a) { return _mm_castps_si128(a); }
+inline VI Set1_32(int32_t v) { return _mm_set1_epi32(v); }
+inline VI CmpEq32(VI a, VI b) { return _mm_cmpeq_epi32(a, b); }
+inline VI Add32(VI a, VI b) { return _mm_add_epi32(a, b); }
+inline VI SelectI(VI mask, VI a, VI b) {
+  return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
+}
+inline VI AndNotI(VI mask, VI b) { return _mm_andnot_si128(mask, b); }
 inline VI AlphaBroadcast16(VI p) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(p, 0xFF), 0xFF); }
 
 }  // namespace
@@ -120,17 +141,20 @@ IppStatus ippiFilterBox_8u_C4IR(Ipp8u* p, int step, IppiSize roi, IppiSize mask,
 
 // Two taps at a time: bytes widened to 16 bits, interleaved row by row, and
 // multiplied-added with the weight pair into 32-bit sums.
-void ResizeVertical(const uint8_t* const* rows, const int32_t* w, int taps, int count, int32_t* out) {
+VI WeightPair(int32_t a, int32_t b) {
+  return _mm_set1_epi32(int32_t(uint32_t(uint16_t(a)) | (uint32_t(uint16_t(b)) << 16)));
+}
+
+void ResizeVertical(const uint8_t* const* rows, const int32_t* w, int taps, int count, int16_t* out) {
   int i = 0;
-  const VI zero = Zero();
+  const VI zero = Zero(), round = _mm_set1_epi32(128);
   for (; i + 16 <= count; i += 16) {
     VI acc[4] = {zero, zero, zero, zero};
     for (int k = 0; k < taps; k += 2) {
-      const VI a = LoadU(rows[k] + i);
       const bool pair = k + 1 < taps;
+      const VI a = LoadU(rows[k] + i);
       const VI b = pair ? LoadU(rows[k + 1] + i) : zero;
-      const VI wp =
-          _mm_set1_epi32(int32_t(uint32_t(uint16_t(w[k])) | (uint32_t(uint16_t(pair ? w[k + 1] : 0)) << 16)));
+      const VI wp = WeightPair(w[k], pair ? w[k + 1] : 0);
       const VI alo = UnpackLo8(a, zero), ahi = UnpackHi8(a, zero), blo = UnpackLo8(b, zero),
                bhi = UnpackHi8(b, zero);
       acc[0] = _mm_add_epi32(acc[0], _mm_madd_epi16(_mm_unpacklo_epi16(alo, blo), wp));
@@ -138,21 +162,49 @@ void ResizeVertical(const uint8_t* const* rows, const int32_t* w, int taps, int 
       acc[2] = _mm_add_epi32(acc[2], _mm_madd_epi16(_mm_unpacklo_epi16(ahi, bhi), wp));
       acc[3] = _mm_add_epi32(acc[3], _mm_madd_epi16(_mm_unpackhi_epi16(ahi, bhi), wp));
     }
-    for (int q = 0; q < 4; ++q) StoreU(out + i + 4 * q, acc[q]);
+    for (VI& v : acc) v = _mm_srai_epi32(_mm_add_epi32(v, round), 8);
+    StoreU(out + i, _mm_packs_epi32(acc[0], acc[1]));
+    StoreU(out + i + 8, _mm_packs_epi32(acc[2], acc[3]));
   }
   for (; i < count; ++i) {
     int32_t s = 0;
     for (int k = 0; k < taps; ++k) s += w[k] * rows[k][i];
-    out[i] = s;
+    out[i] = int16_t((s + 128) >> 8);
   }
 }
+
+// One destination pixel per step: the channels of two taps interleaved and
+// multiplied-added with the weight pair.
+void ResizeHorizontal(const int16_t* tmp, const int* index, const int32_t* w, int taps, int count, int C,
+                      uint8_t* vals) {
+  if (C == 1) return kResizeKernelsRef.horizontal(tmp, index, w, taps, count, C, vals);
+  const VI zero = Zero(), round = _mm_set1_epi32(1 << 19);
+  for (int d = 0; d < count; ++d) {
+    const int* ix = index + d * taps;
+    const int32_t* wd = w + d * taps;
+    VI acc = zero;
+    for (int k = 0; k < taps; k += 2) {
+      const bool pair = k + 1 < taps;
+      const VI a = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(tmp + ix[k] * C));
+      const VI b = pair ? _mm_loadl_epi64(reinterpret_cast<const __m128i*>(tmp + ix[k + 1] * C)) : zero;
+      acc = _mm_add_epi32(acc,
+                          _mm_madd_epi16(_mm_unpacklo_epi16(a, b), WeightPair(wd[k], pair ? wd[k + 1] : 0)));
+    }
+    acc = _mm_srai_epi32(_mm_add_epi32(acc, round), 20);
+    const VI px = _mm_packus_epi16(_mm_packs_epi32(acc, zero), zero);
+    const int32_t v = _mm_cvtsi128_si32(px);
+    std::memcpy(vals + d * C, &v, C);
+  }
+}
+
+constexpr TResizeKernels kKernels = {ResizeVertical, ResizeHorizontal};
 
 template <int C>
 IppStatus Resize(const Ipp8u* pSrc, IppiSize srcSize, int srcStep, IppiRect srcRoi, Ipp8u* pDst, int dstStep,
                  IppiRect dstRoi, double xFactor, double yFactor, double xShift, double yShift,
                  int interpolation, Ipp8u* pBuffer) {
-  return ResizeSqrPixel(C, ResizeVertical, pSrc, srcSize, srcStep, srcRoi, pDst, dstStep, dstRoi, xFactor,
-                        yFactor, xShift, yShift, interpolation, pBuffer);
+  return ResizeSqrPixel(C, kKernels, pSrc, srcSize, srcStep, srcRoi, pDst, dstStep, dstRoi, xFactor, yFactor,
+                        xShift, yShift, interpolation, pBuffer);
 }
 
 }  // namespace
@@ -190,6 +242,20 @@ const TPrimitiveTable* Sse2Primitives() noexcept {
     s.ippiResizeSqrPixel_8u_C1R = sse2::Resize<1>;
     s.ippiResizeSqrPixel_8u_C3R = sse2::Resize<3>;
     s.ippiResizeSqrPixel_8u_C4R = sse2::Resize<4>;
+    s.ippsSub_32f_I = sse2::ippsSub_32f_I;
+    s.ippsSubCRev_32f = sse2::ippsSubCRev_32f;
+    s.ippsSubCRev_32f_I = sse2::ippsSubCRev_32f_I;
+    s.ippsMul_32f = sse2::ippsMul_32f;
+    s.ippsMul_32f_I = sse2::ippsMul_32f_I;
+    s.ippsSqr_32f = sse2::ippsSqr_32f;
+    s.ippsSqr_32f_I = sse2::ippsSqr_32f_I;
+    s.ippsSqrt_32f_A11 = sse2::ippsSqrt_32f_A11;
+    s.ippsSqrt_32f_A21 = sse2::ippsSqrt_32f_A21;
+    s.ippsThreshold_LT_32f_I = sse2::ippsThreshold_LT_32f_I;
+    s.ippsThreshold_GT_32f = sse2::ippsThreshold_GT_32f;
+    s.ippsThreshold_GT_32f_I = sse2::ippsThreshold_GT_32f_I;
+    s.ippsOrC_32u_I = sse2::ippsOrC_32u_I;
+    s.ippsConvert_32f32s_Sfs = sse2::ippsConvert_32f32s_Sfs;
     return s;
   }();
   return &t;

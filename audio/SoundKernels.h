@@ -2,6 +2,10 @@
 // Shared pieces of the gain-matrix and peak kernels: the scalar formulas that
 // every variant's tail uses, so that all variants agree bit for bit.
 // Internal to audio/; real-time safe.
+//
+// The helpers have internal linkage (static): the AVX2 file compiles them with
+// AVX2 instructions, and a shared out-of-line copy could otherwise be picked by
+// the linker for the scalar and SSE2 code on processors without AVX2.
 
 #include <cstdint>
 #include <cstring>
@@ -10,7 +14,7 @@
 
 namespace vb::kernels {
 
-[[nodiscard]] inline uint32_t Bits(float f) noexcept {
+[[nodiscard]] static inline uint32_t Bits(float f) noexcept {
   uint32_t u;
   std::memcpy(&u, &f, 4);
   return u;
@@ -26,8 +30,9 @@ struct TMatrixSetup {
   TMatrixPath Path;
 };
 
-[[nodiscard]] inline TMatrixSetup SetupMatrix(const TStereoFrame* source, const TStereoFrame* destination,
-                                              const float* ramp) noexcept {
+[[nodiscard]] static inline TMatrixSetup SetupMatrix(const TStereoFrame* source,
+                                                     const TStereoFrame* destination,
+                                                     const float* ramp) noexcept {
   TMatrixSetup m;
   for (int i = 0; i < 4; ++i) {
     m.S[i] = ramp[i];
@@ -49,8 +54,8 @@ struct TMatrixSetup {
 
 // Frame k of a ramp; k is converted to single precision exactly as the vector
 // conversion of a 32-bit index does.
-inline void RampFrame(const TMatrixSetup& m, const TStereoFrame* src, TStereoFrame* dst,
-                      uint32_t k) noexcept {
+static inline void RampFrame(const TMatrixSetup& m, const TStereoFrame* src, TStereoFrame* dst,
+                             uint32_t k) noexcept {
   const float kf = static_cast<float>(k);
   const float g0 = m.S[0] + kf * m.D[0];
   const float g1 = m.S[1] + kf * m.D[1];
@@ -61,27 +66,27 @@ inline void RampFrame(const TMatrixSetup& m, const TStereoFrame* src, TStereoFra
   dst[k].R = g1 * r + g3 * l;
 }
 
-inline void CrossFrame(const TMatrixSetup& m, const TStereoFrame* src, TStereoFrame* dst,
-                       uint32_t k) noexcept {
+static inline void CrossFrame(const TMatrixSetup& m, const TStereoFrame* src, TStereoFrame* dst,
+                              uint32_t k) noexcept {
   const float l = src[k].L, r = src[k].R;
   dst[k].L = m.S[0] * l + m.S[2] * r;
   dst[k].R = m.S[1] * r + m.S[3] * l;
 }
 
-inline void PlainFrame(const TMatrixSetup& m, const TStereoFrame* src, TStereoFrame* dst,
-                       uint32_t k) noexcept {
+static inline void PlainFrame(const TMatrixSetup& m, const TStereoFrame* src, TStereoFrame* dst,
+                              uint32_t k) noexcept {
   dst[k].L = m.S[0] * src[k].L;
   dst[k].R = m.S[1] * src[k].R;
 }
 
 // NaN never wins: a comparison with NaN is false, so the running peak stays.
-[[nodiscard]] inline float PeakOf(float acc, float sample) noexcept {
+[[nodiscard]] static inline float PeakOf(float acc, float sample) noexcept {
   const float a = sample < 0.0f ? -sample : sample;
   return a > acc ? a : acc;
 }
 
-inline void ScalarMatrix(const TMatrixSetup& m, const TStereoFrame* src, TStereoFrame* dst, uint32_t from,
-                         uint32_t to) noexcept {
+static inline void ScalarMatrix(const TMatrixSetup& m, const TStereoFrame* src, TStereoFrame* dst,
+                                uint32_t from, uint32_t to) noexcept {
   switch (m.Path) {
     case TMatrixPath::Ramp:
       for (uint32_t k = from; k < to; ++k) RampFrame(m, src, dst, k);
@@ -97,8 +102,8 @@ inline void ScalarMatrix(const TMatrixSetup& m, const TStereoFrame* src, TStereo
   }
 }
 
-inline void ScalarPeak(const TStereoFrame* frames, uint32_t from, uint32_t to, float& left,
-                       float& right) noexcept {
+static inline void ScalarPeak(const TStereoFrame* frames, uint32_t from, uint32_t to, float& left,
+                              float& right) noexcept {
   for (uint32_t k = from; k < to; ++k) {
     left = PeakOf(left, frames[k].L);
     right = PeakOf(right, frames[k].R);

@@ -114,6 +114,9 @@ TDIBSharedImage* TDIBSharedImage::Make(int32_t w, int32_t h, int32_t bitCount, c
     const uint64_t stride = ((uint64_t(uint32_t(w)) * uint32_t(bitCount) + 31) / 32) * 4;
     const uint64_t size = stride * uint32_t(h);
     if (w < 0 || h < 0 || size > kMaxImageSize) throw std::bad_alloc();
+    const bool known = bitCount == 0 || bitCount == 1 || bitCount == 4 || bitCount == 8 || bitCount == 16 ||
+                       bitCount == 24 || bitCount == 32;
+    if (!known) throw EInvalidGraphic("DIB is invalid");
     img->Stride = int32_t(stride);
     img->ImageSize = uint32_t(size);
     img->Width = w;
@@ -568,6 +571,18 @@ TDIBRenderer* TDIB::Renderer() {
 
 // ---------------------------------------------------------------- colours
 
+// Whole-image work happens in pixel coordinates; the caller's origin comes back
+// afterwards (the clip rectangle is then the whole new image).
+struct TOriginAtZero {
+  TDIB& D;
+  int32_t X, Y;
+  explicit TOriginAtZero(TDIB& d) : D(d), X(d.OriginX()), Y(d.OriginY()) { d.MoveOrigin(-X, -Y); }
+  ~TOriginAtZero() {
+    D.MoveOrigin(X, Y);
+    D.ResetClipRect();
+  }
+};
+
 namespace {
 
 // The colour of a pixel as 0xAARRGGBB, whatever the format (indices through the
@@ -643,7 +658,7 @@ void TDIB::ConvertBitCount(int32_t b) {
   old.FLayout = FLayout;
   SetFormat(FWidth, FHeight, b);
   if (FImage == old.FImage) return;
-  MoveOrigin(-FOriginX, -FOriginY);
+  const TOriginAtZero atZero(*this);
   const int32_t w = FWidth, h = FHeight;
   TDIB& src = old;
   if (src.Compressed()) src.MakeUnique(true);
@@ -736,6 +751,12 @@ void TDIB::DrawToDC(void* dc, int32_t x, int32_t y, const TRect& src) {
   dibsys::DrawToDC(*this, dc, x, y, src);
 }
 
+void TDIB::Draw(void* dc, const TRect& rect, uint32_t copyMode) {
+  if (Empty() || !dc) return;
+  if (FImage->Compressed) MakeUnique(FImage->MemoryImage);
+  dibsys::DrawRect(*this, dc, rect, GetPalette(), copyMode);
+}
+
 void TDIB::Assign(const TPersistent* source) {
   if (!source) {
     Clear();
@@ -759,7 +780,7 @@ void TDIB::AddMargins(const TRect& m, int32_t fillMode, uint32_t colour) {
   TDIB copy;
   copy.SetImage(FImage);
   const int32_t ow = FWidth, oh = FHeight;
-  MoveOrigin(-FOriginX, -FOriginY);
+  const TOriginAtZero atZero(*this);
   const int32_t nw = ow + m.Left + m.Right, nh = oh + m.Top + m.Bottom;
   // The old image stays referenced by `copy`, so SetFormat must not reuse it.
   FImage->AddRef();
@@ -912,7 +933,7 @@ void TDIBmp::Rescale(double scaleX, double scaleY, uint32_t flags) {
   const int32_t cellW = int32_t(std::nearbyint(copy.CellWidth() * scaleX));
   if (FOTCount < 0) FOTCount = -cellW;
   const int32_t nw = std::max(1, cellW * cells), nh = std::max(1, int32_t(std::nearbyint(oh * scaleY)));
-  MoveOrigin(-FOriginX, -FOriginY);
+  const TOriginAtZero atZero(*this);
   FImage->AddRef();
   TDIBSharedImage* keep = FImage;
   SetFormat(nw, nh, FBitCount);
@@ -1045,9 +1066,22 @@ int32_t TPaletteManager::UseCount(void* handle) const noexcept {
   return 0;
 }
 
+namespace {
+TPaletteManager* gPaletteManager = nullptr;
+}
+
 TPaletteManager& PaletteManager() {
-  static TPaletteManager manager;
-  return manager;
+  // Created on first use and freed at unit shutdown, after every image that
+  // could still hold one of its palettes.
+  if (!gPaletteManager) gPaletteManager = new TPaletteManager;
+  return *gPaletteManager;
+}
+
+void FinalizeDIBmp() {
+  FreeScratchSurfaces();
+  TDIBSharedImage::FreeEmpty();
+  delete gPaletteManager;
+  gPaletteManager = nullptr;
 }
 
 }  // namespace vb

@@ -223,6 +223,10 @@ class TDIB : public TGraphic {
   }
   // Output to a device context (Windows build; natively there is none).
   virtual void DrawToDC(void* dc, int32_t x, int32_t y, const TRect& src);
+  // The toolkit graphic's draw onto a canvas's device context: the area
+  // (0, 0, rect width, rect height) one to one into rect, with the canvas's copy
+  // mode (a raster operation; the default is a plain source copy).
+  void Draw(void* dc, const TRect& rect, uint32_t copyMode = 0x00CC0020);
   void Assign(const TPersistent* source) override;
   void SetColorTable(const uint32_t* colors);
   void SetPalette(void* palette);
@@ -399,6 +403,9 @@ class TPaletteManager {
   std::vector<std::unique_ptr<TPaletteItem>> FItems;
 };
 TPaletteManager& PaletteManager();
+
+// Unit shutdown: frees the scratch pool, the empty image and the palettes.
+void FinalizeDIBmp();
 
 // Gamma tables of the fractional fills: entry j of table i = round((j/256)^e * 256).
 extern const int32_t (&GammaTable)[4][257];

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "audio/SoundProcs.h"
 #include "graphics/DIBmp.h"
 #include "graphics/DIBmpPlatform.h"
 #include "graphics/PixelOps.h"
@@ -245,8 +246,6 @@ void TDIB::OutlineRoundRect(const TRect& r, int32_t radius, int32_t w, uint32_t 
     FillRect({r.Right - R, r.Top + R, r.Right, r.Top + w}, colour, alpha);
     FillRect({r.Left, r.Bottom - w, r.Left + R, r.Bottom - R}, colour, alpha);
     FillRect({r.Right - R, r.Bottom - w, r.Right, r.Bottom - R}, colour, alpha);
-  } else if (R == 0) {
-    FillRect({r.Left, r.Top + w, r.Left + w, r.Top + m}, colour, alpha);
   }
   if (R == 0) return;
   const float op = float(std::min(alpha, 256)) / 256.0f, outer = float(R + 1), inner = float(R + 1 - w);
@@ -833,12 +832,6 @@ void TDIBmp::Vignette(const TRect& rect, float cx, float cy, float rx, float asp
 
 namespace {
 
-// The framework's standard easing, (x (2 - x))^2.
-inline float Ease(float x) {
-  const float v = x * (2.0f - x);
-  return v * v;
-}
-
 void Unpack128(uint32_t c, float* f) {
   for (int i = 0; i < 4; ++i) f[i] = float(Byte(c, i)) * 128.0f;
 }
@@ -846,6 +839,7 @@ void Unpack128(uint32_t c, float* f) {
 void Ramp(int16_t* ramp, int32_t n, const float* c1, const float* c2, float a, uint32_t flags) {
   if (n <= 0) return;
   const float s = n == 256 ? 1.0f / 255.0f : (n > 1 ? 1.0f / float(n - 1) : 0.0f);
+  std::vector<float> pos(static_cast<size_t>(n));
   for (int32_t i = 0; i < n; ++i) {
     float p = float(i) * s;
     if (a != 0) {
@@ -860,10 +854,13 @@ void Ramp(int16_t* ramp, int32_t n, const float* c1, const float* c2, float a, u
         p = 1.0f - p;
       }
     }
-    if (flags & 1) p = Ease(p);
-    for (int c = 0; c < 4; ++c)
-      ramp[4 * i + c] = int16_t(std::clamp(RoundF(c1[c] + p * (c2[c] - c1[c])), -32768, 32767));
+    pos[size_t(i)] = p;
   }
+  // The framework's standard easing curve.
+  if (flags & 1) EaseCurve(pos.data(), pos.data(), n);
+  for (int32_t i = 0; i < n; ++i)
+    for (int c = 0; c < 4; ++c)
+      ramp[4 * i + c] = int16_t(std::clamp(RoundF(c1[c] + pos[size_t(i)] * (c2[c] - c1[c])), -32768, 32767));
 }
 
 }  // namespace

@@ -40,6 +40,7 @@ void PaletteEntries(void* palette, uint32_t* colors) {
 }
 
 void DrawToDC(const TDIB&, void*, int32_t, int32_t, const TRect&) {}
+void DrawRect(const TDIB&, void*, const TRect&, void*, uint32_t) {}
 void AlphaBlendToDC(const TDIB&, void*, int32_t, int32_t, const TRect&, uint8_t, bool) {}
 
 struct TGlobalBlock {

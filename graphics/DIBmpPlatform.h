@@ -27,6 +27,10 @@ void DeletePalette(void* palette);
 void PaletteEntries(void* palette, uint32_t* colors);
 // Puts the pixels of src (drawing coordinates of the surface) at (x, y) of dc.
 void DrawToDC(const TDIB& dib, void* dc, int32_t x, int32_t y, const TRect& src);
+// The toolkit graphic's draw: the surface's area (0, 0, rect width, rect height)
+// one to one into rect with the canvas's copy mode (a raster operation), the
+// palette selected and realised while drawing, colour-on-colour stretching.
+void DrawRect(const TDIB& dib, void* dc, const TRect& rect, void* palette, uint32_t rop);
 // Blends src with constant alpha (and per-pixel alpha when asked) into dc.
 void AlphaBlendToDC(const TDIB& dib, void* dc, int32_t x, int32_t y, const TRect& src, uint8_t alpha,
                     bool perPixel);

@@ -78,6 +78,29 @@ void DrawToDC(const TDIB& dib, void* dc, int32_t x, int32_t y, const TRect& src)
   }
 }
 
+void DrawRect(const TDIB& dib, void* dcp, const TRect& r, void* palette, uint32_t rop) {
+  HDC dc = static_cast<HDC>(dcp);
+  HPALETTE oldPal = nullptr;
+  if (palette) {
+    oldPal = SelectPalette(dc, static_cast<HPALETTE>(palette), TRUE);
+    RealizePalette(dc);
+  }
+  const int oldMode = SetStretchBltMode(dc, COLORONCOLOR);
+  GdiFlush();
+  const TDIBSharedImage* img = dib.Image();
+  if (img->Handles.DC) {
+    StretchBlt(dc, r.Left, r.Top, r.Width(), r.Height(), static_cast<HDC>(img->Handles.DC), 0, 0, r.Width(),
+               r.Height(), rop);
+  } else {
+    // StretchDIBits counts source rows from the bottom of the picture.
+    StretchDIBits(dc, r.Left, r.Top, r.Width(), r.Height(), 0, dib.Height() - r.Height(), r.Width(),
+                  r.Height(), img->Pixels, reinterpret_cast<const BITMAPINFO*>(img->Header), DIB_RGB_COLORS,
+                  rop);
+  }
+  SetStretchBltMode(dc, oldMode);
+  if (oldPal) SelectPalette(dc, oldPal, TRUE);
+}
+
 void AlphaBlendToDC(const TDIB& dib, void* dc, int32_t x, int32_t y, const TRect& src, uint8_t alpha,
                     bool perPixel) {
   const TRect s = src.Offset(dib.OriginX(), dib.OriginY());

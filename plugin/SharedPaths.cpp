@@ -47,19 +47,6 @@ size_t ExtensionDot(const std::string& s) {
 
 }  // namespace
 
-std::string IncludeTrailingBackslash(const std::string& path) {
-  if (path.empty() || IsSeparator(path.back())) return path;
-  return path + '\\';
-}
-
-std::string ExtractFilePath(const std::string& path) {
-  for (size_t i = path.size(); i-- > 0;)
-    if (IsSeparator(path[i]) || path[i] == ':') return path.substr(0, i + 1);
-  return std::string();
-}
-
-std::string ExtractFileName(const std::string& path) { return path.substr(ExtractFilePath(path).size()); }
-
 void SetPathSystem(IPathSystem* system) {
   gSystem = system;
   ClearPaths();

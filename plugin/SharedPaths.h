@@ -14,6 +14,8 @@
 
 #include <string>
 
+#include "util/SysUtils.h"
+
 namespace vb {
 
 // What the path rules need from the system; replaceable for tests.
@@ -58,10 +60,5 @@ void ClearPaths();
 // library search folder and without the system's error dialogs. Null on
 // failure (and always natively).
 void* LoadSharedLibrary(const std::string& name, bool platformSuffix, const std::string& sub);
-
-// Path text helpers (backslash or slash separate folders).
-[[nodiscard]] std::string IncludeTrailingBackslash(const std::string& path);
-[[nodiscard]] std::string ExtractFilePath(const std::string& path);  // up to and with the last separator
-[[nodiscard]] std::string ExtractFileName(const std::string& path);
 
 }  // namespace vb

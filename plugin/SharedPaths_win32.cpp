@@ -5,25 +5,13 @@
 #include <vector>
 
 #include "plugin/SharedPaths.h"
+#include "util/OsHelpers_win32.h"
 
 namespace vb {
 namespace {
 
-std::wstring Wide(const std::string& s) {
-  if (s.empty()) return std::wstring();
-  const int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
-  std::wstring w(n, L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), w.data(), n);
-  return w;
-}
-
-std::string Utf8(const wchar_t* w, size_t len) {
-  if (len == 0) return std::string();
-  const int n = WideCharToMultiByte(CP_UTF8, 0, w, static_cast<int>(len), nullptr, 0, nullptr, nullptr);
-  std::string s(n, '\0');
-  WideCharToMultiByte(CP_UTF8, 0, w, static_cast<int>(len), s.data(), n, nullptr, nullptr);
-  return s;
-}
+std::wstring Wide(const std::string& s) { return Utf8ToWide(s); }
+std::string Utf8(const wchar_t* w, size_t len) { return WideToUtf8(std::wstring(w, len)); }
 
 class TWinPathSystem final : public IPathSystem {
  public:
@@ -66,12 +54,7 @@ class TWinPathSystem final : public IPathSystem {
     return ok;
   }
 
-  bool FileExists(const std::string& path) override {
-    const UINT old = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
-    const DWORD a = GetFileAttributesW(Wide(path).c_str());
-    SetErrorMode(old);
-    return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
-  }
+  bool FileExists(const std::string& path) override { return FileExistsQuiet(path); }
 };
 
 }  // namespace

@@ -115,6 +115,32 @@ void BM_AddC_32f_I(benchmark::State& st) {
 }
 BENCHMARK(BM_AddC_32f_I)->DenseRange(0, 2);
 
+void BM_Convert_32f32s_Near(benchmark::State& st) {
+  Run(
+      st,
+      [](const TPrimitiveTable& t, TImages& m) {
+        static std::vector<float> src = [] {
+          std::vector<float> v(kW * kH);
+          for (size_t i = 0; i < v.size(); ++i) v[i] = float(i % 1000) * 0.37f - 100.f;
+          return v;
+        }();
+        t.ippsConvert_32f32s_Sfs(src.data(), reinterpret_cast<Ipp32s*>(m.b.data()), kW * kH, ippRndNear, -8);
+      },
+      kPixels);
+}
+BENCHMARK(BM_Convert_32f32s_Near)->DenseRange(0, 2);
+
+void BM_Sqrt_32f_A11(benchmark::State& st) {
+  Run(
+      st,
+      [](const TPrimitiveTable& t, TImages& m) {
+        static std::vector<float> src(kW * kH, 2.f);
+        t.ippsSqrt_32f_A11(src.data(), reinterpret_cast<float*>(m.b.data()), kW * kH);
+      },
+      kPixels);
+}
+BENCHMARK(BM_Sqrt_32f_A11)->DenseRange(0, 2);
+
 void BM_AddC_8u_C4IRSfs(benchmark::State& st) {
   static const uint8_t v[4] = {3, 5, 7, 0};
   Run(

@@ -23,6 +23,18 @@ uint32_t Mxcsr() {
   return v;
 }
 void SetMxcsr(uint32_t v) { __asm__ volatile("ldmxcsr %0" : : "m"(v)); }
+uint16_t X87Control() {
+  uint16_t v;
+  __asm__ volatile("fnstcw %0" : "=m"(v));
+  return v;
+}
+void SetX87Control(uint16_t v) { __asm__ volatile("fldcw %0" : : "m"(v)); }
+// The state LoadPrimitives leaves: x87 exceptions masked, 64-bit precision,
+// nearest; MXCSR masked, flush-to-zero (and denormals-are-zero where supported).
+void ExpectResetState() {
+  EXPECT_EQ(X87Control() & ~0x40u, 0x033Fu);
+  EXPECT_EQ(Mxcsr(), 0x9F80u | (CpuInfo().DenormalsAreZero ? 0x40u : 0u));
+}
 
 IppStatus FakeCopy(const Ipp8u*, int, Ipp8u*, int, IppiSize) { return 12345; }
 IppStatus FakeZero(Ipp8u*, int) { return 54321; }
@@ -68,7 +80,9 @@ const TPrimitivesLibrary kFake = {
 TEST(PrimitivesLoader, BindsByNameThenLegacyNameAndReportsWhatIsMissing) {
   UnloadPrimitives();  // the real library, where one was loaded
   const uint32_t saved = Mxcsr();
-  SetMxcsr(0x1F80);  // exceptions masked, no flush-to-zero
+  const uint16_t savedX87 = X87Control();
+  SetMxcsr(0x1F80);       // exceptions masked, no flush-to-zero
+  SetX87Control(0x027F);  // 53-bit precision
   gDebug.clear();
   gOpens = gCloses = 0;
 
@@ -81,7 +95,7 @@ TEST(PrimitivesLoader, BindsByNameThenLegacyNameAndReportsWhatIsMissing) {
       << "a missing entry keeps its built-in function";
   EXPECT_EQ(ippsCopy_32f, ReferencePrimitives().ippsCopy_32f);
   EXPECT_EQ(ippiCopy_8u_C4R(nullptr, 0, nullptr, 0, IppiSize{1, 1}), 12345);
-  EXPECT_EQ(Mxcsr(), 0x9F80u | (CpuInfo().DenormalsAreZero ? 0x40u : 0u));
+  ExpectResetState();
 
   // Loading again while loaded does nothing.
   EXPECT_FALSE(LoadPrimitivesWith(kFake));
@@ -95,6 +109,7 @@ TEST(PrimitivesLoader, BindsByNameThenLegacyNameAndReportsWhatIsMissing) {
   EXPECT_EQ(ippsZero_8u, BuiltinPrimitives().ippsZero_8u);
 
   SetMxcsr(saved);
+  SetX87Control(savedX87);
   LoadPrimitives();
 }
 
@@ -142,7 +157,11 @@ F Export(const char* name) {
 
 TEST(PrimitivesDll, TheTableComesFromTheLibraryBesideTheHost) {
   UnloadPrimitives();
+  const uint32_t saved = Mxcsr();
+  SetMxcsr(0x1F80);
   ASSERT_TRUE(LoadPrimitives()) << "dsp_primv2_x64.dll with every entry";
+  ExpectResetState();
+  SetMxcsr(saved);
   ASSERT_NE(PrimitivesModule(), nullptr);
   const TPrimitiveTable t = CurrentPrimitives();
   TPrimitiveProc procs[kPrimitiveCount];

@@ -773,6 +773,44 @@ TEST_P(Prim, SameBitsAsTheReferenceOnLargerRandomImages) {
     sameF("MulC", [&](const TPrimitiveTable& t, float* d) { t.ippsMulC_32f(fa.data() + 2, 1.7f, d, w); });
     sameF("MulC_I", [&](const TPrimitiveTable& t, float* d) { t.ippsMulC_32f_I(-3.1f, d, w); });
     sameF("Copy", [&](const TPrimitiveTable& t, float* d) { t.ippsCopy_32f(fa.data() + 1, d, w); });
+    sameF("Sub_I", [&](const TPrimitiveTable& t, float* d) { t.ippsSub_32f_I(fa.data() + 1, d, w); });
+    sameF("Mul", [&](const TPrimitiveTable& t, float* d) { t.ippsMul_32f(fa.data(), fb.data() + 2, d, w); });
+    sameF("SubCRev_I", [&](const TPrimitiveTable& t, float* d) { t.ippsSubCRev_32f_I(0.25f, d, w); });
+    sameF("Sqr_I", [&](const TPrimitiveTable& t, float* d) { t.ippsSqr_32f_I(d, w); });
+
+    // Thresholds on signed zeros and NaN keep exactly what the reference keeps.
+    std::vector<float> special(w + 1);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float pool[] = {-0.f, 0.f, nan, 1.f, -1.f, 0.5f, -std::numeric_limits<float>::infinity()};
+    for (int i = 0; i <= w; ++i) special[i] = pool[(i * 5 + w) % 7];
+    auto sameSpecial = [&](const char* what, auto fn) {
+      std::vector<float> x = special, y = special;
+      fn(R, x.data());
+      fn(P(), y.data());
+      EXPECT_EQ(0, std::memcmp(x.data(), y.data(), x.size() * sizeof(float))) << what << " len " << w;
+    };
+    sameSpecial("LT_I 0", [&](const TPrimitiveTable& t, float* d) { t.ippsThreshold_LT_32f_I(d, w, 0.f); });
+    sameSpecial("GT_I -0", [&](const TPrimitiveTable& t, float* d) { t.ippsThreshold_GT_32f_I(d, w, -0.f); });
+    sameSpecial("GT", [&](const TPrimitiveTable& t, float* d) {
+      t.ippsThreshold_GT_32f(special.data() + 1, d, w, 0.5f);
+    });
+
+    // Conversions: many exact halves, both signs, every mode and several scales.
+    std::vector<float> cv(w + 2);
+    for (int i = 0; i < w + 2; ++i)
+      cv[i] = float((i * 37 + w) % 41 - 20) * 0.25f + (i % 3 == 0 ? 1e7f : 0.f) * (i % 2 ? -1 : 1);
+    if (w > 3) cv[3] = nan, cv[1] = 3e9f, cv[2] = -3e9f;
+    for (IppRoundMode mode : {ippRndZero, ippRndNear, ippRndFinancial})
+      for (int sf : {-3, 0, 1, 2, 7}) {
+        std::vector<int32_t> x(w + 1, 5), y(w + 1, 5);
+        ASSERT_EQ(R.ippsConvert_32f32s_Sfs(cv.data() + 1, x.data(), w, mode, sf), ippStsNoErr);
+        ASSERT_EQ(P().ippsConvert_32f32s_Sfs(cv.data() + 1, y.data(), w, mode, sf), ippStsNoErr);
+        EXPECT_EQ(x, y) << "convert mode " << mode << " sf " << sf << " len " << w;
+      }
+    std::vector<uint32_t> ox(w + 1, 0x01020304u), oy = ox;
+    R.ippsOrC_32u_I(0xFF000000u, ox.data(), w);
+    P().ippsOrC_32u_I(0xFF000000u, oy.data(), w);
+    EXPECT_EQ(ox, oy);
   }
 }
 

@@ -31,10 +31,12 @@ uint32_t At(const TDIB& d, int32_t x, int32_t y) {  // pixel coordinates, ignori
 TEST(Primitives, EveryPrimitiveStaysInsideTheClipAtAMovedOrigin) {
   const uint32_t kBack = 0x40404040;
   using Draw = std::function<void(TDIB&)>;
-  TDIB src(20, 20, 32);
+  TDIB src(20, 20, 32), src24(20, 20, 24);
   Fill(src, 0xFFFFFFFF);
+  Fill(src24, 0xFFFFFF);
   TDIB second(20, 20, 32);
   Fill(second, 0x80808080);
+  // Names ending in "*" are 32-bit operations, tried on 32-bit surfaces only.
   const std::pair<std::string, Draw> cases[] = {
       {"FillRect",
        [](TDIB& d) {
@@ -77,15 +79,15 @@ TEST(Primitives, EveryPrimitiveStaysInsideTheClipAtAMovedOrigin) {
        [](TDIB& d) {
          d.FillPattern({-4, -4, 10, 10}, 0xFFFFFFFF, 0xFF000000, 0xFF808080, 1);
        }},
-      {"SetOpaque",
+      {"SetOpaque*",
        [](TDIB& d) {
          d.SetOpaque({-4, -4, 10, 10});
        }},
-      {"Premultiply",
+      {"Premultiply*",
        [](TDIB& d) {
          d.Premultiply({-4, -4, 10, 10});
        }},
-      {"Unpremultiply",
+      {"Unpremultiply*",
        [](TDIB& d) {
          d.Unpremultiply({-4, -4, 10, 10});
        }},
@@ -93,7 +95,7 @@ TEST(Primitives, EveryPrimitiveStaysInsideTheClipAtAMovedOrigin) {
        [](TDIB& d) {
          d.ScaleColors({-4, -4, 10, 10}, 0.5f);
        }},
-      {"FadeRect",
+      {"FadeRect*",
        [](TDIB& d) {
          d.FadeRect({-4, -4, 10, 10}, 128);
        }},
@@ -101,11 +103,11 @@ TEST(Primitives, EveryPrimitiveStaysInsideTheClipAtAMovedOrigin) {
        [](TDIB& d) {
          d.ShiftColors({-4, -4, 10, 10}, 0x10101010, 0);
        }},
-      {"BlendTo",
+      {"BlendTo*",
        [&](TDIB& d) {
          src.BlendTo(d, -4, -4, {0, 0, 20, 20}, 256);
        }},
-      {"BlendTo cross-fade",
+      {"BlendTo cross-fade*",
        [&](TDIB& d) {
          src.BlendTo(d, -4, -4, {0, 0, 20, 20}, -128);
        }},
@@ -113,7 +115,7 @@ TEST(Primitives, EveryPrimitiveStaysInsideTheClipAtAMovedOrigin) {
        [&](TDIB& d) {
          src.AlphaDrawTo(d, -4, -4, {0, 0, 20, 20}, 128);
        }},
-      {"AlphaCompTo",
+      {"AlphaCompTo*",
        [&](TDIB& d) {
          src.AlphaCompTo(second, 0, 0, d, -4, -4, {0, 0, 12, 12}, 0, 128, 255);
        }},
@@ -123,7 +125,7 @@ TEST(Primitives, EveryPrimitiveStaysInsideTheClipAtAMovedOrigin) {
        }},
       {"ResampleTo",
        [&](TDIB& d) {
-         src.ResampleTo(d, {0, 0, 4, 4}, {-4, -4, 12, 12}, 4, 4, 0, 0, 16);
+         (d.BitCount() == 32 ? src : src24).ResampleTo(d, {0, 0, 4, 4}, {-4, -4, 12, 12}, 4, 4, 0, 0, 16);
        }},
       {"DrawLineAA", [](TDIB& d) { d.DrawLineAA(-3, -2, 8, 5, 2, 0xFFFFFFFF, 0, 1); }},
       {"FillDisc", [](TDIB& d) { d.FillDisc(1, 1, 0, 6, 0xFFFFFFFF, 1); }},
@@ -137,23 +139,26 @@ TEST(Primitives, EveryPrimitiveStaysInsideTheClipAtAMovedOrigin) {
          static_cast<TDIBmp&>(d).Vignette({-4, -4, 10, 10}, 1, 1, 4, 1, 0xFF000000, 0.5f);
        }},
   };
-  for (const auto& [name, draw] : cases) {
-    TDIBmp d(8, 6, 32);
-    Fill(d, kBack);
-    d.MoveOrigin(2, 1);
-    d.SetClipRect({0, 0, 3, 2});
-    draw(d);
-    bool changedInside = false;
-    for (int32_t y = 0; y < 6; ++y)
-      for (int32_t x = 0; x < 8; ++x) {
-        const bool inside = x >= 2 && x < 5 && y >= 1 && y < 3;
-        if (inside)
-          changedInside |= At(d, x, y) != kBack;
-        else
-          EXPECT_EQ(At(d, x, y), kBack) << name << " wrote pixel " << x << "," << y;
-      }
-    EXPECT_TRUE(changedInside) << name << " drew nothing inside the clip";
-  }
+  for (int32_t bits : {32, 24})
+    for (const auto& [name, draw] : cases) {
+      if (bits == 24 && name.back() == '*') continue;
+      TDIBmp d(8, 6, bits);
+      Fill(d, kBack);
+      const uint32_t back = At(d, 0, 0);
+      d.MoveOrigin(2, 1);
+      d.SetClipRect({0, 0, 3, 2});
+      draw(d);
+      bool changedInside = false;
+      for (int32_t y = 0; y < 6; ++y)
+        for (int32_t x = 0; x < 8; ++x) {
+          const bool inside = x >= 2 && x < 5 && y >= 1 && y < 3;
+          if (inside)
+            changedInside |= At(d, x, y) != back;
+          else
+            EXPECT_EQ(At(d, x, y), back) << name << " (" << bits << " bits) wrote pixel " << x << "," << y;
+        }
+      EXPECT_TRUE(changedInside) << name << " (" << bits << " bits) drew nothing inside the clip";
+    }
 }
 
 TEST(Primitives, FillRectAlphaFormulas) {
@@ -460,6 +465,10 @@ TEST(Primitives, RampsRunBetweenTheirColours) {
   TDIB::FillRamp256(ramp, 0x00000000, 0xFFFFFFFF, 0.5f, 0);  // p + (p^3 - p) a bends below the line
   EXPECT_LT(ramp[128 * 4], 128 * 128);
   EXPECT_EQ(ramp[255 * 4], 255 * 128);
+  TDIB::FillRamp256(ramp, 0x00000000, 0x000000FF, 0, 1);  // eased: (p (2 - p))^2
+  const float p = 128.0f / 255.0f, e = (p * (2 - p)) * (p * (2 - p));
+  EXPECT_EQ(ramp[128 * 4], int16_t(std::nearbyintf(e * 255 * 128)));
+  EXPECT_EQ(ramp[255 * 4], 255 * 128);
   TDIB::FillRamp2(ramp, 100, 0x000000FF, 0x00000000, 0x000000FF, 0, 0);
   EXPECT_EQ(ramp[0], 255 * 128);
   EXPECT_EQ(ramp[99 * 4], 0);
@@ -559,6 +568,62 @@ TEST(Primitives, LineBandCoversEveryPixelOfTheFormula) {
         ASSERT_EQ(d.ReadPixel(x, y), v * 0x01010101u) << x << "," << y;
       }
   }
+}
+
+}  // namespace
+}  // namespace vb
+
+namespace vb {
+namespace {
+
+// The four corners of a rounded rectangle (filled or outlined) are mirror images.
+TEST(Primitives, RoundedCornersAreSymmetric) {
+  const std::function<void(TDIB&)> shapes[] = {
+      [](TDIB& d) {
+        d.FillRoundRect({0, 0, 21, 16}, 6, 0xFFFFFFFF, 256);
+      },
+      [](TDIB& d) {
+        d.FillRoundRect({0, 0, 21, 16}, 5, 0xFFFFFFFF, 200);
+      },
+      [](TDIB& d) {
+        d.OutlineRoundRect({0, 0, 21, 16}, 6, 2, 0xFFFFFFFF, 256);
+      },
+      [](TDIB& d) {
+        d.OutlineRoundRect({0, 0, 21, 16}, 2, 4, 0xFFFFFFFF, 256);
+      },
+  };
+  int n = 0;
+  for (const auto& draw : shapes) {
+    TDIB d(21, 16, 32);
+    d.FillRect({0, 0, 21, 16}, 0);
+    draw(d);
+    for (int32_t y = 0; y < 16; ++y)
+      for (int32_t x = 0; x < 21; ++x) {
+        ASSERT_EQ(d.ReadPixel(x, y), d.ReadPixel(20 - x, y)) << "shape " << n << " at " << x << "," << y;
+        ASSERT_EQ(d.ReadPixel(x, y), d.ReadPixel(x, 15 - y)) << "shape " << n << " at " << x << "," << y;
+      }
+    EXPECT_NE(d.ReadPixel(0, 0), 0xFFFFFFFFu) << n;
+    ++n;
+  }
+}
+
+}  // namespace
+}  // namespace vb
+
+namespace vb {
+namespace {
+
+TEST(Primitives, SquareOutlineRoundRectIsAnOutlineRect) {
+  TDIB a(9, 7, 32), b(9, 7, 32);
+  a.FillRect({0, 0, 9, 7}, 0);
+  b.FillRect({0, 0, 9, 7}, 0);
+  a.OutlineRoundRect({0, 0, 9, 7}, 0, 2, 0xFF808080, 128);
+  b.OutlineRect({0, 0, 9, 7}, 0xFF808080, 128, 2);
+  EXPECT_EQ(0, std::memcmp(a.Image()->Pixels, b.Image()->Pixels, a.ImageSize()));
+  TDIB c(9, 7, 32);
+  c.FillRect({0, 0, 9, 7}, 0);
+  c.OutlineRoundRect({0, 0, 9, 7}, 3, 2, 0xFF808080, 128, false, false, false, false);
+  EXPECT_EQ(0, std::memcmp(c.Image()->Pixels, b.Image()->Pixels, c.ImageSize()));  // square corners too
 }
 
 }  // namespace

@@ -388,3 +388,27 @@ TEST(RLE, DecodesRunsLiteralsDeltasAndLineEnds) {
 
 }  // namespace
 }  // namespace vb
+
+namespace vb {
+namespace {
+
+TEST(DIB, WholeImageOperationsKeepTheOrigin) {
+  TDIBmp d(4, 4, 32);
+  d.FillRect({0, 0, 4, 4}, 0xFF0000FF);
+  d.MoveOrigin(1, 2);
+  d.AddMargins({1, 1, 1, 1}, 0, 0xFFFFFFFF);
+  EXPECT_EQ(d.OriginX(), 1);
+  EXPECT_EQ(d.OriginY(), 2);
+  EXPECT_EQ(d.GetClipRect(), Rect(-1, -2, 5, 4));
+  EXPECT_EQ(d.ReadPixel(-1, -2), 0xFFFFFFFFu);  // pixel (0, 0)
+  EXPECT_EQ(d.ReadPixel(0, -1), 0xFF0000FFu);   // pixel (1, 1)
+  d.SetBitCount(24);
+  EXPECT_EQ(d.OriginX(), 1);
+  EXPECT_EQ(d.ReadPixel(0, -1), 0x0000FFu);
+  d.Rescale(2, 2, 1);
+  EXPECT_EQ(d.Width(), 12);
+  EXPECT_EQ(d.OriginY(), 2);
+}
+
+}  // namespace
+}  // namespace vb

@@ -116,3 +116,37 @@ TEST(Clipboard, FormatEightIsAMoveableGlobalBlock) {
 
 }  // namespace
 }  // namespace vb
+
+namespace vb {
+namespace {
+
+TEST(DIBSection, DrawPutsTheTopLeftAreaIntoTheRectangle) {
+  for (bool memory : {true, false}) {
+    TDIB src(6, 5, 32, memory);
+    Pattern(src);
+    TDIB dst(10, 8, 32, false);
+    dst.FillRect({0, 0, 10, 8}, 0);
+    src.Draw(dst.DC(), {2, 1, 6, 4});
+    GdiFlush();
+    for (int32_t y = 0; y < 8; ++y)
+      for (int32_t x = 0; x < 10; ++x) {
+        const bool inside = x >= 2 && x < 6 && y >= 1 && y < 4;
+        const uint32_t want = inside ? src.ReadPixel(x - 2, y - 1) & 0xFFFFFF : 0;
+        ASSERT_EQ(dst.ReadPixel(x, y) & 0xFFFFFF, want) << (memory ? "memory " : "section ") << x << "," << y;
+      }
+  }
+  // An 8-bit surface draws through its palette.
+  TDIB pal(2, 1, 8, true), dst(2, 1, 32, false);
+  uint32_t t[256] = {};
+  t[1] = 0x00FF8000;
+  pal.SetColorTable(t);
+  pal.WritePixel(0, 0, 1);
+  pal.WritePixel(1, 0, 0);
+  pal.Draw(dst.DC(), {0, 0, 2, 1});
+  GdiFlush();
+  EXPECT_EQ(dst.ReadPixel(0, 0) & 0xFFFFFF, 0xFF8000u);
+  EXPECT_EQ(dst.ReadPixel(1, 0) & 0xFFFFFF, 0u);
+}
+
+}  // namespace
+}  // namespace vb

@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstring>
 
 #include "tests/plugin/TestHost.h"
 
 #ifdef _WIN32
 #include <windows.h>
+// after windows.h
+#include <objbase.h>
 #endif
 
 namespace vbtest {
@@ -92,6 +95,38 @@ TEST(PlugEntry, NumberTextsUseADotUnderAForeignLocale) {
 }
 
 #ifdef _WIN32
+TEST(PlugEntry, StateThroughTheSystemsComStream) {
+  TTestHost host;
+  TPlug p(PlugCreateFunction()(&host.View, 42));
+  ASSERT_NE(p.P, nullptr);
+  IStream* stream = nullptr;
+  ASSERT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, &stream), S_OK);
+  p.Param(0, -100, paSet);
+  p.Param(1, 3, paSet);
+  p.State(stream, true);
+  LARGE_INTEGER zero{};
+  ULARGE_INTEGER end{};
+  stream->Seek(zero, STREAM_SEEK_CUR, &end);
+  EXPECT_EQ(end.QuadPart, 8u);
+  stream->Seek(zero, STREAM_SEEK_SET, nullptr);
+  uint8_t bytes[8] = {};
+  ULONG got = 0;
+  stream->Read(bytes, 8, &got);
+  const uint8_t want[8] = {0x9C, 0xFF, 0xFF, 0xFF, 3, 0, 0, 0};
+  EXPECT_EQ(got, 8u);
+  EXPECT_EQ(std::memcmp(bytes, want, 8), 0);
+  p.Param(0, 0, paSet);
+  p.Param(1, 256, paSet);
+  stream->Seek(zero, STREAM_SEEK_SET, nullptr);
+  p.State(stream, false);
+  EXPECT_EQ(p.Param(0, 0, paGet), -100);
+  EXPECT_EQ(p.Param(1, 0, paGet), 3);
+  p.State(stream, false);  // at the end: nothing delivered, nothing changes
+  EXPECT_EQ(p.Param(0, 0, paGet), -100);
+  stream->Release();
+  p.Destroy();
+}
+
 // The host never writes EditorWindow; until the editor exists this test puts a
 // real 227 x 148 window there to see the framework read its client area.
 TEST(PlugEntry, EditorSizeReadsTheEditorWindowsClientArea) {

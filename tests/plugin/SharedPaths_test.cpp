@@ -112,16 +112,6 @@ TEST_F(SharedPaths, ResolveLibraryPath) {
   for (const Case& c : cases) EXPECT_EQ(ResolveLibraryPath(c.name, c.suffix, c.sub), c.want) << c.name;
 }
 
-TEST(PathText, Helpers) {
-  EXPECT_EQ(IncludeTrailingBackslash(""), "");
-  EXPECT_EQ(IncludeTrailingBackslash("a"), "a\\");
-  EXPECT_EQ(IncludeTrailingBackslash("a\\"), "a\\");
-  EXPECT_EQ(ExtractFilePath("C:\\x\\y.dll"), "C:\\x\\");
-  EXPECT_EQ(ExtractFilePath("y.dll"), "");
-  EXPECT_EQ(ExtractFileName("C:\\x\\y.dll"), "y.dll");
-  EXPECT_EQ(ExtractFileName("C:y.dll"), "y.dll");
-}
-
 #ifdef _WIN32
 // The real registry of the test prefix and the real loader.
 TEST(SharedPathsWin, RegistryFolderAndLoadingBesideTheHost) {

@@ -249,6 +249,15 @@ TEST_F(Balance, NamesAndCommands) {
   EXPECT_EQ(Plug.Command(hcSideIO, 0, 2), 0);  // no side inputs or outputs registered
   EXPECT_EQ(Host.Requests.size(), before);
   EXPECT_EQ(Plug.Command(hcEnable, 0, 1), 0);
+  EXPECT_EQ(Plug.Command(hcNavigate, 10, 1), 0);  // no popup menu open
+  TEditorSnapshot snap{nullptr, 100, 50, 0, 7, 9};
+  EXPECT_EQ(Plug.Command(hcSnapshot, 0, reinterpret_cast<intptr_t>(&snap)), 0);
+  EXPECT_EQ(snap.WidthWritten, 7);  // already written: ignored
+  EXPECT_EQ(snap.HeightWritten, 9);
+  snap.WidthWritten = 0;
+  EXPECT_EQ(Plug.Command(hcSnapshot, 0, reinterpret_cast<intptr_t>(&snap)), 0);
+  EXPECT_EQ(snap.WidthWritten, 0);  // no editor window: nothing drawn
+  EXPECT_EQ(Plug.Command(hcEditorSize, 0, 0), 0);
 }
 
 TEST_F(Balance, HintTexts) {

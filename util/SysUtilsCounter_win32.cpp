@@ -1,0 +1,31 @@
+// The high-resolution counter: the system's performance counter.
+
+#include <windows.h>
+
+#include "util/SysUtils.h"
+
+namespace vb {
+namespace {
+int64_t Frequency() {
+  LARGE_INTEGER f;
+  return QueryPerformanceFrequency(&f) ? f.QuadPart : 0;
+}
+}  // namespace
+
+int64_t CounterFrequency() noexcept {
+  static const int64_t f = Frequency();
+  return f;
+}
+
+int64_t CounterTime(int64_t unit) noexcept {
+  LARGE_INTEGER c;
+  if (!QueryPerformanceCounter(&c)) return 0;
+  return CounterTimeOf(c.QuadPart, CounterFrequency(), unit);
+}
+
+int64_t StartTimeMs() noexcept {
+  static const int64_t start = CounterTime(1000);
+  return start;
+}
+
+}  // namespace vb
