@@ -331,6 +331,19 @@ TEST(QuickFontWin32, ArialFromTheFontRegistry) {
   EXPECT_NEAR(w, 16.0 * (1479 + 1139 + 455 + 455 + 1139) / 2048, 1e-6);
   FontUnitShutDown();
 }
+
+TEST(QuickFontWin32, StartUpFromTheSystem) {
+  FontUnitShutDown();
+  FontUnitStartUpFromSystem();
+  ASSERT_NE(FindPreset("P_Normal"), nullptr);
+  ASSERT_GE(FontFolders().size(), 2u);
+  EXPECT_NE(FontFolders()[1].find("Artwork\\Fonts\\"), std::string::npos);
+  TQuickFont f;
+  f.SetName("Arial");
+  EXPECT_GT(f.LineHeight(), 17);
+  FontUnitShutDownFromSystem();
+  EXPECT_EQ(FindPreset("P_Normal"), nullptr);
+}
 #endif
 
 }  // namespace
