@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -127,8 +128,11 @@ TDIBSharedImage* TDIBSharedImage::Make(int32_t w, int32_t h, int32_t bitCount, c
     bi.biSizeImage = img->ImageSize;
     if (img->Compressed) return img;
     if (img->MemoryImage) {
-      img->FHeap.reset(new uint8_t[size ? size : 1]);
-      img->Pixels = img->FHeap.get();
+      // Zeroed like the system's sections, so that nothing of earlier heap
+      // contents can show through a picture (or end up in a saved file).
+      img->FMemory.reset(static_cast<uint8_t*>(std::calloc(size ? size_t(size) : 1, 1)));
+      if (!img->FMemory) throw std::bad_alloc();
+      img->Pixels = img->FMemory.get();
     } else if (!dibsys::CreateSection(img->Header, img->Pixels, img->ImageSize, img->Handles)) {
       throw EOutOfResources("DIB cannot be made");
     }
@@ -138,6 +142,8 @@ TDIBSharedImage* TDIBSharedImage::Make(int32_t w, int32_t h, int32_t bitCount, c
   }
   return img;
 }
+
+void TDIBSharedImage::TFree::operator()(uint8_t* p) const noexcept { std::free(p); }
 
 TDIBSharedImage::~TDIBSharedImage() {
   if (Handles.DC || Handles.Bitmap) dibsys::FreeSection(Handles);

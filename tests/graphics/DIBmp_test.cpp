@@ -438,3 +438,23 @@ TEST(DIB, CopyNeverReadsOrWritesOutsideEitherSurface) {
 
 }  // namespace
 }  // namespace vb
+
+namespace vb {
+namespace {
+
+// Fresh pixels are zero for both kinds of storage (the system zeroes its
+// sections; heap images follow), so no earlier memory shows through.
+TEST(DIB, NewPixelsStartTransparent) {
+  for (int round = 0; round < 2; ++round)
+    for (bool memory : {true, false}) {
+      {
+        TDIB junk(64, 64, 32, memory);
+        junk.FillRect(junk.BoundsRect(), 0xBEBEBEBE);
+      }
+      TDIB d(64, 64, 32, memory);
+      for (uint32_t i = 0; i < d.ImageSize(); ++i) ASSERT_EQ(d.Image()->Pixels[i], 0) << i;
+    }
+}
+
+}  // namespace
+}  // namespace vb
