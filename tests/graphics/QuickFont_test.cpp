@@ -1,4 +1,5 @@
 #include "graphics/QuickFont.h"
+#include "tests/support/TempFolder.h"
 
 #include "graphics/QuickFontDIB.h"
 
@@ -6,7 +7,7 @@
 
 #include <cmath>
 #include <filesystem>
-#include <random>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,12 +19,12 @@ namespace fs = std::filesystem;
 // A system font folder with "arial.ttf" (Liberation Sans, its metric twin) and a
 // framework font folder with the Open Sans files, both made for the test.
 struct FontUnitFixture : ::testing::Test {
+  static inline std::unique_ptr<test::TTempFolder> folder;
   static inline fs::path root;
   std::string sys, shared;
   static void SetUpTestSuite() {
-    // Unique per process: test cases run in parallel processes, and so do other checkouts.
-    root = fs::temp_directory_path() / ("vb_quickfont_test_" + std::to_string(std::random_device{}()));
-    fs::remove_all(root);
+    folder = std::make_unique<test::TTempFolder>("vb_quickfont_test");
+    root = folder->Path();
     fs::create_directories(root / "sys");
     fs::create_directories(root / "shared" / "Artwork" / "Fonts");
     fs::copy_file("/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf",
@@ -33,7 +34,7 @@ struct FontUnitFixture : ::testing::Test {
     fs::copy_file("/usr/share/fonts/truetype/open-sans/OpenSans-CondLight.ttf",
                   root / "shared" / "Artwork" / "Fonts" / "OpenSans-CondLight.ttf");
   }
-  static void TearDownTestSuite() { fs::remove_all(root); }
+  static void TearDownTestSuite() { folder.reset(); }
   void SetUp() override {
     sys = (root / "sys").string() + "/";
     shared = (root / "shared").string() + "/";

@@ -7,8 +7,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "host/FileOps.h"
+#include "tests/support/TempFolder.h"
 
 namespace vb {
 namespace {
@@ -178,11 +180,10 @@ class SoxFiles : public ::testing::Test {
     GTEST_SKIP() << "sox runs beside the Windows tests, not inside them: host_tests reads its files";
 #endif
     if (std::system("sox --version >/dev/null 2>&1") != 0) GTEST_FAIL() << "sox is missing: run ./run setup";
-    FDir = fs::temp_directory_path() /
-           ("vb_wav_sox_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
-    fs::create_directories(FDir);
+    FFolder = std::make_unique<test::TTempFolder>("vb_wav_sox");
+    FDir = FFolder->Path();
   }
-  void TearDown() override { fs::remove_all(FDir); }
+  void TearDown() override { FFolder.reset(); }
 
   std::string Make(const std::string& name, const std::string& soxFormat, int channels) {
     const std::string path = (FDir / name).string();
@@ -200,6 +201,7 @@ class SoxFiles : public ::testing::Test {
     std::memcpy(out.data(), bytes.data(), out.size() * 4);
     return out;
   }
+  std::unique_ptr<test::TTempFolder> FFolder;
   fs::path FDir;
 };
 
@@ -279,8 +281,8 @@ TEST_F(SoxFiles, OurFilesAreReadBySox) {
 }
 
 TEST(FileOps, AFailedWriteLeavesTheOldFileAndNoTemporary) {
-  const fs::path dir = fs::temp_directory_path() / "vb_fileops_test";
-  fs::remove_all(dir);
+  const test::TTempFolder folder("vb_fileops_test");
+  const fs::path& dir = folder.Path();
   fs::create_directories(dir / "occupied");
   const std::string target = (dir / "out.bin").string();
   const std::vector<uint8_t> first = {1, 2, 3}, second = {4, 5};
@@ -295,7 +297,6 @@ TEST(FileOps, AFailedWriteLeavesTheOldFileAndNoTemporary) {
   for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir)) ++entries;
   EXPECT_EQ(entries, 2u);
   EXPECT_THROW((void)ReadFileBytes((dir / "nothing").string()), EFileError);
-  fs::remove_all(dir);
 }
 
 }  // namespace
