@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "forms/QuickDispMetrics.h"
+#include "toolkit/win32/Registry.h"
 
 namespace vb {
 
@@ -62,29 +63,22 @@ class TWinDisplayInfo : public IDisplayInfo {
   }
 };
 
-// Only DWORD values count; anything else is unreadable and so missing.
+// The shared settings through the toolkit's settings file: integers, or texts holding a
+// number; anything else counts as missing.
 class TRegistrySettings : public ISettingsSource {
  public:
-  TRegistrySettings() {
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Ovrintek\\Shared\\General", 0, KEY_READ, &key_) !=
-        ERROR_SUCCESS)
-      key_ = nullptr;
-  }
-  ~TRegistrySettings() override {
-    if (key_) RegCloseKey(key_);
-  }
+  TRegistrySettings() : ini_("Software\\Ovrintek\\Shared\\General") {}
   std::optional<int> ReadInteger(const char* name) override {
-    if (!key_) return std::nullopt;
-    DWORD type = 0, value = 0, size = sizeof value;
-    if (RegQueryValueExA(key_, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) !=
-            ERROR_SUCCESS ||
-        type != REG_DWORD || size != sizeof value)
-      return std::nullopt;
-    return static_cast<int>(value);
+    if (!ini_.IsOpen()) return std::nullopt;
+    // Two different defaults tell a stored value from a missing one.
+    const int32_t a = ini_.ReadInteger("", name, 0);
+    if (a != 0) return a;
+    if (ini_.ReadInteger("", name, 1) == 1) return std::nullopt;
+    return 0;
   }
 
  private:
-  HKEY key_ = nullptr;
+  TQuickRegIniFile ini_;
 };
 
 }  // namespace

@@ -210,6 +210,11 @@ void DrawText(TTextSurface& s, TQuickFont& f, const char16_t* text, int rect[4],
 // The system's font folder ("<Windows>\Fonts\") and font registry (local machine).
 [[nodiscard]] std::string SystemFontFolderFromSystem();
 [[nodiscard]] TFontArray SystemFontTableFromSystem();
+// The font unit with the system's folders and font registry, the shared-libraries folder,
+// and GlyphCache_x64.dll through the shared-library loader (the linked-in code when it is
+// missing).
+void FontUnitStartUpFromSystem();
+void FontUnitShutDownFromSystem();
 #endif
 
 }  // namespace vb

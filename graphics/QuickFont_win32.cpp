@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include "graphics/QuickFont.h"
+#include "plugin/SharedPaths.h"
 
 namespace vb {
 
@@ -32,6 +33,38 @@ TFontArray SystemFontTableFromSystem() {
   }
   RegCloseKey(key);
   return BuildSystemFontTable(values);
+}
+
+namespace {
+HMODULE gGlyphCache = nullptr;
+}
+
+void FontUnitStartUpFromSystem() {
+  TFontUnitConfig c;
+  c.SystemFontFolder = SystemFontFolderFromSystem();
+  c.SharedLibFolder = SharedLibrariesFolder();
+  if (!c.SharedLibFolder.empty() && c.SharedLibFolder.back() != '\\') c.SharedLibFolder += '\\';
+  c.SystemFonts = SystemFontTableFromSystem();
+  // The library when it is installed; otherwise the same code linked in, so that a lone
+  // plug-in still draws its text.
+  c.Library = BuiltInFontCache();
+  if (!gGlyphCache) gGlyphCache = static_cast<HMODULE>(LoadSharedLibrary("GlyphCache.dll", true, ""));
+  if (gGlyphCache) {
+    auto find = [](const char* n) { return reinterpret_cast<void*>(GetProcAddress(gGlyphCache, n)); };
+    TFontCacheEntries lib;
+    lib.AcquireFont = reinterpret_cast<void* (*)(const char*, const void*)>(find("FontCache_AcquireFont"));
+    lib.CleanUp = reinterpret_cast<void (*)()>(find("FontCache_CleanUp"));
+    lib.GetStats = reinterpret_cast<void (*)(void*)>(find("FontCache_GetStats"));
+    if (lib.AcquireFont) c.Library = lib;
+  }
+  FontUnitStartUp(c);
+}
+
+void FontUnitShutDownFromSystem() {
+  // Presets release their font objects before the code behind them goes away.
+  FontUnitShutDown();
+  if (gGlyphCache) FreeLibrary(gGlyphCache);
+  gGlyphCache = nullptr;
 }
 
 }  // namespace vb

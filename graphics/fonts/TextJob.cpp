@@ -157,9 +157,10 @@ void Blit(const TTextJob& job, const GlyphBitmap& b, int x, int y, uint32_t src,
   const int x1 = std::min(job.width, x + b.left + b.width), y1 = std::min(job.height, y + b.top + b.height);
   for (int py = y0; py < y1; ++py) {
     auto* row = reinterpret_cast<uint32_t*>(job.target + static_cast<ptrdiff_t>(py) * job.stride);
-    const uint8_t* cov = b.cov.data() + static_cast<size_t>(py - y - b.top) * b.width - (x + b.left);
+    const uint8_t* cov = b.cov.data() + static_cast<size_t>(py - y - b.top) * b.width;
+    const int gx = x + b.left;  // the bitmap's first column on the target
     for (int px = x0; px < x1; ++px) {
-      const uint32_t c = cov[px];
+      const uint32_t c = cov[px - gx];
       if (!c) continue;
       const uint32_t k = (c * k256 + 128) >> 8;  // 0..255
       const uint32_t s = k >= 255 ? src : ScalePx(src, k);

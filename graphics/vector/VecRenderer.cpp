@@ -254,24 +254,42 @@ void TVecRenderer::EdgeBand(const Path& path, const Paint& p) {
   const double tol = Tolerance();
   const auto lines = path.Flatten(tol);
   const auto fill = ToDevice(lines, m_);
-  // Coverage masks over the clip box, one per offset shape.
-  const int w = clip_.x2 - clip_.x1, h = clip_.y2 - clip_.y1;
+  // Coverage masks over the part of the clip box the band can reach: the path's bounds
+  // grown by the larger offset (in pixels), one mask per offset shape.
+  double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
+  for (const auto& c : fill)
+    for (const Point& q : c) {
+      if (!std::isfinite(q.x) || !std::isfinite(q.y)) continue;
+      minX = std::min(minX, q.x), maxX = std::max(maxX, q.x), minY = std::min(minY, q.y),
+      maxY = std::max(maxY, q.y);
+    }
+  if (!(maxX >= minX)) return;
+  const double reach = std::max(std::fabs(bandA_), std::fabs(bandA_ - bandB_)) *
+                           (std::hypot(m_.a, m_.b) + std::hypot(m_.c, m_.d)) +
+                       2;
+  ClipBox area;
+  area.x1 = static_cast<int>(std::clamp(std::floor(minX - reach), double(clip_.x1), double(clip_.x2)));
+  area.y1 = static_cast<int>(std::clamp(std::floor(minY - reach), double(clip_.y1), double(clip_.y2)));
+  area.x2 = static_cast<int>(std::clamp(std::ceil(maxX + reach), double(clip_.x1), double(clip_.x2)));
+  area.y2 = static_cast<int>(std::clamp(std::ceil(maxY + reach), double(clip_.y1), double(clip_.y2)));
+  if (area.Empty()) return;
+  const int w = area.x2 - area.x1, h = area.y2 - area.y1;
   auto grown = [&](double o) {
     std::vector<float> mask(static_cast<size_t>(w) * h, 0.0f);
     Rasterizer r;
-    r.Reset(clip_);
+    r.Reset(area);
     for (const auto& c : fill) r.AddContour(c);
     r.Sweep(rule_, [&](int y, int x0, int n, const float* cov) {
-      std::copy(cov, cov + n, mask.begin() + static_cast<size_t>(y - clip_.y1) * w + (x0 - clip_.x1));
+      std::copy(cov, cov + n, mask.begin() + static_cast<size_t>(y - area.y1) * w + (x0 - area.x1));
     });
     if (std::fabs(o) > 1e-9) {
       StrokeStyle st{2 * std::fabs(o), LineCap::Round, LineJoin::Round, 4};
       auto cs = Stroke(lines, st, tol);
       ToDeviceInPlace(cs, m_);
-      r.Reset(clip_);
+      r.Reset(area);
       for (const auto& c : cs) r.AddContour(c);
       r.Sweep(FillRule::NonZero, [&](int y, int x0, int n, const float* cov) {
-        float* m = mask.data() + static_cast<size_t>(y - clip_.y1) * w + (x0 - clip_.x1);
+        float* m = mask.data() + static_cast<size_t>(y - area.y1) * w + (x0 - area.x1);
         for (int i = 0; i < n; ++i) m[i] = o > 0 ? std::max(m[i], cov[i]) : std::max(0.0f, m[i] - cov[i]);
       });
     }
@@ -285,7 +303,7 @@ void TVecRenderer::EdgeBand(const Path& path, const Paint& p) {
   uint32_t lut[256];
   MakeLut(p, lut);
   for (int y = 0; y < h; ++y)
-    BlendRow(clip_.y1 + y, clip_.x1, w, band.data() + static_cast<size_t>(y) * w, p, lut);
+    BlendRow(area.y1 + y, area.x1, w, band.data() + static_cast<size_t>(y) * w, p, lut);
 }
 
 void TVecRenderer::Render(int mode) {

@@ -208,18 +208,22 @@ TEST(DispMetricsWin32, ReadsTheSharedSettings) {
             ERROR_SUCCESS);
   const DWORD ppi = 120, flags = 0;
   RegSetValueExA(key, "Main PPI", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&ppi), sizeof ppi);
-  RegSetValueExA(key, "Smoothing factor", 0, REG_SZ, reinterpret_cast<const BYTE*>("77"), 3);  // not a DWORD
+  RegSetValueExA(key, "Smoothing factor", 0, REG_SZ, reinterpret_cast<const BYTE*>("77"),
+                 3);  // a number as text
+  RegSetValueExA(key, "Menu transparency", 0, REG_SZ, reinterpret_cast<const BYTE*>("abc"), 4);  // unreadable
   RegSetValueExA(key, "PPI flags", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&flags), sizeof flags);
   DispMetricsShutDown();
   DispMetricsStartUpFromSystem();
   TDisplaySettings& s = *DisplaySettings();
   const int c = DesktopHeightFromSystem() * 96 / 512;
   EXPECT_EQ(s.MainMetrics.PPI(), c >= 120 ? 120 : s.MainMetrics.PPI());
-  EXPECT_EQ(s.Smoothing, 128);
+  EXPECT_EQ(s.Smoothing, 77);
+  EXPECT_EQ(s.MenuTransparency, 1);
   EXPECT_EQ(s.PPIFlags, 0);
   DispMetricsShutDown();
   RegDeleteValueA(key, "Main PPI");
   RegDeleteValueA(key, "Smoothing factor");
+  RegDeleteValueA(key, "Menu transparency");
   RegDeleteValueA(key, "PPI flags");
   RegCloseKey(key);
 }

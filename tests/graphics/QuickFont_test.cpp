@@ -1,5 +1,7 @@
 #include "graphics/QuickFont.h"
 
+#include "graphics/QuickFontDIB.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -260,6 +262,35 @@ TEST_F(FontUnitFixture, MeasuringRowHeightAndDrawing) {
   EXPECT_EQ(ir[2], static_cast<int>(std::nearbyint(5 + w)));
 }
 
+TEST_F(FontUnitFixture, SurfaceTextFollowsClipAndOrigin) {
+  TQuickFont f;
+  TDIB d(100, 40, 32);
+  std::fill(d.PixelBase(), d.PixelBase() + 40 * d.Stride(), 0);
+  d.MoveOrigin(20, 10);
+  d.SetClipRect({0, 0, 60, 25});
+  TRect r{0, 0, 60, 25};
+  DrawText(d, f, u"Hello", r, 0x200000, 0xFF000000, 256);  // draw and take the ink box
+  // Ink where measured, inside the clip, shifted by the origin.
+  int l = 1000, t = 1000, rr = -1, b = -1;
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 100; ++x)
+      if (reinterpret_cast<uint32_t*>(d.PixelBase() + y * d.Stride())[x])
+        l = std::min(l, x), t = std::min(t, y), rr = std::max(rr, x + 1), b = std::max(b, y + 1);
+  EXPECT_EQ(l, r.Left + 20);
+  EXPECT_EQ(t, r.Top + 10);
+  EXPECT_EQ(rr, r.Right + 20);
+  EXPECT_EQ(b, r.Bottom + 10);
+  EXPECT_GE(l, 20);
+  EXPECT_LE(b, 35);
+  // A 24-bit surface is measured but not drawn on.
+  TDIB g(50, 20, 24);
+  const std::vector<uint8_t> before(g.PixelBase(), g.PixelBase() + 20 * g.Stride());
+  double m[4] = {0, 0, 50, 20};
+  DrawTextF(g, f, u"Hi", m, 0x100000, 0xFF000000, 256);
+  EXPECT_GT(m[2], 5);
+  EXPECT_EQ(std::vector<uint8_t>(g.PixelBase(), g.PixelBase() + 20 * g.Stride()), before);
+}
+
 TEST_F(FontUnitFixture, WithoutTheLibraryNothingHappens) {
   Start({});
   TQuickFont f;
@@ -299,6 +330,19 @@ TEST(QuickFontWin32, ArialFromTheFontRegistry) {
   f.MeasureF(u"Hello", w, h, 0);
   EXPECT_NEAR(w, 16.0 * (1479 + 1139 + 455 + 455 + 1139) / 2048, 1e-6);
   FontUnitShutDown();
+}
+
+TEST(QuickFontWin32, StartUpFromTheSystem) {
+  FontUnitShutDown();
+  FontUnitStartUpFromSystem();
+  ASSERT_NE(FindPreset("P_Normal"), nullptr);
+  ASSERT_GE(FontFolders().size(), 2u);
+  EXPECT_NE(FontFolders()[1].find("Artwork\\Fonts\\"), std::string::npos);
+  TQuickFont f;
+  f.SetName("Arial");
+  EXPECT_GT(f.LineHeight(), 17);
+  FontUnitShutDownFromSystem();
+  EXPECT_EQ(FindPreset("P_Normal"), nullptr);
 }
 #endif
 

@@ -342,6 +342,23 @@ TEST_F(Fixture, EdgeBandsAndRings) {
   EXPECT_NEAR(c.AlphaSum(), 8 * 8, 0.05);
   EXPECT_EQ(c.Alpha(4, 4), 255);
   EXPECT_EQ(c.Alpha(3, 8), 0);
+  // Offsets are in user units: scaled three times horizontally, (2, 1) lies 3..6 pixels
+  // left and right of the outline and 1..2 above and below.
+  c = Canvas(16, 16);
+  r.Attach(c.Pixels(), c.w, c.h, c.Stride());
+  r.Translate(-8, -8);
+  r.Scale(3, 1);
+  r.Translate(8, 8);
+  r.NewPath();
+  Poly({{7, 6}, {9, 6}, {9, 10}, {7, 10}});  // device (5, 6) .. (11, 10)
+  r.EdgeBand(2, 1);
+  r.Render(1);
+  EXPECT_EQ(c.Alpha(0, 8), 255);  // 5 px left of x = 5
+  EXPECT_EQ(c.Alpha(3, 8), 0);
+  EXPECT_EQ(c.Alpha(15, 8), 255);
+  EXPECT_EQ(c.Alpha(8, 4), 255);
+  EXPECT_EQ(c.Alpha(8, 5), 0);
+  r.ResetTransform();
   // The surface's ring helper: line paint between radius − 0.707 and radius + width,
   // the fill inside the radius on top.
   c = Canvas(16, 16);
