@@ -57,6 +57,7 @@ bool TTrueTypeFont::Load(std::vector<uint8_t> data) {
   head_ = hhea_ = maxp_ = hmtx_ = loca_ = glyf_ = kern_ = os2_ = {};
   cmapSub_ = cmapLen_ = 0;
   cmapFormat_ = 0;
+  cmapSymbol_ = false;
   kernPairs_ = kernPairsOff_ = 0;
   if (d_.size() > 0xFFFFFFF0u) return Fail("font file too large");
   uint32_t base = 0;
@@ -168,12 +169,22 @@ bool TTrueTypeFont::ParseCmap(Range cmap) {
     cmapSub_ = off;
     cmapLen_ = len;
     cmapFormat_ = fmt;
+    cmapSymbol_ = pid == 3 && eid == 0;
   }
   return best > 0;
 }
 
 uint32_t TTrueTypeFont::GlyphIndex(uint32_t c) const {
   if (!valid_) return 0;
+  // Symbol fonts keep their characters at U+F000 + code; single bytes are found there.
+  if (cmapSymbol_ && c < 0x100) {
+    const uint32_t g = Lookup(0xF000 + c);
+    if (g) return g;
+  }
+  return Lookup(c);
+}
+
+uint32_t TTrueTypeFont::Lookup(uint32_t c) const {
   const Range sub{cmapSub_, cmapLen_};
   uint32_t g = 0;
   if (cmapFormat_ == 12) {
