@@ -36,8 +36,43 @@ bool TTrueTypeFont::Fail(const char* why) {
   return false;
 }
 
+namespace {
+// The 8-bit path as the system takes it; on Windows a name that is not in the system's
+// code page but is valid UTF-8 is tried as UTF-8 too.
+FILE* OpenRead(const std::string& path) {
+  FILE* f = std::fopen(path.c_str(), "rb");
+#if defined(_WIN32)
+  if (!f) {
+    std::wstring w;
+    for (size_t i = 0; i < path.size();) {
+      const auto c = static_cast<unsigned char>(path[i]);
+      uint32_t cp = c;
+      size_t n = 1;
+      if (c >= 0xF0 && i + 3 < path.size())
+        cp =
+            (c & 7u) << 18 | (path[i + 1] & 0x3Fu) << 12 | (path[i + 2] & 0x3Fu) << 6 | (path[i + 3] & 0x3Fu),
+        n = 4;
+      else if (c >= 0xE0 && i + 2 < path.size())
+        cp = (c & 0xFu) << 12 | (path[i + 1] & 0x3Fu) << 6 | (path[i + 2] & 0x3Fu), n = 3;
+      else if (c >= 0xC0 && i + 1 < path.size())
+        cp = (c & 0x1Fu) << 6 | (path[i + 1] & 0x3Fu), n = 2;
+      i += n;
+      if (cp >= 0x10000) {
+        w.push_back(static_cast<wchar_t>(0xD800 + ((cp - 0x10000) >> 10)));
+        w.push_back(static_cast<wchar_t>(0xDC00 + ((cp - 0x10000) & 0x3FF)));
+      } else {
+        w.push_back(static_cast<wchar_t>(cp));
+      }
+    }
+    f = _wfopen(w.c_str(), L"rb");
+  }
+#endif
+  return f;
+}
+}  // namespace
+
 bool TTrueTypeFont::LoadFile(const std::string& path) {
-  std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
+  std::unique_ptr<FILE, int (*)(FILE*)> f(OpenRead(path), &std::fclose);
   if (!f) return Fail("cannot open the font file");
   std::vector<uint8_t> data;
   uint8_t buf[65536];

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -349,6 +350,20 @@ TEST(TrueType, CollectionsAndSymbolFonts) {
   EXPECT_FALSE(c.Load({}));
   EXPECT_EQ(c.GlyphIndex('a'), 0u);
 }
+
+#if defined(_WIN32)
+// A font file whose name is not plain ASCII, given as UTF-8.
+TEST(TrueType, Utf8FileNames) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "vb_font_names";
+  std::filesystem::create_directories(dir);
+  const std::filesystem::path file = dir / std::filesystem::path(u8"Schrift-\u00e9\u4e00.ttf");
+  std::filesystem::copy_file(kSans, file, std::filesystem::copy_options::overwrite_existing);
+  const std::u8string u8 = file.u8string();
+  TTrueTypeFont f;
+  EXPECT_TRUE(f.LoadFile(std::string(u8.begin(), u8.end()))) << f.Error();
+  std::filesystem::remove_all(dir);
+}
+#endif
 
 TEST(TextJob, DamagedFilesNeverCrash) {
   // Every prefix of a real font, and single-byte changes, loaded and drawn.
