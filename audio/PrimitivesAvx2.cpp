@@ -1,6 +1,7 @@
 // The AVX2 set: the shared vector kernels at 32 bytes (compiled for AVX2, and
 // reached only through the table when the processor and system support it).
-// The box filter and the resampler keep their SSE2 kernels.
+// The channel-converting copies use the byte shuffle AVX2 processors have;
+// the box filter and the resampler keep their SSE2 kernels.
 
 #include <immintrin.h>
 
@@ -67,6 +68,71 @@ inline VI AlphaBroadcast16(VI p) { return _mm256_shufflehi_epi16(_mm256_shufflel
 
 #include "audio/PrimitivesSimd.inc"
 
+namespace {
+
+// Channel-converting copies, four pixels per step with byte shuffles; rows
+// end in plain loops so nothing outside the ROI is read or written.
+IppStatus Copy3To4(const Ipp8u* src, int ss, Ipp8u* dst, int ds, IppiSize roi) {
+  if (!src || !dst || BadRoi(roi)) return ref::ippiCopy_8u_C3AC4R(src, ss, dst, ds, roi);
+  const __m128i shuf = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+  const __m128i alpha = _mm_set1_epi32(int32_t(0xFF000000u));
+  for (int y = 0; y < roi.height; ++y) {
+    const uint8_t* s = src + intptr_t(y) * ss;
+    uint8_t* d = dst + intptr_t(y) * ds;
+    int x = 0;
+    for (; x * 3 + 16 <= roi.width * 3; x += 4) {
+      const __m128i v = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x * 3)), shuf);
+      const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x * 4));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x * 4), _mm_or_si128(v, _mm_and_si128(old, alpha)));
+    }
+    for (; x < roi.width; ++x)
+      for (int c = 0; c < 3; ++c) d[x * 4 + c] = s[x * 3 + c];
+  }
+  return ippStsNoErr;
+}
+
+IppStatus Copy4To3(const Ipp8u* src, int ss, Ipp8u* dst, int ds, IppiSize roi) {
+  if (!src || !dst || BadRoi(roi)) return ref::ippiCopy_8u_AC4C3R(src, ss, dst, ds, roi);
+  const __m128i shuf = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+  for (int y = 0; y < roi.height; ++y) {
+    const uint8_t* s = src + intptr_t(y) * ss;
+    uint8_t* d = dst + intptr_t(y) * ds;
+    int x = 0;
+    for (; x + 4 <= roi.width; x += 4) {
+      const __m128i v = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x * 4)), shuf);
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(d + x * 3), v);
+      const int32_t tail = _mm_cvtsi128_si32(_mm_srli_si128(v, 8));
+      std::memcpy(d + x * 3 + 8, &tail, 4);
+    }
+    for (; x < roi.width; ++x)
+      for (int c = 0; c < 3; ++c) d[x * 3 + c] = s[x * 4 + c];
+  }
+  return ippStsNoErr;
+}
+
+IppStatus Copy1To4(const Ipp8u* src, int ss, Ipp8u* dst, int ds, IppiSize roi) {
+  if (!src || !dst || BadRoi(roi)) return ref::ippiCopy_8u_C1C4R(src, ss, dst, ds, roi);
+  const __m128i shuf = _mm_setr_epi8(0, -1, -1, -1, 1, -1, -1, -1, 2, -1, -1, -1, 3, -1, -1, -1);
+  const __m128i keep = _mm_set1_epi32(int32_t(0xFFFFFF00u));
+  for (int y = 0; y < roi.height; ++y) {
+    const uint8_t* s = src + intptr_t(y) * ss;
+    uint8_t* d = dst + intptr_t(y) * ds;  // at the receiving channel of the first pixel
+    int x = 0;
+    // 16 bytes from the channel reach into the next pixel: it must be in the ROI.
+    for (; x + 5 <= roi.width; x += 4) {
+      int32_t four;
+      std::memcpy(&four, s + x, 4);
+      const __m128i v = _mm_shuffle_epi8(_mm_cvtsi32_si128(four), shuf);
+      const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x * 4));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x * 4), _mm_or_si128(v, _mm_and_si128(old, keep)));
+    }
+    for (; x < roi.width; ++x) d[x * 4] = s[x];
+  }
+  return ippStsNoErr;
+}
+
+}  // namespace
+
 }  // namespace avx2
 
 const TPrimitiveTable* Avx2Primitives() noexcept {
@@ -84,6 +150,9 @@ const TPrimitiveTable* Avx2Primitives() noexcept {
     s.ippiSet_8u_C3R = avx2::ippiSet_8u_C3R;
     s.ippiCopy_8u_C3R = avx2::ippiCopy_8u_C3R;
     s.ippiCopy_8u_C4R = avx2::ippiCopy_8u_C4R;
+    s.ippiCopy_8u_C3AC4R = avx2::Copy3To4;
+    s.ippiCopy_8u_AC4C3R = avx2::Copy4To3;
+    s.ippiCopy_8u_C1C4R = avx2::Copy1To4;
     s.ippiCopyManaged_8u_C1R = avx2::ippiCopyManaged_8u_C1R;
     s.ippiAddC_8u_C3IRSfs = avx2::ippiAddC_8u_C3IRSfs;
     s.ippiAddC_8u_C4IRSfs = avx2::ippiAddC_8u_C4IRSfs;

@@ -73,7 +73,9 @@ uint8_t ScaleSat8(int64_t x, int sf) noexcept {
 namespace vb::prim::ref {
 namespace {
 
-bool BadRoi(IppiSize r) { return r.width < 1 || r.height < 1; }
+// Rows of up to 2^28 pixels keep every byte count of a row (four channels,
+// plus borders and masks) inside 32 bits.
+bool BadRoi(IppiSize r) { return r.width < 1 || r.height < 1 || r.width > (1 << 28); }
 
 template <class T>
 IppStatus Fill(T val, T* dst, int len) {
@@ -134,7 +136,10 @@ template <int C>
 IppStatus FilterBox(Ipp8u* img, int step, IppiSize roi, IppiSize mask, IppiPoint anchor) {
   if (!img) return ippStsNullPtrErr;
   if (BadRoi(roi)) return ippStsSizeErr;
-  if (mask.width < 1 || mask.height < 1) return ippStsMaskSizeErr;
+  // Sums of up to 2^23 pixels fit 32 bits.
+  if (mask.width < 1 || mask.height < 1 || int64_t{mask.width} * mask.height > (1 << 23) ||
+      mask.width > (1 << 27))
+    return ippStsMaskSizeErr;
   if (anchor.x < 0 || anchor.x >= mask.width || anchor.y < 0 || anchor.y >= mask.height)
     return ippStsAnchorErr;
   const int n = mask.width * mask.height;
@@ -186,8 +191,8 @@ template <int C>
 IppStatus CopyBorder(const Ipp8u* src, int srcStep, IppiSize srcRoi, Ipp8u* dst, int dstStep, IppiSize dstRoi,
                      int top, int left, const Ipp8u* value) {
   if (!src || !dst) return ippStsNullPtrErr;
-  if (BadRoi(srcRoi) || BadRoi(dstRoi) || top < 0 || left < 0 || dstRoi.width < srcRoi.width + left ||
-      dstRoi.height < srcRoi.height + top)
+  if (BadRoi(srcRoi) || BadRoi(dstRoi) || top < 0 || left < 0 ||
+      int64_t{srcRoi.width} + left > dstRoi.width || int64_t{srcRoi.height} + top > dstRoi.height)
     return ippStsSizeErr;
   for (int y = 0; y < dstRoi.height; ++y) {
     Ipp8u* d = dst + static_cast<intptr_t>(y) * dstStep;

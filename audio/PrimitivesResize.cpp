@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <new>
 #include <vector>
 
@@ -52,7 +53,7 @@ struct TAxis {
   int srcMin = 0, srcMax = -1;  // source indices used
 };
 
-int Taps(int kind, double factor) {
+int Taps(int kind, double factor, int srcLen) {
   switch (kind) {
     case IPPI_INTER_NN:
       return 1;
@@ -61,7 +62,8 @@ int Taps(int kind, double factor) {
     case IPPI_INTER_LANCZOS:
       return 6;
     case IPPI_INTER_SUPER:
-      return static_cast<int>(std::ceil(1.0 / factor)) + 2;
+      // A box wider than the source covers it all (the parts outside go to its edges).
+      return static_cast<int>(std::min(std::ceil(1.0 / factor) + 2, double(srcLen)));
     default:
       return 4;  // the cubic family
   }
@@ -86,7 +88,7 @@ double Kernel(int kind, double x) {
 bool PlanAxis(TAxis& a, int kind, bool edge, int srcStart, int srcLen, int dstStart, int dstLen, double f,
               double shift) {
   const int srcEnd = srcStart + srcLen;
-  a.taps = Taps(kind, f);
+  a.taps = Taps(kind, f, srcLen);
   std::vector<double> w(a.taps);
   std::vector<int> idx(a.taps);
   for (int i = dstStart; i < dstStart + dstLen; ++i) {
@@ -104,16 +106,24 @@ bool PlanAxis(TAxis& a, int kind, bool edge, int srcStart, int srcLen, int dstSt
     }
     if (a.count == 0) a.dstFirst = i;
     if (i != a.dstFirst + a.count) return false;  // the written span is contiguous by construction
-    const double u = centre - 0.5;                // in source pixel-centre coordinates
+    // Far outside the source every tap repeats the edge: a centre held within
+    // a few pixels of it gives the same weights and keeps the indices small.
+    const double c = std::clamp(centre, double(srcStart) - 4, double(srcEnd) + 4);
+    const double u = c - 0.5;  // in source pixel-centre coordinates
     int first;
     if (kind == IPPI_INTER_NN) {
-      first = static_cast<int>(std::floor(centre));
+      first = static_cast<int>(std::floor(c));
       w[0] = 1;
     } else if (kind == IPPI_INTER_SUPER) {
-      first = static_cast<int>(std::floor(lo));
+      // Area weights of the source pixels under [lo, hi); what lies beyond the
+      // source counts for its edge pixels.
+      first = static_cast<int>(std::max(std::floor(lo), double(srcStart)));
+      first = std::min(first, srcEnd - 1);
       for (int k = 0; k < a.taps; ++k) {
         const double p0 = first + k, p1 = p0 + 1;
-        w[k] = std::max(0.0, std::min(hi, p1) - std::max(lo, p0));
+        w[k] = first + k < srcEnd ? std::max(0.0, std::min(hi, p1) - std::max(lo, p0)) : 0.0;
+        if (first + k == srcStart) w[k] += std::max(0.0, std::min(hi, double(srcStart)) - lo);
+        if (first + k == srcEnd - 1) w[k] += std::max(0.0, hi - std::max(lo, double(srcEnd)));
       }
     } else {
       const int r = a.taps / 2;
@@ -201,17 +211,20 @@ IppStatus ResizeSqrPixel(int C, const TResizeKernels& kernels, const Ipp8u* pSrc
   if (srcSize.width < 1 || srcSize.height < 1 || srcRoi.width < 1 || srcRoi.height < 1 || dstRoi.width < 1 ||
       dstRoi.height < 1)
     return ippStsSizeErr;
-  if (!(xFactor > 0) || !(yFactor > 0) || !std::isfinite(xFactor) || !std::isfinite(yFactor))
+  // Factors and shifts far beyond any image keep the geometry finite.
+  if (!(xFactor >= 1e-6 && xFactor <= 1e6) || !(yFactor >= 1e-6 && yFactor <= 1e6))
     return ippStsResizeFactorErr;
   const int kind = BaseKind(interpolation);
   if (!KnownKind(kind)) return ippStsInterpolationErr;
-  if (!std::isfinite(xShift) || !std::isfinite(yShift)) return ippStsBadArgErr;
+  if (!(std::fabs(xShift) <= 1e9) || !(std::fabs(yShift) <= 1e9)) return ippStsBadArgErr;
   // The source region is clipped to the image.
   const int sx0 = std::max(srcRoi.x, 0), sy0 = std::max(srcRoi.y, 0);
   const int sx1 = std::min(srcRoi.x + srcRoi.width, srcSize.width);
   const int sy1 = std::min(srcRoi.y + srcRoi.height, srcSize.height);
   if (sx0 >= sx1 || sy0 >= sy1) return ippStsWrongIntersectROI;
-  if (dstRoi.x < 0 || dstRoi.y < 0) return ippStsSizeErr;
+  if (dstRoi.x < 0 || dstRoi.y < 0 || int64_t{dstRoi.x} + dstRoi.width > INT32_MAX ||
+      int64_t{dstRoi.y} + dstRoi.height > INT32_MAX)
+    return ippStsSizeErr;
   const bool edge = (interpolation & (IPPI_SUBPIXEL_EDGE | IPPI_SMOOTH_EDGE)) != 0;
   try {
     TAxis ax, ay;

@@ -71,12 +71,12 @@ namespace {
 // and window sums of up to 257 pixels stay below 65536.
 template <int C>
 IppStatus FilterBox(Ipp8u* img, int step, IppiSize roi, IppiSize mask, IppiPoint anchor) {
-  const int n = mask.width * mask.height;
   if (!img || BadRoi(roi) || mask.width < 1 || mask.height < 1 || anchor.x < 0 || anchor.x >= mask.width ||
-      anchor.y < 0 || anchor.y >= mask.height || n > 257) {
+      anchor.y < 0 || anchor.y >= mask.height || int64_t{mask.width} * mask.height > 257) {
     return C == 3 ? ref::ippiFilterBox_8u_C3IR(img, step, roi, mask, anchor)
                   : ref::ippiFilterBox_8u_C4IR(img, step, roi, mask, anchor);
   }
+  const int n = mask.width * mask.height;
   const int rowLen = roi.width * C;
   const int spanLen = (roi.width + mask.width - 1) * C;
   const int spanPad = spanLen + 16;

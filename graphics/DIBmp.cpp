@@ -7,9 +7,11 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
+#include "graphics/DIBmpClip.h"
 #include "graphics/DIBmpPlatform.h"
 #include "graphics/PixelOps.h"
 
@@ -126,8 +128,11 @@ TDIBSharedImage* TDIBSharedImage::Make(int32_t w, int32_t h, int32_t bitCount, c
     bi.biSizeImage = img->ImageSize;
     if (img->Compressed) return img;
     if (img->MemoryImage) {
-      img->FHeap.reset(new uint8_t[size ? size : 1]);
-      img->Pixels = img->FHeap.get();
+      // Zeroed like the system's sections, so that nothing of earlier heap
+      // contents can show through a picture (or end up in a saved file).
+      img->FMemory.reset(static_cast<uint8_t*>(std::calloc(size ? size_t(size) : 1, 1)));
+      if (!img->FMemory) throw std::bad_alloc();
+      img->Pixels = img->FMemory.get();
     } else if (!dibsys::CreateSection(img->Header, img->Pixels, img->ImageSize, img->Handles)) {
       throw EOutOfResources("DIB cannot be made");
     }
@@ -137,6 +142,8 @@ TDIBSharedImage* TDIBSharedImage::Make(int32_t w, int32_t h, int32_t bitCount, c
   }
   return img;
 }
+
+void TDIBSharedImage::TFree::operator()(uint8_t* p) const noexcept { std::free(p); }
 
 TDIBSharedImage::~TDIBSharedImage() {
   if (Handles.DC || Handles.Bitmap) dibsys::FreeSection(Handles);
@@ -703,25 +710,20 @@ void* TDIB::GetPalette() {
 // ---------------------------------------------------------------- copying
 
 void TDIB::CopyTo(TDIB& dest, int32_t x, int32_t y, const TRect& srcRect) const {
-  if (Empty() || dest.Empty()) return;
-  TRect s = srcRect;
-  const TRect& c = dest.FClip;
-  if (x < c.Left) s.Left += c.Left - x, x = c.Left;
-  if (y < c.Top) s.Top += c.Top - y, y = c.Top;
-  if (x + s.Width() > c.Right) s.Right = s.Left + (c.Right - x);
-  if (y + s.Height() > c.Bottom) s.Bottom = s.Top + (c.Bottom - y);
-  if (s.IsEmpty()) return;
-  const int32_t w = s.Width(), h = s.Height();
-  const TDIB& src = *this;
-  const bool sameFormat = FBitCount == dest.FBitCount && (FBitCount != 16 || Layout() == dest.Layout());
+  if (Empty() || dest.Empty() || dest.Compressed()) return;
   if (FImage->Compressed) {
-    TDIB plain(*this, false);
+    TDIB plain;
     plain.SetImage(FImage);
     plain.MakeUnique(true);
     plain.MoveOrigin(FOriginX, FOriginY);
-    plain.CopyTo(dest, x, y, s);
+    plain.CopyTo(dest, x, y, srcRect);
     return;
   }
+  TRect s = srcRect;
+  if (!dibclip::ClipCopy(*this, dest, x, y, s)) return;
+  const int32_t w = s.Width(), h = s.Height();
+  const TDIB& src = *this;
+  const bool sameFormat = FBitCount == dest.FBitCount && (FBitCount != 16 || Layout() == dest.Layout());
   const uint8_t* sp = src.PixelPtr(s.Left, s.Top);
   uint8_t* dp = dest.PixelPtr(x, y);
   if (FBitCount == 32 && dest.FBitCount == 32) {

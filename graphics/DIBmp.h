@@ -76,7 +76,8 @@ struct TDIBHandles {
 
 class TDIBSharedImage {
  public:
-  // Makes an image of that format. The pixels are not cleared. Compressed images
+  // Makes an image of that format. The surface does not clear the pixels (new
+  // ones start zero, from the system or from the heap). Compressed images
   // get no pixel memory: the reader supplies the run-length bytes.
   // Throws EOutOfResources "DIB cannot be made" when the system refuses the section
   // and std::bad_alloc for sizes beyond what a 32-bit image size can hold.
@@ -118,7 +119,11 @@ class TDIBSharedImage {
   TDIBSharedImage() = default;
   ~TDIBSharedImage();
   int32_t FRefCount = 0;
-  std::unique_ptr<uint8_t[]> FHeap;  // memory images and compressed data
+  struct TFree {
+    void operator()(uint8_t* p) const noexcept;
+  };
+  std::unique_ptr<uint8_t[]> FHeap;         // compressed data
+  std::unique_ptr<uint8_t, TFree> FMemory;  // pixels of a memory image, zeroed as a section's are
 };
 
 // The vector renderer attaches here (created on first use, owned by the surface).

@@ -9,6 +9,7 @@
 
 #include "audio/SoundProcs.h"
 #include "graphics/DIBmp.h"
+#include "graphics/DIBmpClip.h"
 #include "graphics/DIBmpPlatform.h"
 #include "graphics/PixelOps.h"
 
@@ -34,22 +35,8 @@ inline uint8_t Byte(uint32_t c, int i) { return uint8_t(c >> (8 * i)); }
 
 const int32_t (&GammaTable)[4][257] = gGamma.T;
 
-namespace {
-
-// The clip rectangle restricted to the pixels that exist: a clip set beyond the
-// surface must never let a primitive write outside its memory.
-TRect DrawArea(const TDIB& d) {
-  const TRect bounds{-d.OriginX(), -d.OriginY(), d.Width() - d.OriginX(), d.Height() - d.OriginY()};
-  return d.GetClipRect().Intersect(bounds);
-}
-
-bool ClipTo(const TDIB& d, TRect& r) {
-  if (d.Empty() || !d.PixelBase()) return false;
-  r = r.Intersect(DrawArea(d));
-  return !r.IsEmpty();
-}
-
-}  // namespace
+using dibclip::ClipTo;
+using dibclip::DrawArea;
 
 // ---------------------------------------------------------------- fills
 
@@ -487,21 +474,8 @@ void TDIB::BoxBlur(const TRect& rect, TPoint mask, TPoint anchor) {
 
 namespace {
 
-// Clipping of a copy onto dest (as CopyTo does): moves x, y and src together.
 bool ClipCopy(const TDIB& src, const TDIB& dest, int32_t& x, int32_t& y, TRect& s) {
-  if (src.Empty() || dest.Empty() || src.Compressed() || dest.Compressed()) return false;
-  const TRect c = DrawArea(dest);
-  if (x < c.Left) s.Left += c.Left - x, x = c.Left;
-  if (y < c.Top) s.Top += c.Top - y, y = c.Top;
-  if (x + s.Width() > c.Right) s.Right = s.Left + (c.Right - x);
-  if (y + s.Height() > c.Bottom) s.Bottom = s.Top + (c.Bottom - y);
-  // The source rectangle must lie inside the source's pixels.
-  const TRect sb{-src.OriginX(), -src.OriginY(), src.Width() - src.OriginX(), src.Height() - src.OriginY()};
-  if (s.Left < sb.Left) x += sb.Left - s.Left, s.Left = sb.Left;
-  if (s.Top < sb.Top) y += sb.Top - s.Top, s.Top = sb.Top;
-  s.Right = std::min(s.Right, sb.Right);
-  s.Bottom = std::min(s.Bottom, sb.Bottom);
-  return !s.IsEmpty();
+  return !src.Compressed() && !dest.Compressed() && dibclip::ClipCopy(src, dest, x, y, s);
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 namespace vb::dibsys {
 
 bool CreateSection(const uint8_t*, uint8_t*& pixels, uint32_t imageSize, TDIBHandles& h) {
-  pixels = new (std::nothrow) uint8_t[imageSize ? imageSize : 1];
+  pixels = new (std::nothrow) uint8_t[imageSize ? imageSize : 1]();  // zeroed, as the system's sections are
   h.Bitmap = pixels;
   return pixels != nullptr;
 }

@@ -59,12 +59,12 @@ TParsedArgs ParseArgs(const std::vector<std::string>& args, const std::vector<TO
       inlineValue = name.substr(eq + 1);
       name.resize(eq);
     }
-    const TOptionSpec* spec = nullptr;
+    const TOptionSpec* option = nullptr;
     for (const auto& s : specs)
-      if (s.Name == name) spec = &s;
-    if (!spec) throw EUsageError("unknown option --" + name);
-    if (!spec->Repeatable && out.Has(name)) throw EUsageError("--" + name + " given twice");
-    if (!spec->TakesValue) {
+      if (s.Name == name) option = &s;
+    if (!option) throw EUsageError("unknown option --" + name);
+    if (!option->Repeatable && out.Has(name)) throw EUsageError("--" + name + " given twice");
+    if (!option->TakesValue) {
       if (inlineValue) throw EUsageError("--" + name + " takes no value");
       out.Add(name, "");
       continue;

@@ -76,6 +76,26 @@ void BM_Copy_8u_C4R(benchmark::State& st) {
 }
 BENCHMARK(BM_Copy_8u_C4R)->DenseRange(0, 2);
 
+void BM_Copy_8u_AC4C3R(benchmark::State& st) {
+  Run(
+      st,
+      [](const TPrimitiveTable& t, TImages& m) {
+        t.ippiCopy_8u_AC4C3R(m.a.data(), kStep, m.b.data(), kStep, kRoi);
+      },
+      kPixels);
+}
+BENCHMARK(BM_Copy_8u_AC4C3R)->DenseRange(0, 2);
+
+void BM_Copy_8u_C3AC4R(benchmark::State& st) {
+  Run(
+      st,
+      [](const TPrimitiveTable& t, TImages& m) {
+        t.ippiCopy_8u_C3AC4R(m.a.data(), kStep, m.b.data(), kStep, IppiSize{kW / 4 * 3, kH});
+      },
+      kPixels * 3 / 4);
+}
+BENCHMARK(BM_Copy_8u_C3AC4R)->DenseRange(0, 2);
+
 void BM_Set_32s(benchmark::State& st) {
   Run(
       st,

@@ -492,6 +492,9 @@ TEST_P(Prim, BoxFilterAveragesAroundTheAnchorInPlace) {
     EXPECT_EQ(fn(img.Data(), img.step, c.roi, IppiSize{0, 3}, IppiPoint{0, 0}), ippStsMaskSizeErr);
     EXPECT_EQ(fn(img.Data(), img.step, IppiSize{0, 1}, c.mask, c.anchor), ippStsSizeErr);
     EXPECT_EQ(fn(nullptr, img.step, c.roi, c.mask, c.anchor), ippStsNullPtrErr);
+    EXPECT_EQ(fn(img.Data(), img.step, c.roi, IppiSize{1 << 16, 1 << 16}, IppiPoint{0, 0}),
+              ippStsMaskSizeErr);
+    EXPECT_EQ(fn(img.Data(), img.step, IppiSize{(1 << 28) + 1, 1}, c.mask, c.anchor), ippStsSizeErr);
     EXPECT_EQ(img.mem, want);
   }
 }
@@ -706,6 +709,47 @@ TEST_P(Prim, ResizeRejectsBadArguments) {
   EXPECT_GT(size, 0);
 }
 
+TEST_P(Prim, ResizeWithExtremeGeometryStaysInsideTheDestinationRoi) {
+  // A 9x7 source into the middle of a 40x30 destination whose ROI is [5, 35) x [4, 26).
+  TImage src(9 * 4 + 3, 7, 61);
+  const IppiRect droi{5, 4, 30, 22};
+  struct Case {
+    double f, shift;
+  };
+  const Case cases[] = {{1e-6, 0},    {1e-3, 17},  {0.01, -3}, {3.7, -12.3},
+                        {1e3, -4000}, {1e6, -1e6}, {0.5, 1e8}, {2, -1e9}};
+  for (int interp :
+       {int(IPPI_INTER_NN), int(IPPI_INTER_LINEAR), int(IPPI_INTER_SUPER), int(IPPI_INTER_LANCZOS),
+        IPPI_INTER_SUPER | IPPI_SUBPIXEL_EDGE, IPPI_INTER_CUBIC | IPPI_SUBPIXEL_EDGE})
+    for (const Case& c : cases) {
+      TImage dst(40 * 4, 30, 62);
+      const std::vector<uint8_t> before = dst.mem;
+      const IppStatus st = TResize{P(), 4}.Run(src.Data(), {9, 7}, src.step, {1, 1, 7, 5}, dst.Data(),
+                                               dst.step, droi, c.f, c.f, c.shift, c.shift, interp);
+      EXPECT_TRUE(st == ippStsNoErr || st == ippStsWrongIntersectROI) << st;
+      for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40 * 4; ++x) {
+          const bool inRoi =
+              y >= droi.y && y < droi.y + droi.height && x >= droi.x * 4 && x < (droi.x + droi.width) * 4;
+          const size_t at = dst.offset + y * dst.step + x;
+          if (!inRoi) {
+            ASSERT_EQ(dst.mem[at], before[at]) << "wrote outside the ROI at " << x / 4 << "," << y;
+          }
+        }
+      if (st == ippStsWrongIntersectROI) {
+        EXPECT_EQ(dst.mem, before);
+      }
+    }
+  const TResize r{P(), 1};
+  uint8_t s1[4] = {}, d1[4] = {};
+  EXPECT_EQ(r.Run(s1, {2, 2}, 2, {0, 0, 2, 2}, d1, 2, {0, 0, 2, 2}, 1e-7, 1, 0, 0, IPPI_INTER_NN),
+            ippStsResizeFactorErr);
+  EXPECT_EQ(r.Run(s1, {2, 2}, 2, {0, 0, 2, 2}, d1, 2, {0, 0, 2, 2}, 1, 1, std::nan(""), 0, IPPI_INTER_NN),
+            ippStsBadArgErr);
+  EXPECT_EQ(r.Run(s1, {2, 2}, 2, {0, 0, 2, 2}, d1, 2, {2147483000, 0, 1000, 2}, 1, 1, 0, 0, IPPI_INTER_NN),
+            ippStsSizeErr);
+}
+
 // ---- vector variants give the reference's bits ------------------------------
 
 TEST_P(Prim, SameBitsAsTheReferenceOnLargerRandomImages) {
@@ -745,6 +789,16 @@ TEST_P(Prim, SameBitsAsTheReferenceOnLargerRandomImages) {
       same("Box", [&](const TPrimitiveTable& t, TImage& m) {
         auto fn = C == 3 ? t.ippiFilterBox_8u_C3IR : t.ippiFilterBox_8u_C4IR;
         fn(m.At(2, 2, 0, C), m.step, IppiSize{std::max(1, w - 4), h}, IppiSize{5, 3}, IppiPoint{2, 1});
+      });
+      same("C3AC4", [&](const TPrimitiveTable& t, TImage& m) {
+        t.ippiCopy_8u_C3AC4R(a.Data(), a.step, m.Data(), m.step, IppiSize{w * C / 4 > 0 ? w * C / 4 : 1, h});
+      });
+      same("AC4C3", [&](const TPrimitiveTable& t, TImage& m) {
+        t.ippiCopy_8u_AC4C3R(a.Data(), a.step, m.Data(), m.step, IppiSize{w * C / 4 > 0 ? w * C / 4 : 1, h});
+      });
+      same("C1C4", [&](const TPrimitiveTable& t, TImage& m) {
+        t.ippiCopy_8u_C1C4R(a.Data(), a.step, m.Data() + 2, m.step,
+                            IppiSize{w * C / 4 > 0 ? w * C / 4 - 1 > 0 ? w * C / 4 - 1 : 1 : 1, h});
       });
       same("Set", [&](const TPrimitiveTable& t, TImage& m) {
         t.ippiSet_8u_C3R(v, m.Data(), m.step, IppiSize{w, h});

@@ -628,3 +628,48 @@ TEST(Primitives, SquareOutlineRoundRectIsAnOutlineRect) {
 
 }  // namespace
 }  // namespace vb
+
+namespace vb {
+namespace {
+
+TEST(Primitives, AlphaCompToTakesTheSecondSourceUnderTheDestination) {
+  TDIB first(3, 1, 32), second(4, 1, 32), dest(3, 1, 32);
+  Fill(first, 0xFF0000FF);
+  Fill(second, 0xFF00FF00);
+  second.WritePixel(0, 0, 0);
+  Fill(dest, 0x11111111);
+  // Destination x = -1 is clipped: the first column of both sources is skipped.
+  first.AlphaCompTo(second, 0, 0, dest, -1, 0, {0, 0, 3, 1}, 0, 128, 255);
+  EXPECT_EQ(At(dest, 0, 0), 0xFF007F80u);  // over: 128/255 of the first + 127/255 of the second
+  EXPECT_EQ(At(dest, 2, 0), 0x11111111u);
+  first.SetPremultiplied(false);  // the premultiplied variant of the type
+  Fill(dest, 0);
+  first.AlphaCompTo(second, 1, 0, dest, 0, 0, {0, 0, 3, 1}, 0, 128, 255);
+  EXPECT_EQ(At(dest, 0, 0), 0xFF007FFFu);
+}
+
+}  // namespace
+}  // namespace vb
+
+namespace vb {
+namespace {
+
+// Below 24 bits a colour argument is the raw pixel value (an index or a packed word).
+TEST(Primitives, LowDepthFillsStoreRawValuesInsideTheClip) {
+  for (int32_t bits : {1, 4, 8, 16}) {
+    TDIB d(9, 3, bits);
+    d.FillRect({0, 0, 9, 3}, 0);
+    d.MoveOrigin(2, 1);
+    d.SetClipRect({0, 0, 5, 1});
+    const uint32_t v = bits == 16 ? 0x7C1Fu : (1u << bits) - 1;
+    d.FillRect({-5, -5, 20, 20}, v);
+    d.MoveOrigin(-2, -1);
+    for (int32_t y = 0; y < 3; ++y)
+      for (int32_t x = 0; x < 9; ++x)
+        ASSERT_EQ(d.ReadPixel(x, y), (y == 1 && x >= 2 && x < 7) ? v : 0u)
+            << bits << " bits at " << x << "," << y;
+  }
+}
+
+}  // namespace
+}  // namespace vb

@@ -412,3 +412,49 @@ TEST(DIB, WholeImageOperationsKeepTheOrigin) {
 
 }  // namespace
 }  // namespace vb
+
+namespace vb {
+namespace {
+
+// Rectangles reaching outside either surface, and a clip set beyond the
+// destination, copy only pixels that exist (the sanitizer build watches).
+TEST(DIB, CopyNeverReadsOrWritesOutsideEitherSurface) {
+  TDIB src(4, 4, 32), dst(5, 5, 32);
+  for (int32_t y = 0; y < 4; ++y)
+    for (int32_t x = 0; x < 4; ++x) src.WritePixel(x, y, 0xFF000000u | uint32_t(y * 16 + x));
+  Fill32(dst, 0);
+  dst.SetClipRect({-10, -10, 100, 100});
+  src.CopyTo(dst, 0, 0, {-2, -1, 3, 3});  // source pixel (0, 0) lands at (2, 1)
+  EXPECT_EQ(Px(dst, 2, 1), 0xFF000000u);
+  EXPECT_EQ(Px(dst, 4, 3), 0xFF000022u);
+  EXPECT_EQ(Px(dst, 1, 1), 0u);
+  EXPECT_EQ(Px(dst, 2, 0), 0u);
+  src.CopyTo(dst, 3, 3, {0, 0, 4, 4});  // runs past the destination's right and bottom
+  EXPECT_EQ(Px(dst, 4, 4), 0xFF000011u);
+  TDIB d24(3, 3, 24);
+  src.CopyTo(d24, -1, -1, {0, 0, 40, 40});
+  EXPECT_EQ(Px(d24, 0, 0), 0x000011u);
+}
+
+}  // namespace
+}  // namespace vb
+
+namespace vb {
+namespace {
+
+// Fresh pixels are zero for both kinds of storage (the system zeroes its
+// sections; heap images follow), so no earlier memory shows through.
+TEST(DIB, NewPixelsStartTransparent) {
+  for (int round = 0; round < 2; ++round)
+    for (bool memory : {true, false}) {
+      {
+        TDIB junk(64, 64, 32, memory);
+        junk.FillRect(junk.BoundsRect(), 0xBEBEBEBE);
+      }
+      TDIB d(64, 64, 32, memory);
+      for (uint32_t i = 0; i < d.ImageSize(); ++i) ASSERT_EQ(d.Image()->Pixels[i], 0) << i;
+    }
+}
+
+}  // namespace
+}  // namespace vb

@@ -142,6 +142,35 @@ TEST(SharedPathsWin, RegistryFolderAndLoadingBesideTheHost) {
   RegDeleteKeyValueW(HKEY_CURRENT_USER, key, L"Shared DLLs");
   ClearPaths();
 }
+
+TEST(SharedPathsWin, LocalMachineSharedFolderComesFromThe32BitView) {
+  SetPathSystem(nullptr);
+  const wchar_t* key = L"Software\\Ovrintek\\Shared\\Paths";
+  HKEY k;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, key, 0, nullptr, 0, KEY_ALL_ACCESS | KEY_WOW64_32KEY, nullptr,
+                            &k, nullptr),
+            ERROR_SUCCESS);
+  const wchar_t view32[] = L"C:\\Shared32";
+  RegSetValueExW(k, L"Shared DLLs", 0, REG_SZ, reinterpret_cast<const BYTE*>(view32), sizeof view32);
+  const wchar_t engine[] = L"C:\\Engine\\engine.dll";
+  RegCloseKey(k);
+  // The engine value is read from the ordinary (64-bit) view.
+  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr),
+            ERROR_SUCCESS);
+  RegSetValueExW(k, L"Ulvar Studio engine", 0, REG_SZ, reinterpret_cast<const BYTE*>(engine), sizeof engine);
+  RegCloseKey(k);
+  ClearPaths();
+  InitPaths();
+  EXPECT_EQ(SharedLibrariesFolder(), "C:\\Shared32\\");
+  EXPECT_EQ(EngineFolder(), "C:\\Engine\\");
+  EXPECT_EQ(SharedDllFolder(), "C:\\Shared32\\");
+  RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, key, L"Ulvar Studio engine");
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, key, 0, KEY_ALL_ACCESS | KEY_WOW64_32KEY, &k) == ERROR_SUCCESS) {
+    RegDeleteValueW(k, L"Shared DLLs");
+    RegCloseKey(k);
+  }
+  ClearPaths();
+}
 #endif
 
 }  // namespace
