@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "audio/Primitives.h"
+#include "graphics/PixelOpsAvx2.h"
+#include "util/CpuCaps.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -13,6 +15,8 @@
 namespace vb::pixops {
 
 namespace {
+
+bool gAvx2 = CpuInfo().Avx2;
 
 inline IppiSize Roi(int32_t w, int32_t h) { return IppiSize{w, h}; }
 
@@ -30,6 +34,11 @@ void MoveRows(const uint8_t* src, ptrdiff_t ss, uint8_t* dst, ptrdiff_t ds, size
 }
 
 }  // namespace
+
+bool UseAvx2(bool allow) {
+  gAvx2 = allow && CpuInfo().Avx2;
+  return gAvx2;
+}
 
 void Copy32(const uint8_t* src, ptrdiff_t ss, uint8_t* dst, ptrdiff_t ds, int32_t w, int32_t h) {
   if (w <= 0 || h <= 0) return;
@@ -65,6 +74,9 @@ void Set32(uint8_t* dst, ptrdiff_t stride, int32_t w, int32_t h, uint32_t value)
     for (int32_t y = 0; y < h; ++y) std::memset(dst + y * stride, int(value & 0xFF), rowBytes);
     return;
   }
+  // Wide aligned stores row by row: twice the SSE2 stores' rate, and unlike
+  // copying the first row it reads nothing and does not care how rows are aligned.
+  if (gAvx2) return avx2::Set32(dst, stride, w, h, value);
   int32_t x = 0;
 #if defined(__SSE2__)
   const __m128i v = _mm_set1_epi32(int(value));
@@ -206,11 +218,17 @@ void FillAlpha32(uint8_t* dst, ptrdiff_t stride, int32_t w, int32_t h, uint32_t 
 
 void Over32(const uint8_t* src, ptrdiff_t srcStride, uint8_t* dst, ptrdiff_t dstStride, int32_t w, int32_t h,
             int32_t alpha) {
+  if (w <= 0 || h <= 0) return;
   const bool scaled = alpha < 256;
+  // The AVX2 kernel does the columns of whole eight-pixel blocks first, the code
+  // below the rest; a surface blended onto itself keeps the one left-to-right pass.
+  int32_t x0 = 0;
+  if (gAvx2 && !Overlap(src, srcStride, dst, dstStride, size_t(w) * 4, h))
+    x0 = avx2::Over32(src, srcStride, dst, dstStride, w, h, alpha);
   for (int32_t y = 0; y < h; ++y) {
     const uint8_t* s = src + y * srcStride;
     uint8_t* d = dst + y * dstStride;
-    int32_t x = 0;
+    int32_t x = x0;
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1), c255 = _mm_set1_epi16(255);
     const __m128i ka = _mm_set1_epi16(short(alpha));
