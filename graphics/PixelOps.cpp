@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "audio/Primitives.h"
+#include "graphics/PixelOpsAvx2.h"
+#include "util/CpuCaps.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -13,6 +15,8 @@
 namespace vb::pixops {
 
 namespace {
+
+bool gAvx2 = CpuInfo().Avx2;
 
 inline IppiSize Roi(int32_t w, int32_t h) { return IppiSize{w, h}; }
 
@@ -30,6 +34,11 @@ void MoveRows(const uint8_t* src, ptrdiff_t ss, uint8_t* dst, ptrdiff_t ds, size
 }
 
 }  // namespace
+
+bool UseAvx2(bool allow) {
+  gAvx2 = allow && CpuInfo().Avx2;
+  return gAvx2;
+}
 
 void Copy32(const uint8_t* src, ptrdiff_t ss, uint8_t* dst, ptrdiff_t ds, int32_t w, int32_t h) {
   if (w <= 0 || h <= 0) return;
@@ -65,6 +74,9 @@ void Set32(uint8_t* dst, ptrdiff_t stride, int32_t w, int32_t h, uint32_t value)
     for (int32_t y = 0; y < h; ++y) std::memset(dst + y * stride, int(value & 0xFF), rowBytes);
     return;
   }
+  // Wide aligned stores row by row: twice the SSE2 stores' rate, and unlike
+  // copying the first row it reads nothing and does not care how rows are aligned.
+  if (gAvx2) return avx2::Set32(dst, stride, w, h, value);
   int32_t x = 0;
 #if defined(__SSE2__)
   const __m128i v = _mm_set1_epi32(int(value));
@@ -204,33 +216,43 @@ void FillAlpha32(uint8_t* dst, ptrdiff_t stride, int32_t w, int32_t h, uint32_t 
   }
 }
 
-void Over32(const uint8_t* src, ptrdiff_t srcStride, uint8_t* dst, ptrdiff_t dstStride, int32_t w, int32_t h,
-            int32_t alpha) {
-  const bool scaled = alpha < 256;
+namespace {
+
+// Columns x0 .. w - 1 of every row. Scaled: alpha < 256, the source scaled first.
+template <bool Scaled>
+void OverRows(const uint8_t* src, ptrdiff_t srcStride, uint8_t* dst, ptrdiff_t dstStride, int32_t x0,
+              int32_t w, int32_t h, int32_t alpha) {
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1), c255 = _mm_set1_epi32(255);
+  const __m128i ka = _mm_set1_epi16(short(alpha));
+#endif
   for (int32_t y = 0; y < h; ++y) {
     const uint8_t* s = src + y * srcStride;
     uint8_t* d = dst + y * dstStride;
-    int32_t x = 0;
+    int32_t x = x0;
 #if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1), c255 = _mm_set1_epi16(255);
-    const __m128i ka = _mm_set1_epi16(short(alpha));
     for (; x + 4 <= w; x += 4) {
       const __m128i sp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4 * x));
       // Fully transparent sources leave the destination as it is.
       if (_mm_movemask_epi8(_mm_cmpeq_epi32(sp, zero)) == 0xFFFF) continue;
       const __m128i dp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 4 * x));
       __m128i slo = _mm_unpacklo_epi8(sp, zero), shi = _mm_unpackhi_epi8(sp, zero);
-      if (scaled) {
+      // Each pixel's alpha in the low half of its 32-bit lane (the high half stays 0):
+      // two shuffles fewer than broadcasting it from the unpacked pixels.
+      __m128i a = _mm_srli_epi32(sp, 24);
+      if constexpr (Scaled) {
         slo = _mm_srli_epi16(_mm_mullo_epi16(slo, ka), 8);
         shi = _mm_srli_epi16(_mm_mullo_epi16(shi, ka), 8);
+        a = _mm_srli_epi32(_mm_mullo_epi16(a, ka), 8);
       }
-      // Broadcast each pixel's alpha (lane 3 of 4) over its four lanes.
-      const __m128i alo = _mm_shufflehi_epi16(_mm_shufflelo_epi16(slo, 0xFF), 0xFF);
-      const __m128i ahi = _mm_shufflehi_epi16(_mm_shufflelo_epi16(shi, 0xFF), 0xFF);
+      // 255 - alpha in both halves of the lane, then each lane twice: four
+      // 16-bit copies per pixel, in the unpacked pixels' order.
+      __m128i ia = _mm_sub_epi32(c255, a);
+      ia = _mm_or_si128(ia, _mm_slli_epi32(ia, 16));
       __m128i dlo = _mm_add_epi16(_mm_unpacklo_epi8(dp, zero), one);
       __m128i dhi = _mm_add_epi16(_mm_unpackhi_epi8(dp, zero), one);
-      dlo = _mm_srli_epi16(_mm_mullo_epi16(dlo, _mm_sub_epi16(c255, alo)), 8);
-      dhi = _mm_srli_epi16(_mm_mullo_epi16(dhi, _mm_sub_epi16(c255, ahi)), 8);
+      dlo = _mm_srli_epi16(_mm_mullo_epi16(dlo, _mm_unpacklo_epi32(ia, ia)), 8);
+      dhi = _mm_srli_epi16(_mm_mullo_epi16(dhi, _mm_unpackhi_epi32(ia, ia)), 8);
       _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4 * x),
                        _mm_packus_epi16(_mm_add_epi16(slo, dlo), _mm_add_epi16(shi, dhi)));
     }
@@ -239,12 +261,28 @@ void Over32(const uint8_t* src, ptrdiff_t srcStride, uint8_t* dst, ptrdiff_t dst
       const uint8_t* sp = s + 4 * x;
       uint8_t* dp = d + 4 * x;
       uint32_t sv[4];
-      for (int i = 0; i < 4; ++i) sv[i] = scaled ? (sp[i] * uint32_t(alpha)) >> 8 : sp[i];
+      for (int i = 0; i < 4; ++i) sv[i] = Scaled ? (sp[i] * uint32_t(alpha)) >> 8 : sp[i];
       const uint32_t ia = 255 - sv[3];
       for (int i = 0; i < 4; ++i)
         dp[i] = uint8_t(std::min<uint32_t>(255, sv[i] + (((dp[i] + 1u) * ia) >> 8)));
     }
   }
+}
+
+}  // namespace
+
+void Over32(const uint8_t* src, ptrdiff_t srcStride, uint8_t* dst, ptrdiff_t dstStride, int32_t w, int32_t h,
+            int32_t alpha) {
+  if (w <= 0 || h <= 0) return;
+  // The AVX2 kernel does the columns of whole eight-pixel blocks first, the code
+  // below the rest; a surface blended onto itself keeps the one left-to-right pass.
+  int32_t x0 = 0;
+  if (gAvx2 && !Overlap(src, srcStride, dst, dstStride, size_t(w) * 4, h))
+    x0 = avx2::Over32(src, srcStride, dst, dstStride, w, h, alpha);
+  if (alpha < 256)
+    OverRows<true>(src, srcStride, dst, dstStride, x0, w, h, alpha);
+  else
+    OverRows<false>(src, srcStride, dst, dstStride, x0, w, h, alpha);
 }
 
 void CrossFade32(const uint8_t* src, ptrdiff_t srcStride, uint8_t* dst, ptrdiff_t dstStride, int32_t w,

@@ -68,6 +68,11 @@ struct TResizeArgs {
 };
 bool Resize(const TResizeArgs& a);
 
+// The AVX2 variants of Set32 and Over32 run where the processor has AVX2 (they
+// give the same bytes). UseAvx2(false) keeps the SSE2 code, for tests that
+// compare both; answers whether the AVX2 code is now in use.
+bool UseAvx2(bool allow);
+
 // Blend kernels of the surface, 16-bit fixed point, vector code where the
 // processor has it and the same arithmetic in scalar code elsewhere.
 // FillAlpha32: every byte D := (C * a + D * (256 - a)) >> 8, 0 < a < 256.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "graphics/DIBmp.h"
+#include "graphics/PixelOps.h"
 
 namespace {
 
@@ -293,6 +294,18 @@ VB_PAIR(GradientV)
 VB_PAIR(FillDisc)
 VB_PAIR(DrawLineAA)
 VB_PAIR(ResampleHalf)
+
+// The kernels that have an AVX2 variant, held to their SSE2 code (what processors
+// without AVX2 run).
+template <void (*Bm)(benchmark::State&)>
+void Sse2(benchmark::State& st) {
+  vb::pixops::UseAvx2(false);
+  Bm(st);
+  vb::pixops::UseAvx2(true);
+}
+BENCHMARK(Sse2<BM_FillRectOpaque_Ours>)->Name("BM_FillRectOpaque_OursSse2")->Arg(256)->Arg(1024);
+BENCHMARK(Sse2<BM_BlendToConstant_Ours>)->Name("BM_BlendToConstant_OursSse2")->Arg(256)->Arg(1024);
+BENCHMARK(Sse2<BM_BlendToPerPixel_Ours>)->Name("BM_BlendToPerPixel_OursSse2")->Arg(256)->Arg(1024);
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "graphics/DIBmp.h"
+#include "graphics/PixelOps.h"
 
 namespace vb {
 namespace {
@@ -539,6 +540,70 @@ TEST(Primitives, RowKernelsMatchTheByteFormulas) {
         ASSERT_EQ(d.ReadPixel(x, y), want) << "alpha " << alpha;
       }
   }
+}
+
+// The byte formula of BlendTo with alpha > 0 for one pixel.
+uint32_t OverFormula(uint32_t S, uint32_t D, int32_t alpha) {
+  const int32_t k = std::min(alpha, 256);
+  const uint32_t sa = ((S >> 24) * uint32_t(k)) >> 8;
+  uint32_t want = 0;
+  for (int i = 0; i < 4; ++i) {
+    const int32_t sb = int32_t((S >> (8 * i)) & 0xFF), db = int32_t((D >> (8 * i)) & 0xFF);
+    want |= uint32_t(std::min(255, ((sb * k) >> 8) + (((db + 1) * int32_t(255 - sa)) >> 8))) << (8 * i);
+  }
+  return want;
+}
+
+// The SSE2 and (where the processor has it) AVX2 kernels, on rows that start
+// anywhere in a vector and end with every kind of tail, including runs of fully
+// transparent source pixels that the kernels skip.
+TEST(Primitives, VectorKernelsMatchTheByteFormulasOnEveryPath) {
+  const int32_t W = 61, H = 6;
+  uint32_t seed = 777;
+  TDIB s(W, H, 32), d0(W, H, 32);
+  for (int32_t y = 0; y < H; ++y)
+    for (int32_t x = 0; x < W; ++x) {
+      uint32_t a = Lcg(seed) >> 24;
+      if ((x / 8 + y) % 3 == 0) a = 0;  // runs of transparent pixels
+      if (x % 5 == 0) a = 255;
+      uint32_t p = a << 24;
+      for (int i = 0; i < 3; ++i) p |= (a ? (Lcg(seed) >> 24) % (a + 1) : 0) << (8 * i);
+      s.WritePixel(x, y, p);
+      d0.WritePixel(x, y, Lcg(seed));
+    }
+  std::vector<bool> paths{false};
+  if (pixops::UseAvx2(true)) paths.push_back(true);
+  for (const bool avx2 : paths) {
+    pixops::UseAvx2(avx2);
+    for (const int32_t left : {0, 1, 3, 6})
+      for (const int32_t width : {1, 7, 8, 9, 15, 16, 17, 31, 33, 55})
+        for (const int32_t alpha : {256, 255, 128, 1}) {
+          TDIB d(d0, true);
+          const int32_t dx = 5 - left % 4;  // destination column differs from the source's
+          s.BlendTo(d, dx, 0, {left, 0, left + width, H}, alpha);
+          for (int32_t y = 0; y < H; ++y)
+            for (int32_t x = 0; x < W; ++x) {
+              const int32_t sx = x - dx + left;
+              const bool inside = x >= dx && x < dx + width;
+              const uint32_t want =
+                  inside ? OverFormula(s.ReadPixel(sx, y), d0.ReadPixel(x, y), alpha) : d0.ReadPixel(x, y);
+              ASSERT_EQ(d.ReadPixel(x, y), want) << "avx2 " << avx2 << " left " << left << " width " << width
+                                                 << " alpha " << alpha << " at " << x << "," << y;
+            }
+        }
+    for (const int32_t left : {0, 1, 2, 3, 5})
+      for (const int32_t width : {1, 3, 7, 8, 9, 12, 16, 23, 40, 56}) {
+        TDIB d(d0, true);
+        d.FillRect({left, 1, left + width, H - 1}, 0xFF336699);
+        for (int32_t y = 0; y < H; ++y)
+          for (int32_t x = 0; x < W; ++x) {
+            const bool inside = x >= left && x < left + width && y >= 1 && y < H - 1;
+            ASSERT_EQ(d.ReadPixel(x, y), inside ? 0xFF336699u : d0.ReadPixel(x, y))
+                << "avx2 " << avx2 << " left " << left << " width " << width << " at " << x << "," << y;
+          }
+      }
+  }
+  pixops::UseAvx2(true);
 }
 
 }  // namespace
