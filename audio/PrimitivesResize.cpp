@@ -84,6 +84,37 @@ double Kernel(int kind, double x) {
   }
 }
 
+// Drops the taps whose weight is zero for every pixel, keeping each pixel's
+// nonzero run in a window of the widest run's length (padded with zero
+// weights on the last tap's index). A zero weight adds exactly nothing to the
+// integer sums, so the pixels stay the same while the passes do less work:
+// super-sampling by 1/2 plans four taps of which two are zero.
+void TrimTaps(TAxis& a) {
+  const int T = a.taps;
+  int width = 1;
+  std::vector<int> from(a.count);
+  for (int d = 0; d < a.count; ++d) {
+    const int32_t* w = &a.weight[static_cast<size_t>(d) * T];
+    int k0 = 0, k1 = T - 1;
+    while (k0 < k1 && w[k0] == 0) ++k0;
+    while (k1 > k0 && w[k1] == 0) --k1;
+    from[d] = k0;
+    width = std::max(width, k1 - k0 + 1);
+  }
+  if (width == T) return;
+  for (int d = 0; d < a.count; ++d) {
+    const size_t in = static_cast<size_t>(d) * T, out = static_cast<size_t>(d) * width;
+    for (int k = 0; k < width; ++k) {
+      const int src = from[d] + k;
+      a.weight[out + k] = src < T ? a.weight[in + src] : 0;
+      a.index[out + k] = src < T ? a.index[in + src] : a.index[in + T - 1];
+    }
+  }
+  a.taps = width;
+  a.weight.resize(static_cast<size_t>(a.count) * width);
+  a.index.resize(static_cast<size_t>(a.count) * width);
+}
+
 // Plans one axis. Answers false when no destination pixel is written.
 bool PlanAxis(TAxis& a, int kind, bool edge, int srcStart, int srcLen, int dstStart, int dstLen, double f,
               double shift) {
@@ -151,6 +182,7 @@ bool PlanAxis(TAxis& a, int kind, bool edge, int srcStart, int srcLen, int dstSt
     ++a.count;
   }
   if (a.count == 0) return false;
+  TrimTaps(a);
   a.srcMin = *std::min_element(a.index.begin(), a.index.end());
   a.srcMax = *std::max_element(a.index.begin(), a.index.end());
   return true;
@@ -180,23 +212,61 @@ bool KnownKind(int k) {
 
 namespace {
 
+// Why 32-bit sums cannot overflow: every weight row sums to 1 << 14 and the
+// kernels' negative lobes keep the sum of magnitudes below 2 << 14 (cubic
+// family at most about 1.2, Lanczos-3 about 1.3 times the sum; box and linear
+// weights are never negative). Vertical: |sum| < 255 * (2 << 14) < 2^23, and
+// the six-fraction-bit result lies within +-(255 << 7), inside 16 bits.
+// Horizontal: |sum| < (255 << 7) * (2 << 14) < 2^30.
+
+// Taps outer, columns inner, in blocks whose sums stay in registers or L1:
+// the same integer sums as one column at a time, in a loop compilers vectorise.
 void VerticalRef(const uint8_t* const* rows, const int32_t* weights, int taps, int count, int16_t* out) {
-  for (int i = 0; i < count; ++i) {
-    int32_t s = 0;
-    for (int k = 0; k < taps; ++k) s += weights[k] * rows[k][i];
-    out[i] = static_cast<int16_t>((s + 128) >> 8);
+  constexpr int kBlock = 256;
+  int32_t acc[kBlock];
+  for (int i0 = 0; i0 < count; i0 += kBlock) {
+    const int n = std::min(kBlock, count - i0);
+    for (int i = 0; i < n; ++i) acc[i] = 128;
+    for (int k = 0; k < taps; ++k) {
+      const int32_t w = weights[k];
+      if (w == 0) continue;
+      const uint8_t* __restrict r = rows[k] + i0;
+      for (int i = 0; i < n; ++i) acc[i] += w * r[i];
+    }
+    int16_t* __restrict o = out + i0;
+    for (int i = 0; i < n; ++i) o[i] = static_cast<int16_t>(acc[i] >> 8);
+  }
+}
+
+template <int C>
+void HorizontalC(const int16_t* __restrict tmp, const int* __restrict index,
+                 const int32_t* __restrict weights, int taps, int count, uint8_t* __restrict vals) {
+  for (int d = 0; d < count; ++d) {
+    int32_t acc[C];
+    for (int c = 0; c < C; ++c) acc[c] = 1 << 19;
+    const int* ix = index + static_cast<size_t>(d) * taps;
+    const int32_t* w = weights + static_cast<size_t>(d) * taps;
+    for (int k = 0; k < taps; ++k) {
+      const int16_t* t = tmp + ix[k] * C;
+      for (int c = 0; c < C; ++c) acc[c] += w[k] * t[c];
+    }
+    for (int c = 0; c < C; ++c) {
+      const int32_t v = acc[c] >> 20;
+      vals[d * C + c] = static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
+    }
   }
 }
 
 void HorizontalRef(const int16_t* tmp, const int* index, const int32_t* weights, int taps, int count, int C,
                    uint8_t* vals) {
-  for (int d = 0; d < count; ++d)
-    for (int c = 0; c < C; ++c) {
-      int32_t acc = 0;
-      for (int k = 0; k < taps; ++k) acc += weights[d * taps + k] * tmp[index[d * taps + k] * C + c];
-      const int32_t v = (acc + (1 << 19)) >> 20;
-      vals[d * C + c] = static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
-    }
+  switch (C) {
+    case 1:
+      return HorizontalC<1>(tmp, index, weights, taps, count, vals);
+    case 3:
+      return HorizontalC<3>(tmp, index, weights, taps, count, vals);
+    default:
+      return HorizontalC<4>(tmp, index, weights, taps, count, vals);
+  }
 }
 
 }  // namespace
@@ -236,14 +306,19 @@ IppStatus ResizeSqrPixel(int C, const TResizeKernels& kernels, const Ipp8u* pSrc
     std::vector<int16_t> tmp(static_cast<size_t>(cols) * C + 8);
     std::vector<uint8_t> vals(static_cast<size_t>(ax.count) * C);
     std::vector<const uint8_t*> rows(ay.taps);
+    const bool fullX = std::all_of(ax.coverage.begin(), ax.coverage.end(), [](int c) { return c == 256; });
     for (int j = 0; j < ay.count; ++j) {
       for (int k = 0; k < ay.taps; ++k)
         rows[k] = pSrc + static_cast<intptr_t>(ay.index[j * ay.taps + k]) * srcStep + colFirst * C;
       kernels.vertical(rows.data(), &ay.weight[static_cast<size_t>(j) * ay.taps], ay.taps, cols * C,
                        tmp.data());
-      kernels.horizontal(tmp.data(), ax.index.data(), ax.weight.data(), ax.taps, ax.count, C, vals.data());
       Ipp8u* d = pDst + static_cast<intptr_t>(ay.dstFirst + j) * dstStep + ax.dstFirst * C;
       const int covY = ay.coverage[j];
+      if (fullX && covY == 256) {  // nothing to mix: the pass writes the row itself
+        kernels.horizontal(tmp.data(), ax.index.data(), ax.weight.data(), ax.taps, ax.count, C, d);
+        continue;
+      }
+      kernels.horizontal(tmp.data(), ax.index.data(), ax.weight.data(), ax.taps, ax.count, C, vals.data());
       for (int i = 0; i < ax.count; ++i) {
         const int cov = (ax.coverage[i] * covY + 128) >> 8;
         for (int c = 0; c < C; ++c) {
