@@ -66,6 +66,27 @@ void Copy32To24(const uint8_t* src, ptrdiff_t ss, uint8_t* dst, ptrdiff_t ds, in
   if (w > 0 && h > 0) ippiCopy_8u_AC4C3R(src, int(ss), dst, int(ds), Roi(w, h));
 }
 
+namespace {
+
+// One row of w 32-bit pixels: aligned vector stores between unaligned ends.
+void FillRow32(uint8_t* d, int32_t w, uint32_t value) {
+  uint8_t* const e = d + size_t(w) * 4;
+#if defined(__SSE2__)
+  for (; d + 4 <= e && (reinterpret_cast<uintptr_t>(d) & 15) != 0; d += 4) std::memcpy(d, &value, 4);
+  const __m128i v = _mm_set1_epi32(int(value));
+  for (; d + 64 <= e; d += 64) {
+    _mm_store_si128(reinterpret_cast<__m128i*>(d), v);
+    _mm_store_si128(reinterpret_cast<__m128i*>(d + 16), v);
+    _mm_store_si128(reinterpret_cast<__m128i*>(d + 32), v);
+    _mm_store_si128(reinterpret_cast<__m128i*>(d + 48), v);
+  }
+  for (; d + 16 <= e; d += 16) _mm_store_si128(reinterpret_cast<__m128i*>(d), v);
+#endif
+  for (; d < e; d += 4) std::memcpy(d, &value, 4);
+}
+
+}  // namespace
+
 void Set32(uint8_t* dst, ptrdiff_t stride, int32_t w, int32_t h, uint32_t value) {
   if (w <= 0 || h <= 0) return;
   const size_t rowBytes = size_t(w) * 4;
@@ -77,18 +98,14 @@ void Set32(uint8_t* dst, ptrdiff_t stride, int32_t w, int32_t h, uint32_t value)
   // Wide aligned stores row by row: twice the SSE2 stores' rate, and unlike
   // copying the first row it reads nothing and does not care how rows are aligned.
   if (gAvx2) return avx2::Set32(dst, stride, w, h, value);
-  int32_t x = 0;
-#if defined(__SSE2__)
-  const __m128i v = _mm_set1_epi32(int(value));
-  for (; x + 16 <= w; x += 16) {
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 4 * x), v);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 4 * x + 16), v);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 4 * x + 32), v);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 4 * x + 48), v);
+  // Within the caches the first row and copies of it are the fastest; beyond
+  // them the copies' reads only add to the memory traffic, and plain stores
+  // keep pace with the memory.
+  if (rowBytes * size_t(h) > (size_t(1) << 20)) {
+    for (int32_t y = 0; y < h; ++y) FillRow32(dst + y * stride, w, value);
+    return;
   }
-  for (; x + 4 <= w; x += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 4 * x), v);
-#endif
-  for (; x < w; ++x) std::memcpy(dst + 4 * x, &value, 4);
+  FillRow32(dst, w, value);
   // The other rows copy the first: the C library's copy runs at memory speed.
   for (int32_t y = 1; y < h; ++y) std::memcpy(dst + y * stride, dst, rowBytes);
 }

@@ -602,6 +602,16 @@ TEST(Primitives, VectorKernelsMatchTheByteFormulasOnEveryPath) {
                 << "avx2 " << avx2 << " left " << left << " width " << width << " at " << x << "," << y;
           }
       }
+    // A fill larger than the caches, which the SSE2 code does with plain stores.
+    TDIB big(523, 509, 32);
+    big.FillRect({0, 0, 523, 509}, 0x11223344);
+    big.FillRect({1, 1, 522, 508}, 0xFF336699);
+    for (int32_t y = 0; y < 509; ++y)
+      for (int32_t x = 0; x < 523; ++x) {
+        const bool inside = x >= 1 && x < 522 && y >= 1 && y < 508;
+        ASSERT_EQ(big.ReadPixel(x, y), inside ? 0xFF336699u : 0x11223344u)
+            << "avx2 " << avx2 << " at " << x << "," << y;
+      }
   }
   pixops::UseAvx2(true);
 }
