@@ -231,12 +231,14 @@ bool KnownKind(int k) {
 
 namespace {
 
-// Why 32-bit sums cannot overflow: every weight row sums to 1 << 14 and the
-// kernels' negative lobes keep the sum of magnitudes below 2 << 14 (cubic
-// family at most about 1.2, Lanczos-3 about 1.3 times the sum; box and linear
-// weights are never negative). Vertical: |sum| < 255 * (2 << 14) < 2^23, and
-// the six-fraction-bit result lies within +-(255 << 7), inside 16 bits.
-// Horizontal: |sum| < (255 << 7) * (2 << 14) < 2^30.
+// Why 32-bit sums do not overflow: every weight row sums to 1 << 14, and the
+// sum of its magnitudes stays below 2 << 14. The kernels' negative lobes give
+// at most 1.25 (cubic family) and 1.55 (Lanczos-3) times the sum; box and
+// linear weights are never negative; rounding and the correction put on the
+// largest tap add at most taps / 2 (so the bound holds up to some 7000 taps,
+// that is super-sampling by up to 1:7000). Vertical: |sum| < 255 * (2 << 14)
+// < 2^23, and the six-fraction-bit result lies within +-(255 << 7), inside 16
+// bits. Horizontal: |sum| < (255 << 7) * (2 << 14) < 2^30.
 
 // Taps outer, columns inner, in blocks whose sums stay in registers or L1:
 // the same integer sums as one column at a time, in a loop compilers vectorise.
