@@ -290,7 +290,21 @@ void HorizontalRef(const int16_t* tmp, const int* index, const int32_t* weights,
   }
 }
 
+template <int C>
+void Box2(const uint8_t* __restrict r0, const uint8_t* __restrict r1, int count, uint8_t* __restrict vals) {
+  for (int d = 0; d < count; ++d)
+    for (int c = 0; c < C; ++c) {
+      const int i = 2 * d * C + c;
+      vals[d * C + c] = static_cast<uint8_t>((r0[i] + r0[i + C] + r1[i] + r1[i + C] + 2) >> 2);
+    }
+}
+
 void BoxRef(const uint8_t* const* rows, int k, int count, int C, uint8_t* vals) {
+  if (k == 2) {  // halving, the common case, with the loops known
+    if (C == 4) return Box2<4>(rows[0], rows[1], count, vals);
+    if (C == 3) return Box2<3>(rows[0], rows[1], count, vals);
+    return Box2<1>(rows[0], rows[1], count, vals);
+  }
   int shift = 0;
   while ((1 << shift) < k * k) ++shift;
   const int32_t half = (k * k) / 2;
