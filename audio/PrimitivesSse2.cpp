@@ -240,7 +240,32 @@ void ResizeHorizontal(const int16_t* tmp, const int* index, const int32_t* w, in
   return kResizeKernelsRef.horizontal(tmp, index, w, taps, count, C, vals);
 }
 
-constexpr TResizeKernels kKernels = {ResizeVertical, ResizeHorizontal};
+// 2 x 2 boxes of four-channel pixels, four destination pixels per step: the
+// two rows widened and added, then neighbouring pixels added (sums below 1021
+// fit 16 bits), rounded and halved twice.
+void ResizeBox(const uint8_t* const* rows, int k, int count, int C, uint8_t* vals) {
+  if (k != 2 || C != 4) return kResizeKernelsRef.box(rows, k, count, C, vals);
+  const uint8_t* r0 = rows[0];
+  const uint8_t* r1 = rows[1];
+  const VI zero = Zero(), two = Set1_16(2);
+  int d = 0;
+  for (; d + 4 <= count; d += 4) {
+    VI s[2];
+    for (int h = 0; h < 2; ++h) {
+      const VI a = LoadU(r0 + d * 8 + h * 16), b = LoadU(r1 + d * 8 + h * 16);
+      const VI lo = Add16(UnpackLo8(a, zero), UnpackLo8(b, zero));
+      const VI hi = Add16(UnpackHi8(a, zero), UnpackHi8(b, zero));
+      s[h] = _mm_srli_epi16(Add16(Add16(_mm_unpacklo_epi64(lo, hi), _mm_unpackhi_epi64(lo, hi)), two), 2);
+    }
+    StoreU(vals + d * 4, _mm_packus_epi16(s[0], s[1]));
+  }
+  if (d < count) {
+    const uint8_t* tail[2] = {r0 + d * 8, r1 + d * 8};
+    kResizeKernelsRef.box(tail, 2, count - d, 4, vals + d * 4);
+  }
+}
+
+constexpr TResizeKernels kKernels = {ResizeVertical, ResizeHorizontal, ResizeBox};
 
 template <int C>
 IppStatus Resize(const Ipp8u* pSrc, IppiSize srcSize, int srcStep, IppiRect srcRoi, Ipp8u* pDst, int dstStep,
