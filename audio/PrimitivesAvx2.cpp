@@ -1,11 +1,12 @@
 // The AVX2 set: the shared vector kernels at 32 bytes (compiled for AVX2, and
 // reached only through the table when the processor and system support it).
 // The channel-converting copies use the byte shuffle AVX2 processors have;
-// the box filter and the resampler keep their SSE2 kernels.
+// the resampler keeps its SSE2 kernels.
 
 #include <immintrin.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "audio/PrimitivesImpl.h"
@@ -131,6 +132,76 @@ IppStatus Copy1To4(const Ipp8u* src, int ss, Ipp8u* dst, int ds, IppiSize roi) {
   return ippStsNoErr;
 }
 
+// The box filter with 16 lanes of 16-bit sums (the same arithmetic as the
+// SSE2 set: column sums, window sums, then floor((s + n/2) / n) in single
+// precision, exact for masks of up to 257 pixels).
+template <int C>
+IppStatus FilterBox(Ipp8u* img, int step, IppiSize roi, IppiSize mask, IppiPoint anchor) {
+  if (!img || BadRoi(roi) || mask.width < 1 || mask.height < 1 || anchor.x < 0 || anchor.x >= mask.width ||
+      anchor.y < 0 || anchor.y >= mask.height || int64_t{mask.width} * mask.height > 257) {
+    return C == 3 ? ref::ippiFilterBox_8u_C3IR(img, step, roi, mask, anchor)
+                  : ref::ippiFilterBox_8u_C4IR(img, step, roi, mask, anchor);
+  }
+  const int n = mask.width * mask.height;
+  const int rowLen = roi.width * C;
+  const int spanLen = (roi.width + mask.width - 1) * C;
+  auto* out = static_cast<Ipp8u*>(std::malloc(size_t(rowLen) * roi.height));
+  auto* cols = static_cast<uint16_t*>(std::malloc(sizeof(uint16_t) * (spanLen + 32)));
+  if (!out || !cols) {
+    std::free(out), std::free(cols);
+    return ippStsMemAllocErr;
+  }
+  std::memset(cols, 0, sizeof(uint16_t) * (spanLen + 32));
+  const __m256 nF = _mm256_set1_ps(float(n)), halfN = _mm256_set1_ps(float(n / 2));
+  for (int y = 0; y < roi.height; ++y) {
+    const Ipp8u* top = img + intptr_t(y - anchor.y) * step - anchor.x * C;
+    int i = 0;
+    for (; i + 16 <= spanLen; i += 16) {
+      __m256i sum = _mm256_setzero_si256();
+      for (int j = 0; j < mask.height; ++j)
+        sum = _mm256_add_epi16(sum, _mm256_cvtepu8_epi16(_mm_loadu_si128(
+                                        reinterpret_cast<const __m128i*>(top + intptr_t(j) * step + i))));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(cols + i), sum);
+    }
+    for (; i < spanLen; ++i) {
+      uint32_t sum = 0;
+      for (int j = 0; j < mask.height; ++j) sum += top[intptr_t(j) * step + i];
+      cols[i] = uint16_t(sum);
+    }
+    Ipp8u* o = out + size_t(y) * rowLen;
+    i = 0;
+    for (; i + 16 <= rowLen; i += 16) {
+      __m256i sum = _mm256_setzero_si256();
+      for (int k = 0; k < mask.width; ++k)
+        sum = _mm256_add_epi16(sum, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cols + i + k * C)));
+      auto quot = [&](__m128i s16) {
+        const __m256 q =
+            _mm256_div_ps(_mm256_add_ps(_mm256_cvtepi32_ps(_mm256_cvtepu16_epi32(s16)), halfN), nF);
+        const __m256i r = _mm256_cvttps_epi32(q);
+        return _mm_packs_epi32(_mm256_castsi256_si128(r), _mm256_extracti128_si256(r, 1));
+      };
+      const __m128i lo = quot(_mm256_castsi256_si128(sum)), hi = quot(_mm256_extracti128_si256(sum, 1));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(o + i), _mm_packus_epi16(lo, hi));
+    }
+    for (; i < rowLen; ++i) {
+      uint32_t sum = 0;
+      for (int k = 0; k < mask.width; ++k) sum += cols[i + k * C];
+      o[i] = Ipp8u((sum + n / 2) / n);
+    }
+  }
+  for (int y = 0; y < roi.height; ++y)
+    std::memcpy(img + intptr_t(y) * step, out + size_t(y) * rowLen, rowLen);
+  std::free(out), std::free(cols);
+  return ippStsNoErr;
+}
+
+IppStatus FilterBoxC3(Ipp8u* p, int step, IppiSize roi, IppiSize mask, IppiPoint anchor) {
+  return FilterBox<3>(p, step, roi, mask, anchor);
+}
+IppStatus FilterBoxC4(Ipp8u* p, int step, IppiSize roi, IppiSize mask, IppiPoint anchor) {
+  return FilterBox<4>(p, step, roi, mask, anchor);
+}
+
 }  // namespace
 
 }  // namespace avx2
@@ -153,6 +224,8 @@ const TPrimitiveTable* Avx2Primitives() noexcept {
     s.ippiCopy_8u_C3AC4R = avx2::Copy3To4;
     s.ippiCopy_8u_AC4C3R = avx2::Copy4To3;
     s.ippiCopy_8u_C1C4R = avx2::Copy1To4;
+    s.ippiFilterBox_8u_C3IR = avx2::FilterBoxC3;
+    s.ippiFilterBox_8u_C4IR = avx2::FilterBoxC4;
     s.ippiCopyManaged_8u_C1R = avx2::ippiCopyManaged_8u_C1R;
     s.ippiAddC_8u_C3IRSfs = avx2::ippiAddC_8u_C3IRSfs;
     s.ippiAddC_8u_C4IRSfs = avx2::ippiAddC_8u_C4IRSfs;

@@ -45,11 +45,21 @@ namespace vb::prim {
 // c, vals[d * C + c] = clamp((sum over k of weights[d * taps + k] *
 // tmp[index[d * taps + k] * C + c] + (1 << 19)) >> 20, 0, 255). Vector sets
 // replace them; the plans and everything else are shared, so every set gives
-// the same pixels. tmp has 8 spare entries after its last pixel.
+// the same pixels. tmp has 8 spare entries after its last pixel; horizontal
+// writes exactly count * C bytes.
+//
+// Box: both passes at once where every destination pixel averages k x k
+// source pixels with equal weights (1 << kResizeShift) / k, k = 2^m <= 64:
+// vals[d * C + c] = (sum over r, j < k of rows[r][(d * k + j) * C + c] +
+// k * k / 2) >> 2m. With those weights the two passes give exactly this: the
+// vertical sum (2^(14 - m) * S + 128) >> 8 is S * 2^(6 - m) with nothing
+// dropped (2^(14 - m) is a multiple of 256), and the horizontal
+// (2^(14 - m) * 2^(6 - m) * S + 2^19) >> 20 is (S + 2^(2m - 1)) >> 2m.
 struct TResizeKernels {
   void (*vertical)(const uint8_t* const* rows, const int32_t* weights, int taps, int count, int16_t* out);
   void (*horizontal)(const int16_t* tmp, const int* index, const int32_t* weights, int taps, int count, int C,
                      uint8_t* vals);
+  void (*box)(const uint8_t* const* rows, int k, int count, int C, uint8_t* vals);
 };
 extern const TResizeKernels kResizeKernelsRef;
 

@@ -84,11 +84,61 @@ double Kernel(int kind, double x) {
   }
 }
 
+// Drops the taps whose weight is zero for every pixel, keeping each pixel's
+// nonzero run in a window of the widest run's length (padded with zero
+// weights on the last tap's index). A zero weight adds exactly nothing to the
+// integer sums, so the pixels stay the same while the passes do less work:
+// super-sampling by 1/2 plans four taps of which two are zero.
+void TrimTaps(TAxis& a) {
+  const int T = a.taps;
+  int width = 1;
+  std::vector<int> from(a.count);
+  for (int d = 0; d < a.count; ++d) {
+    const int32_t* w = &a.weight[static_cast<size_t>(d) * T];
+    int k0 = 0, k1 = T - 1;
+    while (k0 < k1 && w[k0] == 0) ++k0;
+    while (k1 > k0 && w[k1] == 0) --k1;
+    from[d] = k0;
+    width = std::max(width, k1 - k0 + 1);
+  }
+  if (width == T) return;
+  for (int d = 0; d < a.count; ++d) {
+    const size_t in = static_cast<size_t>(d) * T, out = static_cast<size_t>(d) * width;
+    for (int k = 0; k < width; ++k) {
+      const int src = from[d] + k;
+      a.weight[out + k] = src < T ? a.weight[in + src] : 0;
+      a.index[out + k] = src < T ? a.index[in + src] : a.index[in + T - 1];
+    }
+  }
+  a.taps = width;
+  a.weight.resize(static_cast<size_t>(a.count) * width);
+  a.index.resize(static_cast<size_t>(a.count) * width);
+}
+
+// The k of a plan whose every pixel averages k consecutive source pixels
+// with equal weights (k a power of two up to 64, so the weights are exact);
+// 0 otherwise. With consecutive set, pixel d must start at index d * k.
+int BoxFactor(const TAxis& a, bool consecutive) {
+  const int k = a.taps;
+  if (k < 2 || k > 64 || (k & (k - 1)) != 0) return 0;
+  const int32_t q = (1 << kResizeShift) / k;
+  for (int d = 0; d < a.count; ++d) {
+    const size_t o = static_cast<size_t>(d) * k;
+    const int start = consecutive ? d * k : a.index[o];
+    for (int j = 0; j < k; ++j)
+      if (a.weight[o + j] != q || a.index[o + j] != start + j) return 0;
+  }
+  return k;
+}
+
 // Plans one axis. Answers false when no destination pixel is written.
 bool PlanAxis(TAxis& a, int kind, bool edge, int srcStart, int srcLen, int dstStart, int dstLen, double f,
               double shift) {
   const int srcEnd = srcStart + srcLen;
   a.taps = Taps(kind, f, srcLen);
+  a.index.reserve(static_cast<size_t>(dstLen) * a.taps);
+  a.weight.reserve(static_cast<size_t>(dstLen) * a.taps);
+  a.coverage.reserve(dstLen);
   std::vector<double> w(a.taps);
   std::vector<int> idx(a.taps);
   for (int i = dstStart; i < dstStart + dstLen; ++i) {
@@ -151,6 +201,7 @@ bool PlanAxis(TAxis& a, int kind, bool edge, int srcStart, int srcLen, int dstSt
     ++a.count;
   }
   if (a.count == 0) return false;
+  TrimTaps(a);
   a.srcMin = *std::min_element(a.index.begin(), a.index.end());
   a.srcMax = *std::max_element(a.index.begin(), a.index.end());
   return true;
@@ -180,28 +231,95 @@ bool KnownKind(int k) {
 
 namespace {
 
+// Why 32-bit sums do not overflow: every weight row sums to 1 << 14, and the
+// sum of its magnitudes stays below 2 << 14. The kernels' negative lobes give
+// at most 1.25 (cubic family) and 1.55 (Lanczos-3) times the sum; box and
+// linear weights are never negative; rounding and the correction put on the
+// largest tap add at most taps / 2 (so the bound holds up to some 7000 taps,
+// that is super-sampling by up to 1:7000). Vertical: |sum| < 255 * (2 << 14)
+// < 2^23, and the six-fraction-bit result lies within +-(255 << 7), inside 16
+// bits. Horizontal: |sum| < (255 << 7) * (2 << 14) < 2^30.
+
+// Taps outer, columns inner, in blocks whose sums stay in registers or L1:
+// the same integer sums as one column at a time, in a loop compilers vectorise.
 void VerticalRef(const uint8_t* const* rows, const int32_t* weights, int taps, int count, int16_t* out) {
-  for (int i = 0; i < count; ++i) {
-    int32_t s = 0;
-    for (int k = 0; k < taps; ++k) s += weights[k] * rows[k][i];
-    out[i] = static_cast<int16_t>((s + 128) >> 8);
+  constexpr int kBlock = 256;
+  int32_t acc[kBlock];
+  for (int i0 = 0; i0 < count; i0 += kBlock) {
+    const int n = std::min(kBlock, count - i0);
+    for (int i = 0; i < n; ++i) acc[i] = 128;
+    for (int k = 0; k < taps; ++k) {
+      const int32_t w = weights[k];
+      if (w == 0) continue;
+      const uint8_t* __restrict r = rows[k] + i0;
+      for (int i = 0; i < n; ++i) acc[i] += w * r[i];
+    }
+    int16_t* __restrict o = out + i0;
+    for (int i = 0; i < n; ++i) o[i] = static_cast<int16_t>(acc[i] >> 8);
+  }
+}
+
+template <int C>
+void HorizontalC(const int16_t* __restrict tmp, const int* __restrict index,
+                 const int32_t* __restrict weights, int taps, int count, uint8_t* __restrict vals) {
+  for (int d = 0; d < count; ++d) {
+    int32_t acc[C];
+    for (int c = 0; c < C; ++c) acc[c] = 1 << 19;
+    const int* ix = index + static_cast<size_t>(d) * taps;
+    const int32_t* w = weights + static_cast<size_t>(d) * taps;
+    for (int k = 0; k < taps; ++k) {
+      const int16_t* t = tmp + ix[k] * C;
+      for (int c = 0; c < C; ++c) acc[c] += w[k] * t[c];
+    }
+    for (int c = 0; c < C; ++c) {
+      const int32_t v = acc[c] >> 20;
+      vals[d * C + c] = static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
+    }
   }
 }
 
 void HorizontalRef(const int16_t* tmp, const int* index, const int32_t* weights, int taps, int count, int C,
                    uint8_t* vals) {
+  switch (C) {
+    case 1:
+      return HorizontalC<1>(tmp, index, weights, taps, count, vals);
+    case 3:
+      return HorizontalC<3>(tmp, index, weights, taps, count, vals);
+    default:
+      return HorizontalC<4>(tmp, index, weights, taps, count, vals);
+  }
+}
+
+template <int C>
+void Box2(const uint8_t* __restrict r0, const uint8_t* __restrict r1, int count, uint8_t* __restrict vals) {
   for (int d = 0; d < count; ++d)
     for (int c = 0; c < C; ++c) {
-      int32_t acc = 0;
-      for (int k = 0; k < taps; ++k) acc += weights[d * taps + k] * tmp[index[d * taps + k] * C + c];
-      const int32_t v = (acc + (1 << 19)) >> 20;
-      vals[d * C + c] = static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
+      const int i = 2 * d * C + c;
+      vals[d * C + c] = static_cast<uint8_t>((r0[i] + r0[i + C] + r1[i] + r1[i + C] + 2) >> 2);
+    }
+}
+
+void BoxRef(const uint8_t* const* rows, int k, int count, int C, uint8_t* vals) {
+  if (k == 2) {  // halving, the common case, with the loops known
+    if (C == 4) return Box2<4>(rows[0], rows[1], count, vals);
+    if (C == 3) return Box2<3>(rows[0], rows[1], count, vals);
+    return Box2<1>(rows[0], rows[1], count, vals);
+  }
+  int shift = 0;
+  while ((1 << shift) < k * k) ++shift;
+  const int32_t half = (k * k) / 2;
+  for (int d = 0; d < count; ++d)
+    for (int c = 0; c < C; ++c) {
+      int32_t s = half;
+      for (int r = 0; r < k; ++r)
+        for (int j = 0; j < k; ++j) s += rows[r][(d * k + j) * C + c];
+      vals[d * C + c] = static_cast<uint8_t>(s >> shift);
     }
 }
 
 }  // namespace
 
-const TResizeKernels kResizeKernelsRef = {VerticalRef, HorizontalRef};
+const TResizeKernels kResizeKernelsRef = {VerticalRef, HorizontalRef, BoxRef};
 
 IppStatus ResizeSqrPixel(int C, const TResizeKernels& kernels, const Ipp8u* pSrc, IppiSize srcSize,
                          int srcStep, IppiRect srcRoi, Ipp8u* pDst, int dstStep, IppiRect dstRoi,
@@ -228,22 +346,40 @@ IppStatus ResizeSqrPixel(int C, const TResizeKernels& kernels, const Ipp8u* pSrc
   const bool edge = (interpolation & (IPPI_SUBPIXEL_EDGE | IPPI_SMOOTH_EDGE)) != 0;
   try {
     TAxis ax, ay;
-    if (!PlanAxis(ax, kind, edge, sx0, sx1 - sx0, dstRoi.x, dstRoi.width, xFactor, xShift) ||
-        !PlanAxis(ay, kind, edge, sy0, sy1 - sy0, dstRoi.y, dstRoi.height, yFactor, yShift))
+    if (!PlanAxis(ax, kind, edge, sx0, sx1 - sx0, dstRoi.x, dstRoi.width, xFactor, xShift))
+      return ippStsWrongIntersectROI;
+    // A square geometry plans both axes alike: the plan is made once.
+    if (sy0 == sx0 && sy1 == sx1 && dstRoi.y == dstRoi.x && dstRoi.height == dstRoi.width &&
+        yFactor == xFactor && yShift == xShift)
+      ay = ax;
+    else if (!PlanAxis(ay, kind, edge, sy0, sy1 - sy0, dstRoi.y, dstRoi.height, yFactor, yShift))
       return ippStsWrongIntersectROI;
     const int colFirst = ax.srcMin, cols = ax.srcMax - ax.srcMin + 1;
     for (int& ix : ax.index) ix -= colFirst;  // relative to the first column used
     std::vector<int16_t> tmp(static_cast<size_t>(cols) * C + 8);
     std::vector<uint8_t> vals(static_cast<size_t>(ax.count) * C);
     std::vector<const uint8_t*> rows(ay.taps);
+    const bool fullX = std::all_of(ax.coverage.begin(), ax.coverage.end(), [](int c) { return c == 256; });
+    const int boxK = BoxFactor(ax, true);
+    const bool box = boxK != 0 && BoxFactor(ay, false) == boxK;
     for (int j = 0; j < ay.count; ++j) {
       for (int k = 0; k < ay.taps; ++k)
         rows[k] = pSrc + static_cast<intptr_t>(ay.index[j * ay.taps + k]) * srcStep + colFirst * C;
-      kernels.vertical(rows.data(), &ay.weight[static_cast<size_t>(j) * ay.taps], ay.taps, cols * C,
-                       tmp.data());
-      kernels.horizontal(tmp.data(), ax.index.data(), ax.weight.data(), ax.taps, ax.count, C, vals.data());
       Ipp8u* d = pDst + static_cast<intptr_t>(ay.dstFirst + j) * dstStep + ax.dstFirst * C;
       const int covY = ay.coverage[j];
+      if (box) {
+        const bool direct = fullX && covY == 256;
+        kernels.box(rows.data(), boxK, ax.count, C, direct ? d : vals.data());
+        if (direct) continue;
+      } else {
+        kernels.vertical(rows.data(), &ay.weight[static_cast<size_t>(j) * ay.taps], ay.taps, cols * C,
+                         tmp.data());
+        if (fullX && covY == 256) {  // nothing to mix: the pass writes the row itself
+          kernels.horizontal(tmp.data(), ax.index.data(), ax.weight.data(), ax.taps, ax.count, C, d);
+          continue;
+        }
+        kernels.horizontal(tmp.data(), ax.index.data(), ax.weight.data(), ax.taps, ax.count, C, vals.data());
+      }
       for (int i = 0; i < ax.count; ++i) {
         const int cov = (ax.coverage[i] * covY + 128) >> 8;
         for (int c = 0; c < C; ++c) {

@@ -145,59 +145,127 @@ VI WeightPair(int32_t a, int32_t b) {
   return _mm_set1_epi32(int32_t(uint32_t(uint16_t(a)) | (uint32_t(uint16_t(b)) << 16)));
 }
 
+// The sums of a tap pair for 16 columns, added into acc.
+inline void MaddPair(const uint8_t* a, const uint8_t* b, VI wp, VI* acc) {
+  const VI zero = Zero(), va = LoadU(a), vb = LoadU(b);
+  const VI alo = UnpackLo8(va, zero), ahi = UnpackHi8(va, zero), blo = UnpackLo8(vb, zero),
+           bhi = UnpackHi8(vb, zero);
+  acc[0] = _mm_add_epi32(acc[0], _mm_madd_epi16(_mm_unpacklo_epi16(alo, blo), wp));
+  acc[1] = _mm_add_epi32(acc[1], _mm_madd_epi16(_mm_unpackhi_epi16(alo, blo), wp));
+  acc[2] = _mm_add_epi32(acc[2], _mm_madd_epi16(_mm_unpacklo_epi16(ahi, bhi), wp));
+  acc[3] = _mm_add_epi32(acc[3], _mm_madd_epi16(_mm_unpackhi_epi16(ahi, bhi), wp));
+}
+
 void ResizeVertical(const uint8_t* const* rows, const int32_t* w, int taps, int count, int16_t* out) {
+  // Tap pairs with a nonzero weight, their weights packed once per row (an odd
+  // tap pairs with itself at weight zero).
+  constexpr int kMaxPairs = 32;
+  const int pairs = (taps + 1) / 2;
+  if (pairs > kMaxPairs) return kResizeKernelsRef.vertical(rows, w, taps, count, out);
+  VI wp[kMaxPairs];
+  const uint8_t* ra[kMaxPairs];
+  const uint8_t* rb[kMaxPairs];
+  int n = 0;
+  for (int k = 0; k < taps; k += 2) {
+    const bool pair = k + 1 < taps;
+    const int32_t w1 = pair ? w[k + 1] : 0;
+    if (w[k] == 0 && w1 == 0) continue;
+    wp[n] = WeightPair(w[k], w1);
+    ra[n] = rows[k], rb[n] = pair ? rows[k + 1] : rows[k];
+    ++n;
+  }
   int i = 0;
-  const VI zero = Zero(), round = _mm_set1_epi32(128);
+  const VI round = _mm_set1_epi32(128);
   for (; i + 16 <= count; i += 16) {
-    VI acc[4] = {zero, zero, zero, zero};
-    for (int k = 0; k < taps; k += 2) {
-      const bool pair = k + 1 < taps;
-      const VI a = LoadU(rows[k] + i);
-      const VI b = pair ? LoadU(rows[k + 1] + i) : zero;
-      const VI wp = WeightPair(w[k], pair ? w[k + 1] : 0);
-      const VI alo = UnpackLo8(a, zero), ahi = UnpackHi8(a, zero), blo = UnpackLo8(b, zero),
-               bhi = UnpackHi8(b, zero);
-      acc[0] = _mm_add_epi32(acc[0], _mm_madd_epi16(_mm_unpacklo_epi16(alo, blo), wp));
-      acc[1] = _mm_add_epi32(acc[1], _mm_madd_epi16(_mm_unpackhi_epi16(alo, blo), wp));
-      acc[2] = _mm_add_epi32(acc[2], _mm_madd_epi16(_mm_unpacklo_epi16(ahi, bhi), wp));
-      acc[3] = _mm_add_epi32(acc[3], _mm_madd_epi16(_mm_unpackhi_epi16(ahi, bhi), wp));
-    }
-    for (VI& v : acc) v = _mm_srai_epi32(_mm_add_epi32(v, round), 8);
-    StoreU(out + i, _mm_packs_epi32(acc[0], acc[1]));
-    StoreU(out + i + 8, _mm_packs_epi32(acc[2], acc[3]));
+    VI acc[4] = {round, round, round, round};
+    for (int p = 0; p < n; ++p) MaddPair(ra[p] + i, rb[p] + i, wp[p], acc);
+    StoreU(out + i, _mm_packs_epi32(_mm_srai_epi32(acc[0], 8), _mm_srai_epi32(acc[1], 8)));
+    StoreU(out + i + 8, _mm_packs_epi32(_mm_srai_epi32(acc[2], 8), _mm_srai_epi32(acc[3], 8)));
   }
   for (; i < count; ++i) {
-    int32_t s = 0;
+    int32_t s = 128;
     for (int k = 0; k < taps; ++k) s += w[k] * rows[k][i];
-    out[i] = int16_t((s + 128) >> 8);
+    out[i] = int16_t(s >> 8);
   }
 }
 
-// One destination pixel per step: the channels of two taps interleaved and
-// multiplied-added with the weight pair.
-void ResizeHorizontal(const int16_t* tmp, const int* index, const int32_t* w, int taps, int count, int C,
-                      uint8_t* vals) {
-  if (C == 1) return kResizeKernelsRef.horizontal(tmp, index, w, taps, count, C, vals);
-  const VI zero = Zero(), round = _mm_set1_epi32(1 << 19);
-  for (int d = 0; d < count; ++d) {
-    const int* ix = index + d * taps;
-    const int32_t* wd = w + d * taps;
-    VI acc = zero;
-    for (int k = 0; k < taps; k += 2) {
-      const bool pair = k + 1 < taps;
-      const VI a = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(tmp + ix[k] * C));
-      const VI b = pair ? _mm_loadl_epi64(reinterpret_cast<const __m128i*>(tmp + ix[k + 1] * C)) : zero;
-      acc = _mm_add_epi32(acc,
-                          _mm_madd_epi16(_mm_unpacklo_epi16(a, b), WeightPair(wd[k], pair ? wd[k + 1] : 0)));
+// The 32-bit sums of one destination pixel's channels (C <= 4): the channels
+// of two taps interleaved and multiplied-added with the weight pair.
+template <int C>
+inline VI PixelSums(const int16_t* tmp, const int* ix, const int32_t* wd, int taps) {
+  VI acc = _mm_set1_epi32(1 << 19);
+  int k = 0;
+  for (; k + 2 <= taps; k += 2) {
+    const VI a = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(tmp + ix[k] * C));
+    const VI b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(tmp + ix[k + 1] * C));
+    acc = _mm_add_epi32(acc, _mm_madd_epi16(_mm_unpacklo_epi16(a, b), WeightPair(wd[k], wd[k + 1])));
+  }
+  if (k < taps) {
+    const VI a = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(tmp + ix[k] * C));
+    acc = _mm_add_epi32(acc, _mm_madd_epi16(_mm_unpacklo_epi16(a, Zero()), WeightPair(wd[k], 0)));
+  }
+  return _mm_srai_epi32(acc, 20);
+}
+
+// Two destination pixels per step, packed and stored together. The loads may
+// read up to three entries past a pixel's channels: tmp has spare entries.
+template <int C>
+void ResizeHorizontalC(const int16_t* tmp, const int* index, const int32_t* w, int taps, int count,
+                       uint8_t* vals) {
+  int d = 0;
+  for (; d + 2 <= count; d += 2) {
+    const VI p0 = PixelSums<C>(tmp, index + d * taps, w + d * taps, taps);
+    const VI p1 = PixelSums<C>(tmp, index + (d + 1) * taps, w + (d + 1) * taps, taps);
+    if constexpr (C == 4) {
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(vals + d * 4),
+                       _mm_packus_epi16(_mm_packs_epi32(p0, p1), Zero()));
+    } else {
+      const int32_t v0 = _mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(p0, p0), p0));
+      const int32_t v1 = _mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(p1, p1), p1));
+      std::memcpy(vals + d * C, &v0, C);
+      std::memcpy(vals + (d + 1) * C, &v1, C);
     }
-    acc = _mm_srai_epi32(_mm_add_epi32(acc, round), 20);
-    const VI px = _mm_packus_epi16(_mm_packs_epi32(acc, zero), zero);
-    const int32_t v = _mm_cvtsi128_si32(px);
+  }
+  if (d < count) {
+    const VI p = PixelSums<C>(tmp, index + d * taps, w + d * taps, taps);
+    const int32_t v = _mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(p, p), p));
     std::memcpy(vals + d * C, &v, C);
   }
 }
 
-constexpr TResizeKernels kKernels = {ResizeVertical, ResizeHorizontal};
+void ResizeHorizontal(const int16_t* tmp, const int* index, const int32_t* w, int taps, int count, int C,
+                      uint8_t* vals) {
+  if (C == 4) return ResizeHorizontalC<4>(tmp, index, w, taps, count, vals);
+  if (C == 3) return ResizeHorizontalC<3>(tmp, index, w, taps, count, vals);
+  return kResizeKernelsRef.horizontal(tmp, index, w, taps, count, C, vals);
+}
+
+// 2 x 2 boxes of four-channel pixels, four destination pixels per step: the
+// two rows widened and added, then neighbouring pixels added (sums below 1021
+// fit 16 bits), rounded and halved twice.
+void ResizeBox(const uint8_t* const* rows, int k, int count, int C, uint8_t* vals) {
+  if (k != 2 || C != 4) return kResizeKernelsRef.box(rows, k, count, C, vals);
+  const uint8_t* r0 = rows[0];
+  const uint8_t* r1 = rows[1];
+  const VI zero = Zero(), two = Set1_16(2);
+  int d = 0;
+  for (; d + 4 <= count; d += 4) {
+    VI s[2];
+    for (int h = 0; h < 2; ++h) {
+      const VI a = LoadU(r0 + d * 8 + h * 16), b = LoadU(r1 + d * 8 + h * 16);
+      const VI lo = Add16(UnpackLo8(a, zero), UnpackLo8(b, zero));
+      const VI hi = Add16(UnpackHi8(a, zero), UnpackHi8(b, zero));
+      s[h] = _mm_srli_epi16(Add16(Add16(_mm_unpacklo_epi64(lo, hi), _mm_unpackhi_epi64(lo, hi)), two), 2);
+    }
+    StoreU(vals + d * 4, _mm_packus_epi16(s[0], s[1]));
+  }
+  if (d < count) {
+    const uint8_t* tail[2] = {r0 + d * 8, r1 + d * 8};
+    kResizeKernelsRef.box(tail, 2, count - d, 4, vals + d * 4);
+  }
+}
+
+constexpr TResizeKernels kKernels = {ResizeVertical, ResizeHorizontal, ResizeBox};
 
 template <int C>
 IppStatus Resize(const Ipp8u* pSrc, IppiSize srcSize, int srcStep, IppiRect srcRoi, Ipp8u* pDst, int dstStep,

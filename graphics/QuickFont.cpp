@@ -130,6 +130,8 @@ void TQuickFont::SetHeight(double v) {
 
 void TQuickFont::SetSize(double v) { SetHeight(std::fabs(v * 4.0 / 3.0)); }
 
+bool TQuickFont::ParametersStored() const { return FindPreset(FName) == nullptr; }
+
 void TQuickFont::SetColor(int32_t v) {
   if (FColor == v) return;
   FColor = v;

@@ -101,6 +101,9 @@ class TQuickFont : public TPersistent {
   TFontChangeEvent OnChange;
 
   [[nodiscard]] const TQFParams& Params() const noexcept { return FParams; }
+  // Whether a form stores Height and the other rendering parameters: only when Name is
+  // not a preset (a preset is stored by name, so that changing it changes every user).
+  [[nodiscard]] bool ParametersStored() const;
   [[nodiscard]] bool Dirty() const noexcept { return FDirty; }
 
   void Assign(const TPersistent* source) override;

@@ -775,9 +775,13 @@ void TValidator::ThreadedParams() {
   bool finite = true;
   size_t frames = 0;
   const double limit = ClickLimit(44100, a);
-  // At least 300 ms and two seconds of audio, so that the threads really overlap.
+  // At least 300 ms, two seconds of audio and a good number of changes, so that the
+  // threads really overlap even on a loaded machine where the second thread starts late;
+  // ten seconds at most.
   const auto until = Clock::now() + std::chrono::milliseconds(300);
-  while (Clock::now() < until || frames < 44100 * 2) {
+  const auto cap = Clock::now() + std::chrono::seconds(10);
+  while ((Clock::now() < until || frames < 44100 * 2 || changes.load(std::memory_order_relaxed) < 1000) &&
+         Clock::now() < cap) {
     p->Render(dc.data(), out.data(), 64);
     for (const auto& f : out) {
       finite = finite && std::isfinite(f.L) && std::isfinite(f.R);

@@ -6,6 +6,7 @@
 #include "audio/SoundProcs.h"
 #include "plugin/Language.h"
 #include "plugin/PlugOS.h"
+#include "plugin/SharedPaths.h"
 #include "plugin/TestPlug.h"
 
 namespace vb {
@@ -32,6 +33,8 @@ void PlugLibraryLoad() {
 void PlugLibraryUnload() {
   if (!GLoaded) return;
   UnloadPrimitives();
+  // The folder state belongs to this load of the library: a later load finds the folders afresh.
+  ClearPaths();
   FreePlugHelper();
   Translations().Reset();
   GLoaded = false;

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Cuts a TrueType font down to a few characters, for seed corpora and small fixtures.
 
-  ttfsubset.py IN.ttf OUT.ttf CHARS [--cmap 4|12]
+  ttfsubset.py IN.ttf OUT.ttf CHARS [--cmap 4|12] [--symbol]
+
+--symbol writes a (3, 0) symbol cmap with the characters at U+F000 + their code.
 
 Keeps head, hhea, maxp, OS/2, hmtx, loca, glyf, a cmap of the chosen format and the pairs
 of a format 0 kern table among the kept glyphs; glyph 0 and composite components stay.
@@ -110,15 +112,17 @@ def main():
     head[50:52] = struct.pack('>h', 0)
     maxp[4:6] = struct.pack('>H', len(keep))
     hhea[34:36] = struct.pack('>H', len(keep))
+    symbol = '--symbol' in sys.argv
     if fmt == 4:
-        segs = [(c, c, (g - c) & 0xFFFF) for c, g in sorted((c, new[g]) for c, g in cmap.items() if g)] + [(0xFFFF, 0xFFFF, 1)]
+        base = 0xF000 if symbol else 0
+        segs = [(base + c, base + c, (g - c - base) & 0xFFFF) for c, g in sorted((c, new[g]) for c, g in cmap.items() if g)] + [(0xFFFF, 0xFFFF, 1)]
         n = len(segs)
         sub = struct.pack('>HHHHHHH', 4, 16 + 8 * n, 0, 2 * n, 0, 0, 0)
         sub += b''.join(struct.pack('>H', e) for _, e, _ in segs) + b'\0\0'
         sub += b''.join(struct.pack('>H', s) for s, _, _ in segs)
         sub += b''.join(struct.pack('>H', d) for _, _, d in segs)
         sub += b'\0\0' * n
-        ncmap = struct.pack('>HHHHI', 0, 1, 3, 1, 12) + sub
+        ncmap = struct.pack('>HHHHI', 0, 1, 3, 0 if symbol else 1, 12) + sub
     else:
         groups = [(c, c, new[g]) for c, g in sorted(cmap.items()) if g]
         sub = struct.pack('>HHIII', 12, 0, 16 + 12 * len(groups), 0, len(groups))

@@ -14,9 +14,11 @@ constexpr int64_t kFrequency =
 
 int64_t CounterFrequency() noexcept { return kFrequency; }
 int64_t CounterTime(int64_t unit) noexcept { return CounterTimeOf(Now(), kFrequency, unit); }
-int64_t StartTimeMs() noexcept {
-  static const int64_t start = CounterTime(1000);
-  return start;
-}
+namespace {
+// Read while the library loads.
+const int64_t gStartMs = CounterTime(1000);
+}  // namespace
+
+int64_t StartTimeMs() noexcept { return gStartMs; }
 
 }  // namespace vb

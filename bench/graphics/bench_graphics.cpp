@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "audio/Primitives.h"
 #include "graphics/DIBmp.h"
 #include "graphics/PixelOps.h"
 
@@ -253,8 +254,13 @@ void BM_DrawLineAA_Pixman(benchmark::State& st) {
 
 // ---------------------------------------------------------------- ResampleTo
 
-// Halving: super-sampling here, pixman's filtered downscale there.
-void BM_ResampleHalf_Ours(benchmark::State& st) {
+// Halving: super-sampling here, pixman's filtered downscale there. The
+// surface resamples through the primitives table; the plug-in fills it with
+// the fastest built-in set at load, natively it starts at the reference, so
+// both are measured (the others here keep the table as it starts).
+void ResampleHalf(benchmark::State& st, const vb::TPrimitiveTable& set) {
+  const auto saved = vb::ippiResizeSqrPixel_8u_C4R;
+  vb::ippiResizeSqrPixel_8u_C4R = set.ippiResizeSqrPixel_8u_C4R;
   const int n = int(st.range(0));
   TDIB s(n, n, 32), d(n / 2, n / 2, 32);
   Translucent(s);
@@ -263,7 +269,10 @@ void BM_ResampleHalf_Ours(benchmark::State& st) {
     benchmark::ClobberMemory();
   }
   Pixels(st, n / 2);
+  vb::ippiResizeSqrPixel_8u_C4R = saved;
 }
+void BM_ResampleHalf_Ours(benchmark::State& st) { ResampleHalf(st, vb::BuiltinPrimitives()); }
+void BM_ResampleHalf_OursReference(benchmark::State& st) { ResampleHalf(st, vb::ReferencePrimitives()); }
 void BM_ResampleHalf_Pixman(benchmark::State& st) {
   const int n = int(st.range(0));
   TDIB s(n, n, 32), d(n / 2, n / 2, 32);
@@ -294,6 +303,7 @@ VB_PAIR(GradientV)
 VB_PAIR(FillDisc)
 VB_PAIR(DrawLineAA)
 VB_PAIR(ResampleHalf)
+BENCHMARK(BM_ResampleHalf_OursReference)->Arg(256)->Arg(1024);
 
 // The kernels that have an AVX2 variant, held to their SSE2 code (what processors
 // without AVX2 run).

@@ -3,6 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -209,18 +210,29 @@ void BM_FilterBox_C4_5x5(benchmark::State& st) {
 }
 BENCHMARK(BM_FilterBox_C4_5x5)->DenseRange(0, 2);
 
-void BM_Resize_C4_Lanczos_x0_6(benchmark::State& st) {
+// The whole 512 x 512 image resized by f (the destination is clipped to the
+// same buffer size for enlargements).
+void Resize(benchmark::State& st, double f, int interpolation) {
+  const int dw = std::min(kW, int(kW * f)), dh = std::min(kH, int(kH * f));
   Run(
       st,
-      [](const TPrimitiveTable& t, TImages& m) {
+      [&](const TPrimitiveTable& t, TImages& m) {
         uint8_t buf[64];
         t.ippiResizeSqrPixel_8u_C4R(m.a.data(), IppiSize{kW, kH}, kStep, IppiRect{0, 0, kW, kH}, m.b.data(),
-                                    kStep, IppiRect{0, 0, kW * 6 / 10, kH * 6 / 10}, 0.6, 0.6, 0, 0,
-                                    IPPI_INTER_LANCZOS, buf);
+                                    kStep, IppiRect{0, 0, dw, dh}, f, f, 0, 0, interpolation, buf);
       },
       kPixels);
 }
-BENCHMARK(BM_Resize_C4_Lanczos_x0_6)->DenseRange(0, 1);
+void BM_Resize_C4_Lanczos_x0_6(benchmark::State& st) { Resize(st, 0.6, IPPI_INTER_LANCZOS); }
+void BM_Resize_C4_Cubic_x0_6(benchmark::State& st) { Resize(st, 0.6, IPPI_INTER_CUBIC); }
+void BM_Resize_C4_Linear_x1_5(benchmark::State& st) { Resize(st, 1.5, IPPI_INTER_LINEAR); }
+void BM_Resize_C4_Super_x0_3(benchmark::State& st) { Resize(st, 0.3, IPPI_INTER_SUPER); }
+void BM_Resize_C4_Super_x0_5(benchmark::State& st) { Resize(st, 0.5, IPPI_INTER_SUPER); }
+BENCHMARK(BM_Resize_C4_Lanczos_x0_6)->DenseRange(0, 2);
+BENCHMARK(BM_Resize_C4_Cubic_x0_6)->DenseRange(0, 2);
+BENCHMARK(BM_Resize_C4_Linear_x1_5)->DenseRange(0, 2);
+BENCHMARK(BM_Resize_C4_Super_x0_3)->DenseRange(0, 2);
+BENCHMARK(BM_Resize_C4_Super_x0_5)->DenseRange(0, 2);
 
 }  // namespace
 }  // namespace vb

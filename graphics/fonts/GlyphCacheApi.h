@@ -12,4 +12,6 @@ using FontCache_AcquireFontFn = void* (*)(const char* path, const void* params);
 using FontCache_CleanUpFn = void (*)();
 // stats: a TFontCacheStats record whose first field holds its size.
 using FontCache_GetStatsFn = void (*)(void* stats);
+// The shared animation clock (AnimClock.h); one reference per call, released by slot 0.
+using AcquireSharedAnimTimerFn = void* (*)(void* requester, intptr_t value);
 }

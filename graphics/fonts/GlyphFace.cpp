@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "graphics/vector/VecPath.h"
 #include "graphics/vector/VecRaster.h"
@@ -26,6 +27,8 @@ TGlyphFace::TGlyphFace(std::shared_ptr<const TTrueTypeFont> font, const FontPara
     ascent_ = m.ascender * scale_;
     descent_ = -m.descender * scale_;
     gap_ = m.lineGap * scale_;
+    for (uint32_t c = 0; c < 256; ++c) latin1_[c] = font_->GlyphIndex(c);
+    advances_.assign(static_cast<size_t>(m.numGlyphs), std::numeric_limits<float>::quiet_NaN());
   } else {
     font_.reset();
     ascent_ = 0.905 * p_.height;
@@ -36,12 +39,17 @@ TGlyphFace::TGlyphFace(std::shared_ptr<const TTrueTypeFont> font, const FontPara
 
 uint32_t TGlyphFace::GlyphFor(uint32_t c) const {
   if (!font_) return kFallback;
-  const uint32_t g = font_->GlyphIndex(c);
+  const uint32_t g = c < 256 ? latin1_[c] : font_->GlyphIndex(c);
   return g ? g : kFallback;
 }
 
 double TGlyphFace::Advance(uint32_t g) const {
   if (g == kFallback || !font_) return 0.6 * p_.height * p_.aspect;
+  if (g < advances_.size()) {
+    float& a = advances_[g];
+    if (std::isnan(a)) a = static_cast<float>(font_->Advance(g) * scale_ * p_.aspect);
+    return a;
+  }
   return font_->Advance(g) * scale_ * p_.aspect;
 }
 

@@ -68,6 +68,8 @@ class TGlyphFace {
   FontParams p_;
   double scale_ = 0;  // pixels per font unit
   double ascent_ = 0, descent_ = 0, gap_ = 0;
+  std::array<uint32_t, 256> latin1_{};   // glyphs of U+0000..U+00FF, looked up once
+  mutable std::vector<float> advances_;  // pixels, NaN until first asked
   std::unordered_map<uint64_t, GlyphBitmap> cache_;
   size_t bytes_ = 0;
 };

@@ -151,8 +151,22 @@ inline uint32_t ScalePx(uint32_t px, uint32_t c) {
   return rb | ag;
 }
 
-// src: the premultiplied colour; k256: opacity 0..256.
-void Blit(const TTextJob& job, const GlyphBitmap& b, int x, int y, uint32_t src, uint32_t k256) {
+// tab: the premultiplied colour at each coverage (opacity applied), with its inverse
+// alpha, computed once per job.
+struct Paint {
+  uint32_t src[256];
+  uint32_t inv[256];
+};
+
+void MakePaint(Paint& p, uint32_t colour, uint32_t k256) {
+  for (uint32_t c = 0; c < 256; ++c) {
+    const uint32_t k = (c * k256 + 128) >> 8;  // 0..255
+    p.src[c] = k >= 255 ? colour : ScalePx(colour, k);
+    p.inv[c] = 255 - (p.src[c] >> 24);
+  }
+}
+
+void Blit(const TTextJob& job, const GlyphBitmap& b, int x, int y, const Paint& p) {
   const int x0 = std::max(0, x + b.left), y0 = std::max(0, y + b.top);
   const int x1 = std::min(job.width, x + b.left + b.width), y1 = std::min(job.height, y + b.top + b.height);
   for (int py = y0; py < y1; ++py) {
@@ -162,10 +176,8 @@ void Blit(const TTextJob& job, const GlyphBitmap& b, int x, int y, uint32_t src,
     for (int px = x0; px < x1; ++px) {
       const uint32_t c = cov[px - gx];
       if (!c) continue;
-      const uint32_t k = (c * k256 + 128) >> 8;  // 0..255
-      const uint32_t s = k >= 255 ? src : ScalePx(src, k);
       uint32_t& d = row[px];
-      d = s + ScalePx(d, 255 - (s >> 24));
+      d = p.src[c] + ScalePx(d, p.inv[c]);
     }
   }
 }
@@ -258,12 +270,14 @@ void RunTextJob(TGlyphFace& face, TTextJob& job) {
   }
 
   uint32_t src = 0, k256 = 0;
+  Paint paint;
   if (draw) {
     uint32_t a = job.colour >> 24;
     if (a == 0) a = 255;
     src = a << 24 | Mul255((job.colour >> 16) & 0xFF, a) << 16 | Mul255((job.colour >> 8) & 0xFF, a) << 8 |
           Mul255(job.colour & 0xFF, a);
     k256 = static_cast<uint32_t>(std::min(job.opacity, 256));
+    MakePaint(paint, src, k256);
   }
   double inkL = 1e300, inkT = 1e300, inkR = -1e300, inkB = -1e300;
   for (size_t i = 0; i < lines.size(); ++i) {
@@ -280,7 +294,7 @@ void RunTextJob(TGlyphFace& face, TTextJob& job) {
           inkR = std::max(inkR, double(ix + b.left + b.width));
           inkT = std::min(inkT, double(base + b.top));
           inkB = std::max(inkB, double(base + b.top + b.height));
-          if (draw) Blit(job, b, ix, base, src, k256);
+          if (draw) Blit(job, b, ix, base, paint);
         }
       }
       pen += g.adv;

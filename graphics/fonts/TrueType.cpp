@@ -36,8 +36,43 @@ bool TTrueTypeFont::Fail(const char* why) {
   return false;
 }
 
+namespace {
+// The 8-bit path as the system takes it; on Windows a name that is not in the system's
+// code page but is valid UTF-8 is tried as UTF-8 too.
+FILE* OpenRead(const std::string& path) {
+  FILE* f = std::fopen(path.c_str(), "rb");
+#if defined(_WIN32)
+  if (!f) {
+    std::wstring w;
+    for (size_t i = 0; i < path.size();) {
+      const auto c = static_cast<unsigned char>(path[i]);
+      uint32_t cp = c;
+      size_t n = 1;
+      if (c >= 0xF0 && i + 3 < path.size())
+        cp =
+            (c & 7u) << 18 | (path[i + 1] & 0x3Fu) << 12 | (path[i + 2] & 0x3Fu) << 6 | (path[i + 3] & 0x3Fu),
+        n = 4;
+      else if (c >= 0xE0 && i + 2 < path.size())
+        cp = (c & 0xFu) << 12 | (path[i + 1] & 0x3Fu) << 6 | (path[i + 2] & 0x3Fu), n = 3;
+      else if (c >= 0xC0 && i + 1 < path.size())
+        cp = (c & 0x1Fu) << 6 | (path[i + 1] & 0x3Fu), n = 2;
+      i += n;
+      if (cp >= 0x10000) {
+        w.push_back(static_cast<wchar_t>(0xD800 + ((cp - 0x10000) >> 10)));
+        w.push_back(static_cast<wchar_t>(0xDC00 + ((cp - 0x10000) & 0x3FF)));
+      } else {
+        w.push_back(static_cast<wchar_t>(cp));
+      }
+    }
+    f = _wfopen(w.c_str(), L"rb");
+  }
+#endif
+  return f;
+}
+}  // namespace
+
 bool TTrueTypeFont::LoadFile(const std::string& path) {
-  std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
+  std::unique_ptr<FILE, int (*)(FILE*)> f(OpenRead(path), &std::fclose);
   if (!f) return Fail("cannot open the font file");
   std::vector<uint8_t> data;
   uint8_t buf[65536];
@@ -57,6 +92,7 @@ bool TTrueTypeFont::Load(std::vector<uint8_t> data) {
   head_ = hhea_ = maxp_ = hmtx_ = loca_ = glyf_ = kern_ = os2_ = {};
   cmapSub_ = cmapLen_ = 0;
   cmapFormat_ = 0;
+  cmapSymbol_ = false;
   kernPairs_ = kernPairsOff_ = 0;
   if (d_.size() > 0xFFFFFFF0u) return Fail("font file too large");
   uint32_t base = 0;
@@ -168,12 +204,22 @@ bool TTrueTypeFont::ParseCmap(Range cmap) {
     cmapSub_ = off;
     cmapLen_ = len;
     cmapFormat_ = fmt;
+    cmapSymbol_ = pid == 3 && eid == 0;
   }
   return best > 0;
 }
 
 uint32_t TTrueTypeFont::GlyphIndex(uint32_t c) const {
   if (!valid_) return 0;
+  // Symbol fonts keep their characters at U+F000 + code; single bytes are found there.
+  if (cmapSymbol_ && c < 0x100) {
+    const uint32_t g = Lookup(0xF000 + c);
+    if (g) return g;
+  }
+  return Lookup(c);
+}
+
+uint32_t TTrueTypeFont::Lookup(uint32_t c) const {
   const Range sub{cmapSub_, cmapLen_};
   uint32_t g = 0;
   if (cmapFormat_ == 12) {

@@ -69,6 +69,7 @@ class TTrueTypeFont {
   [[nodiscard]] bool In(Range r, uint32_t off, uint32_t len) const;
   bool Fail(const char* why);
   bool ParseCmap(Range cmap);
+  [[nodiscard]] uint32_t Lookup(uint32_t codepoint) const;
   bool GlyphRange(uint32_t glyph, uint32_t& off, uint32_t& len) const;
   bool LoadGlyph(uint32_t glyph, int depth, GlyphOutline& out, size_t& budget) const;
   bool LoadSimple(uint32_t off, uint32_t len, int contours, GlyphOutline& out, size_t& budget) const;
@@ -83,6 +84,7 @@ class TTrueTypeFont {
   uint32_t cmapSub_ = 0;  // absolute offset of the chosen subtable
   uint32_t cmapLen_ = 0;
   int cmapFormat_ = 0;
+  bool cmapSymbol_ = false;  // a (3, 0) symbol subtable
   uint32_t kernPairs_ = 0, kernPairsOff_ = 0;
 };
 

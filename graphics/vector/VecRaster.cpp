@@ -97,7 +97,8 @@ void Rasterizer::AddLine(double x0, double y0, double x1, double y1) {
 // Adds the edge's signed area to the cells of the rows [rowTop, rowBot). Each row gets,
 // per pixel, the change of coverage from the pixel before; the prefix sum of a row is then
 // the exact area covered. Columns 0..w+1 of each row (w + 2 cells) may be written.
-void Rasterizer::Accumulate(const Edge& e, int rowTop, int rowBot, int xorg, int w, float* acc) const {
+void Rasterizer::Accumulate(const Edge& e, int rowTop, int rowBot, int xorg, int w, float* acc, int* lo,
+                            int* hi) const {
   const float ys = std::max(e.y0, static_cast<float>(rowTop));
   const float ye = std::min(e.y1, static_cast<float>(rowBot));
   if (ys >= ye) return;
@@ -112,6 +113,8 @@ void Rasterizer::Accumulate(const Edge& e, int rowTop, int rowBot, int xorg, int
     const float xnext = x + dxdy * dy;
     const float d = dy * e.dir;
     float* row = acc + static_cast<size_t>(y - rowTop) * stride;
+    int& rlo = lo[y - rowTop];
+    int& rhi = hi[y - rowTop];
     float xa = std::clamp(std::min(x, xnext), 0.0f, fw);
     float xb = std::clamp(std::max(x, xnext), 0.0f, fw);
     const float xaf = std::floor(xa);
@@ -123,6 +126,8 @@ void Rasterizer::Accumulate(const Edge& e, int rowTop, int rowBot, int xorg, int
       const float xmf = 0.5f * (xa + xb) - xaf;
       row[xai] += d - d * xmf;
       row[xai + 1] += d * xmf;
+      rlo = std::min(rlo, xai);
+      rhi = std::max(rhi, xai + 1);
     } else {
       const float s = 1.0f / (xb - xa);
       const float x0f = xa - xaf;
@@ -140,26 +145,35 @@ void Rasterizer::Accumulate(const Edge& e, int rowTop, int rowBot, int xorg, int
         row[xbi - 1] += d * (1.0f - a2 - am);
       }
       row[xbi] += d * am;
+      rlo = std::min(rlo, xai);
+      rhi = std::max(rhi, xbi);
     }
     x = xnext;
   }
 }
 
-void Rasterizer::Fold(FillRule rule, const float* acc, float* cov, int w) {
+float Rasterizer::Fold(FillRule rule, const float* acc, float* cov, int n) {
   float s = 0;
+  auto fold = [rule](float v) {
+    float a = std::fabs(v);
+    if (rule == FillRule::NonZero) return std::min(1.0f, a);
+    a -= 2.0f * std::floor(a * 0.5f);
+    return a > 1.0f ? 2.0f - a : a;
+  };
   if (rule == FillRule::NonZero) {
-    for (int i = 0; i < w; ++i) {
+    for (int i = 0; i < n; ++i) {
       s += acc[i];
       cov[i] = std::min(1.0f, std::fabs(s));
     }
   } else {
-    for (int i = 0; i < w; ++i) {
+    for (int i = 0; i < n; ++i) {
       s += acc[i];
-      float a = std::fabs(s);
-      a -= 2.0f * std::floor(a * 0.5f);
-      cov[i] = a > 1.0f ? 2.0f - a : a;
+      cov[i] = fold(s);
     }
   }
+  // Rounding leaves a closed shape's sum a hair off zero: that is no coverage.
+  const float t = fold(s);
+  return t < 1e-4f ? 0.0f : t;
 }
 
 }  // namespace vb::vec

@@ -53,8 +53,10 @@ class Rasterizer {
   };
   void AddLine(double x0, double y0, double x1, double y1);
   void AddClippedLine(double x0, double y0, double x1, double y1);
-  void Accumulate(const Edge& e, int rowTop, int rowBot, int xorg, int w, float* acc) const;
-  static void Fold(FillRule rule, const float* acc, float* cov, int w);
+  // lo/hi: per row of the band, the first and last cell written.
+  void Accumulate(const Edge& e, int rowTop, int rowBot, int xorg, int w, float* acc, int* lo, int* hi) const;
+  // Folds n cells into coverage; returns the coverage that follows the last cell.
+  static float Fold(FillRule rule, const float* acc, float* cov, int n);
 
   ClipBox clip_{};
   std::vector<Edge> edges_;
@@ -80,7 +82,10 @@ void Rasterizer::Sweep(FillRule rule, RowFn&& row) {
             [this](uint32_t a, uint32_t c) { return edges_[a].y0 < edges_[c].y0; });
   std::vector<uint32_t> active;
   size_t next = 0;
+  int lo[kBand], hi[kBand];
   for (int top = b.y1; top < b.y2; top += kBand) {
+    std::fill(lo, lo + kBand, w + 2);
+    std::fill(hi, hi + kBand, -1);
     const int bot = std::min(top + kBand, b.y2);
     while (next < order_.size() && edges_[order_[next]].y0 < static_cast<float>(bot))
       active.push_back(order_[next++]);
@@ -88,15 +93,25 @@ void Rasterizer::Sweep(FillRule rule, RowFn&& row) {
     for (size_t i = 0; i < active.size(); ++i) {
       const Edge& e = edges_[active[i]];
       if (e.y1 <= static_cast<float>(top)) continue;
-      Accumulate(e, top, bot, b.x1, w, acc_.data());
+      Accumulate(e, top, bot, b.x1, w, acc_.data(), lo, hi);
       active[keep++] = active[i];
     }
     active.resize(keep);
     for (int y = top; y < bot; ++y) {
+      // Only the cells the edges touched carry coverage; beyond the last one it stays as
+      // it was there (nothing, for a closed shape inside the clip box).
+      const int r0 = lo[y - top], r1 = std::min(hi[y - top], w - 1);
+      if (r0 > hi[y - top]) continue;
       float* line = acc_.data() + static_cast<size_t>(y - top) * stride;
-      Fold(rule, line, cov_.data(), w);
-      std::fill(line, line + stride, 0.0f);
-      row(y, b.x1, w, static_cast<const float*>(cov_.data()));
+      const int first = std::min(r0, w);
+      const float tail = Fold(rule, line + first, cov_.data() + first, r1 - first + 1);
+      int end = r1 + 1;
+      if (tail > 0.0f && end < w) {
+        std::fill(cov_.data() + end, cov_.data() + w, tail);
+        end = w;
+      }
+      std::fill(line + r0, line + hi[y - top] + 1, 0.0f);
+      if (end > first) row(y, b.x1 + first, end - first, static_cast<const float*>(cov_.data() + first));
     }
   }
 }

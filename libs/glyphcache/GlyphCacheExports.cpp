@@ -1,4 +1,5 @@
 // GlyphCache_x64.dll: the font-cache library's exports over the font engine.
+#include "graphics/fonts/AnimClock.h"
 #include "graphics/fonts/FontCache.h"
 #include "graphics/fonts/GlyphCacheApi.h"
 
@@ -19,6 +20,15 @@ VB_EXPORT void* FontCache_AcquireFont(const char* path, const void* params) {
 }
 
 VB_EXPORT void FontCache_CleanUp() { vb::font::FontCacheCleanUp(); }
+
+// The shared animation clock (see AnimClock.h for its table).
+VB_EXPORT void* AcquireSharedAnimTimer(void* requester, intptr_t value) {
+  try {
+    return vb::font::AcquireSharedAnimTimer(requester, value);
+  } catch (...) {
+    return nullptr;
+  }
+}
 
 VB_EXPORT void FontCache_GetStats(void* stats) {
   vb::font::FontCacheStats(static_cast<vb::font::TFontCacheStats*>(stats));

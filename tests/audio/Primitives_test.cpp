@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -666,6 +667,39 @@ TEST_P(Prim, ResizeKnownResults) {
     for (int x = 0; x < 16; ++x) EXPECT_EQ(out[y * 16 + x], (x < 10 && y < 10) ? 40 : 7) << x << "," << y;
 }
 
+// Super-sampling by 1/2, 1/4 and 1/8 takes the mean of each k x k block,
+// halves up, for every channel count, from a region inside a larger image
+// with padded, unaligned rows (and, with the destination offset, partly
+// written rows).
+TEST_P(Prim, ResizeSuperSamplingByPowersOfTwoIsTheBlockMean) {
+  std::mt19937 rng(7);
+  for (int C : {1, 3, 4})
+    for (int k : {2, 4, 8}) {
+      const int w = 8 * k + 3, h = 5 * k + 1, step = w * C + 5;
+      std::vector<uint8_t> src(size_t(step) * h + 1);
+      for (uint8_t& b : src) b = uint8_t(rng());
+      const uint8_t* s = src.data() + 1;
+      const IppiRect roi{1, 1, 7 * k, 4 * k};  // the region's first pixel is (1, 1)
+      const int dw = 7, dh = 4, dstep = (dw + 2) * C + 3;
+      std::vector<uint8_t> dst(size_t(dstep) * (dh + 1), 9);
+      ASSERT_EQ((TResize{P(), C}.Run(s, {w, h}, step, roi, dst.data(), dstep, {1, 0, dw + 1, dh}, 1.0 / k,
+                                     1.0 / k, 1 - 1.0 / k, -1.0 / k, IPPI_INTER_SUPER)),
+                ippStsNoErr);
+      for (int y = 0; y <= dh; ++y)
+        for (int x = 0; x < dw + 2; ++x)
+          for (int c = 0; c < C; ++c) {
+            int want = 9;  // column 0 and the last row and column lie outside the mapped region
+            if (x >= 1 && x <= dw && y < dh) {
+              int sum = k * k / 2;
+              for (int r = 0; r < k; ++r)
+                for (int j = 0; j < k; ++j) sum += s[(1 + y * k + r) * step + (1 + (x - 1) * k + j) * C + c];
+              want = sum / (k * k);
+            }
+            ASSERT_EQ(dst[y * dstep + x * C + c], want) << "C" << C << " k " << k << " at " << x << "," << y;
+          }
+    }
+}
+
 TEST_P(Prim, ResizeWritesOnlyCoveredPixelsAndBlendsSubpixelEdges) {
   // A 2-pixel source scaled by 1.5 and shifted by 0.5 covers [0.5, 3.5).
   const uint8_t s[2] = {200, 200};
@@ -814,6 +848,16 @@ TEST_P(Prim, SameBitsAsTheReferenceOnLargerRandomImages) {
                                0.25, -0.5, interp);
           EXPECT_EQ(x.mem, y.mem) << "resize " << interp << " f " << f << " w " << w << " C" << C;
         }
+      for (int k : {2, 4}) {  // whole boxes (the averaging path), with and without blended edges
+        const IppiRect dr{0, 0, w / k + 1, (h + 4) / k + 1};
+        for (int interp : {int(IPPI_INTER_SUPER), IPPI_INTER_SUPER | IPPI_SUBPIXEL_EDGE}) {
+          TImage x(w * C + 9, dr.height + 1, 77), y = x;
+          for (auto [t, m] : {std::pair{&R, &x}, {&P(), &y}})
+            TResize{*t, C}.Run(a.Data(), {w, h + 6}, a.step, {0, 1, w, h + 4}, m->Data(), m->step, dr,
+                               1.0 / k, 1.0 / k, 0, -1.0 / k, interp);
+          EXPECT_EQ(x.mem, y.mem) << "box " << k << " " << interp << " w " << w << " C" << C;
+        }
+      }
     }
     std::vector<float> fa = Floats(w + 3), fb = Floats(w + 9);
     auto sameF = [&](const char* what, auto fn) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace vb::vec {
@@ -16,6 +17,7 @@ uint32_t At(TDIB& d, int x, int y) {
 TEST(DIBRenderer, FollowsPixelsClipAndOrigin) {
   InstallVectorRenderer();
   TDIB d(24, 16, 32);
+  std::fill(d.PixelBase(), d.PixelBase() + 16 * d.Stride(), 0);  // new pixels are not cleared
   TAggRenderer* r = VectorRenderer(d);
   ASSERT_NE(r, nullptr);
   EXPECT_EQ(VectorRenderer(d), r);  // one per surface

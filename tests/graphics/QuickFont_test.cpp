@@ -130,8 +130,10 @@ TEST_F(FontUnitFixture, PresetsAndNames) {
   EXPECT_EQ(f.Height(), 11);
   EXPECT_EQ(f.Weight(), -0.075f);
   EXPECT_EQ(f.Color(), 0xFF);
+  EXPECT_FALSE(f.ParametersStored());  // a preset is stored by name only
   // A system face resolves through the table to the system folder.
   f.SetName("Arial");
+  EXPECT_TRUE(f.ParametersStored());
   EXPECT_EQ(f.FontPath(), std::u16string(sys.begin(), sys.end()) + u"arial.ttf");
   EXPECT_EQ(f.Name(), "Arial");
   // A file name missing in the system folder comes from the framework's folder.

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -302,6 +303,67 @@ TEST(TextJob, MissingCharactersAndFilesGiveFallbackBoxes) {
   EXPECT_NEAR(k.right, 3 * 0.6 * 12, 1e-9);
   EXPECT_GT(u.Dark(), 0);
 }
+
+std::vector<uint8_t> ReadSeed(const char* name) {
+  FILE* fp = std::fopen((std::string(VB_SOURCE_DIR "/fuzz/corpus/truetype/") + name).c_str(), "rb");
+  std::vector<uint8_t> data(8192);
+  if (!fp) return {};
+  data.resize(std::fread(data.data(), 1, data.size(), fp));
+  std::fclose(fp);
+  return data;
+}
+
+TEST(TrueType, CollectionsAndSymbolFonts) {
+  // A collection of one font: the same font, its table offsets moved by the header.
+  const std::vector<uint8_t> ttf = ReadSeed("liberation-sans-subset.ttf");
+  ASSERT_GT(ttf.size(), 1000u);
+  std::vector<uint8_t> ttc = {'t', 't', 'c', 'f', 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 16};
+  ttc.insert(ttc.end(), ttf.begin(), ttf.end());
+  const int tables = ttf[4] << 8 | ttf[5];
+  for (int i = 0; i < tables; ++i) {
+    const size_t at = 16 + 12 + i * 16 + 8;
+    uint32_t off = uint32_t(ttc[at]) << 24 | ttc[at + 1] << 16 | ttc[at + 2] << 8 | ttc[at + 3];
+    off += 16;
+    for (int k = 0; k < 4; ++k) ttc[at + k] = static_cast<uint8_t>(off >> (24 - 8 * k));
+  }
+  TTrueTypeFont a, b;
+  ASSERT_TRUE(a.Load(ttf));
+  ASSERT_TRUE(b.Load(ttc)) << b.Error();
+  EXPECT_EQ(b.GlyphIndex('V'), a.GlyphIndex('V'));
+  EXPECT_NE(a.GlyphIndex('V'), 0u);
+  GlyphOutline oa, ob;
+  ASSERT_TRUE(a.Outline(a.GlyphIndex(0xE9), oa));
+  ASSERT_TRUE(b.Outline(b.GlyphIndex(0xE9), ob));
+  EXPECT_EQ(oa.pts.size(), ob.pts.size());
+  EXPECT_NE(a.Kerning(a.GlyphIndex('A'), a.GlyphIndex('V')), 0);
+  // A symbol font answers single-byte codes from U+F000 on, and the codes there too.
+  TTrueTypeFont s;
+  ASSERT_TRUE(s.Load(ReadSeed("liberation-sans-symbol-subset.ttf")));
+  EXPECT_NE(s.GlyphIndex('a'), 0u);
+  EXPECT_EQ(s.GlyphIndex('a'), s.GlyphIndex(0xF061));
+  EXPECT_NE(s.GlyphIndex('l'), s.GlyphIndex('a'));
+  EXPECT_EQ(s.GlyphIndex('z'), 0u);
+  // Not TrueType at all.
+  TTrueTypeFont c;
+  EXPECT_FALSE(c.Load({'O', 'T', 'T', 'O', 0, 0}));
+  EXPECT_EQ(c.Error(), "CFF outlines are not supported");
+  EXPECT_FALSE(c.Load({}));
+  EXPECT_EQ(c.GlyphIndex('a'), 0u);
+}
+
+#if defined(_WIN32)
+// A font file whose name is not plain ASCII, given as UTF-8.
+TEST(TrueType, Utf8FileNames) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "vb_font_names";
+  std::filesystem::create_directories(dir);
+  const std::filesystem::path file = dir / std::filesystem::path(u8"Schrift-\u00e9\u4e00.ttf");
+  std::filesystem::copy_file(kSans, file, std::filesystem::copy_options::overwrite_existing);
+  const std::u8string u8 = file.u8string();
+  TTrueTypeFont f;
+  EXPECT_TRUE(f.LoadFile(std::string(u8.begin(), u8.end()))) << f.Error();
+  std::filesystem::remove_all(dir);
+}
+#endif
 
 TEST(TextJob, DamagedFilesNeverCrash) {
   // Every prefix of a real font, and single-byte changes, loaded and drawn.

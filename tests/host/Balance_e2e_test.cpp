@@ -13,27 +13,6 @@
 namespace vb {
 namespace {
 
-class TNoScreen final : public TPlugHostPlatform {
- public:
-  bool StderrIsTerminal() override { return false; }
-  void ShowEditor(THost&, TPlugInstance&, double, bool& shown) override { shown = false; }
-  bool SnapshotEditor(THost&, TPlugInstance&, std::vector<uint8_t>&, int&, int&) override { return false; }
-  std::vector<uint8_t> EncodePng(const std::vector<uint8_t>&, int, int) override { return {}; }
-};
-
-struct TRun {
-  int Code;
-  std::string Out, Err;
-};
-
-TRun Host(std::vector<std::string> args) {
-  TNoScreen platform;
-  testing::internal::CaptureStdout();
-  testing::internal::CaptureStderr();
-  const int code = RunPlugHost(args, platform);
-  return {code, testing::internal::GetCapturedStdout(), testing::internal::GetCapturedStderr()};
-}
-
 class Balance : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -51,7 +30,7 @@ constexpr size_t kAfterRamp = 512;
 
 TEST_F(Balance, FullLeftSumsBothSidesAtMinusThreeDecibelsAndSilencesTheRight) {
   const std::string in = test::SoxFile("stereo_f32.wav"), out = FDir + "\\left.wav";
-  const auto r = Host({"render", FPlug, in, out, "--set", "Balance=-128"});
+  const auto r = test::RunHost({"render", FPlug, in, out, "--set", "Balance=-128"});
   ASSERT_EQ(r.Code, 0) << r.Err;
   const auto src = ReadWavFile(in), dst = ReadWavFile(out);
   ASSERT_EQ(dst.Frames(), src.Frames());
@@ -69,7 +48,7 @@ TEST_F(Balance, FullLeftSumsBothSidesAtMinusThreeDecibelsAndSilencesTheRight) {
 
 TEST_F(Balance, VolumeAtItsMaximumIsPlusFivePointFiveNineDecibels) {
   const std::string in = test::SoxFile("stereo_s16.wav"), out = FDir + "\\loud.wav";
-  const auto r = Host({"render", FPlug, in, out, "--set", "volume=320", "--format", "f32"});
+  const auto r = test::RunHost({"render", FPlug, in, out, "--set", "volume=320", "--format", "f32"});
   ASSERT_EQ(r.Code, 0) << r.Err;
   const auto src = ReadWavFile(in), dst = ReadWavFile(out);
   float peakIn = 0, peakOut = 0;
@@ -83,28 +62,29 @@ TEST_F(Balance, VolumeAtItsMaximumIsPlusFivePointFiveNineDecibels) {
 
 TEST_F(Balance, AStateSavedAndLoadedGivesTheSameRender) {
   const std::string state = FDir + "\\balance.state", in = test::SoxFile("stereo_s24.wav");
-  auto r = Host({"state", "save", FPlug, state, "--set", "Balance=-64", "--set", "Volume=300"});
+  auto r = test::RunHost({"state", "save", FPlug, state, "--set", "Balance=-64", "--set", "Volume=300"});
   ASSERT_EQ(r.Code, 0) << r.Err;
   // Balance then volume, little-endian signed 32-bit, no header.
   EXPECT_EQ(ReadFileBytes(state), (std::vector<uint8_t>{0xC0, 0xFF, 0xFF, 0xFF, 0x2C, 0x01, 0, 0}));
-  r = Host({"state", "load", FPlug, state});
+  r = test::RunHost({"state", "load", FPlug, state});
   ASSERT_EQ(r.Code, 0) << r.Err;
   EXPECT_NE(r.Out.find("Balance      = -64"), std::string::npos) << r.Out;
-  ASSERT_EQ(Host({"render", FPlug, in, FDir + "\\set.wav", "--set", "balance=-64", "--set", "volume=300",
-                  "--format", "f32"})
+  ASSERT_EQ(test::RunHost({"render", FPlug, in, FDir + "\\set.wav", "--set", "balance=-64", "--set",
+                           "volume=300", "--format", "f32"})
                 .Code,
             0);
-  r = Host({"render", FPlug, in, FDir + "\\state.wav", "--state", state, "--format", "f32", "--compare",
-            FDir + "\\set.wav"});
+  r = test::RunHost({"render", FPlug, in, FDir + "\\state.wav", "--state", state, "--format", "f32",
+                     "--compare", FDir + "\\set.wav"});
   EXPECT_EQ(r.Code, 0) << r.Out << r.Err;
   EXPECT_NE(r.Out.find("identical"), std::string::npos) << r.Out;
   // Without the state the render differs: the comparison can fail.
-  r = Host({"render", FPlug, in, FDir + "\\plain.wav", "--format", "f32", "--compare", FDir + "\\set.wav"});
+  r = test::RunHost(
+      {"render", FPlug, in, FDir + "\\plain.wav", "--format", "f32", "--compare", FDir + "\\set.wav"});
   EXPECT_EQ(r.Code, 1);
 }
 
 TEST_F(Balance, InfoShowsTheParametersAndTheConstructionRequests) {
-  const auto r = Host({"info", FPlug, "--catalogues", "C:\\Locale"});
+  const auto r = test::RunHost({"info", FPlug, "--catalogues", "C:\\Locale"});
   ASSERT_EQ(r.Code, 0) << r.Err;
   for (const char* part : {"name:        Velkan Balance", "0 Balance        -128 ... 128    default 0",
                            "1 Volume            0 ... 320    default 256", "hcProbe:     1",

@@ -1,5 +1,7 @@
 #include "tests/host/HostTestSupport.h"
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 
 namespace vb::test {
@@ -11,7 +13,23 @@ std::string Native(std::string p) {
     if (c == '/') c = '\\';
   return p;
 }
+class TNoScreen final : public TPlugHostPlatform {
+ public:
+  bool StderrIsTerminal() override { return false; }
+  void ShowEditor(THost&, TPlugInstance&, double, bool& shown) override { shown = false; }
+  bool SnapshotEditor(THost&, TPlugInstance&, std::vector<uint8_t>&, int&, int&) override { return false; }
+  std::vector<uint8_t> EncodePng(const std::vector<uint8_t>&, int, int) override { return {}; }
+};
 }  // namespace
+
+TRun RunHost(const std::vector<std::string>& args, TPlugHostPlatform* platform) {
+  TNoScreen none;
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  const int code = RunPlugHost(args, platform ? *platform : none);
+  TRun r{code, testing::internal::GetCapturedStdout(), testing::internal::GetCapturedStderr()};
+  return r;
+}
 
 std::string PlugPath(const std::string& name) {
   return Native(std::string(VB_TEST_PLUGS) + "/" + name + ".dll");

@@ -1,6 +1,9 @@
 #pragma once
 // Where the Windows host tests find their test plug-ins and sox-made files.
 #include <string>
+#include <vector>
+
+#include "host/PlugHostCommands.h"
 
 namespace vb::test {
 
@@ -12,5 +15,13 @@ namespace vb::test {
 [[nodiscard]] std::string ScratchDir(const std::string& name);
 // The plug-in of the product, when it has been built into this tree ("" otherwise).
 [[nodiscard]] std::string ProductPlugPath();
+
+// plughost's command line run in this process, its output captured.
+struct TRun {
+  int Code;
+  std::string Out, Err;
+};
+// Without a platform the run has no screen: no terminal, no editor window, no PNG encoder.
+TRun RunHost(const std::vector<std::string>& args, TPlugHostPlatform* platform = nullptr);
 
 }  // namespace vb::test

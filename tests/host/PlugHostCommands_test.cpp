@@ -14,33 +14,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class TNoScreen final : public TPlugHostPlatform {
- public:
-  bool StderrIsTerminal() override { return false; }
-  void ShowEditor(THost&, TPlugInstance&, double, bool& shown) override { shown = false; }
-  bool SnapshotEditor(THost&, TPlugInstance&, std::vector<uint8_t>&, int&, int&) override { return false; }
-  std::vector<uint8_t> EncodePng(const std::vector<uint8_t>&, int, int) override { return {}; }
-};
-
-struct TRun {
-  int Code;
-  std::string Out, Err;
-};
-
-TRun Host(std::vector<std::string> args, TPlugHostPlatform* use = nullptr) {
-  TNoScreen none;
-  TPlugHostPlatform& platform = use ? *use : none;
-  testing::internal::CaptureStdout();
-  testing::internal::CaptureStderr();
-  const int code = RunPlugHost(args, platform);
-  TRun r{code, testing::internal::GetCapturedStdout(), testing::internal::GetCapturedStderr()};
-  return r;
-}
-
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 TEST(PlugHost, InfoListsTheDescriptorAndParameters) {
-  const auto r = Host({"info", test::PlugPath("gain_plug")});
+  const auto r = test::RunHost({"info", test::PlugPath("gain_plug")});
   ASSERT_EQ(r.Code, 0) << r.Err;
   EXPECT_TRUE(Has(r.Out, "name:        Gain Test")) << r.Out;
   EXPECT_TRUE(Has(r.Out, "0 Gain              0 ... 400    default 100")) << r.Out;
@@ -54,8 +31,8 @@ TEST(PlugHost, RenderAppliesSettingsAndAutomationAtBlockBoundaries) {
   const std::string automation = dir + "\\auto.txt";
   const std::string text = "# halve, then invert at 0.5 s\n0.25 gain 50\n22050f polarity 1 edit\n";
   WriteFileAtomic(automation, std::vector<uint8_t>(text.begin(), text.end()));
-  const auto r = Host({"render", test::PlugPath("gain_plug"), in, out, "--set", "Gain=200", "--block", "441",
-                       "--automation", automation, "--reset"});
+  const auto r = test::RunHost({"render", test::PlugPath("gain_plug"), in, out, "--set", "Gain=200",
+                                "--block", "441", "--automation", automation, "--reset"});
   ASSERT_EQ(r.Code, 0) << r.Err;
   EXPECT_TRUE(Has(r.Out, "peak:        left")) << r.Out;
   const auto src = ReadWavFile(in), dst = ReadWavFile(out);
@@ -80,24 +57,25 @@ TEST(PlugHost, RenderAppliesSettingsAndAutomationAtBlockBoundaries) {
 TEST(PlugHost, StateSavedAndLoadedGivesTheSameRender) {
   const std::string dir = test::ScratchDir("state");
   const std::string state = dir + "\\gain.state", in = test::SoxFile("stereo_s24.wav");
-  auto r = Host({"state", "save", test::PlugPath("gain_plug"), state, "--set", "gain=37", "--set", "1=1"});
+  auto r = test::RunHost(
+      {"state", "save", test::PlugPath("gain_plug"), state, "--set", "gain=37", "--set", "1=1"});
   ASSERT_EQ(r.Code, 0) << r.Err;
   EXPECT_EQ(ReadFileBytes(state), (std::vector<uint8_t>{37, 0, 0, 0, 1, 0, 0, 0}));
-  r = Host({"state", "load", test::PlugPath("gain_plug"), state});
+  r = test::RunHost({"state", "load", test::PlugPath("gain_plug"), state});
   ASSERT_EQ(r.Code, 0) << r.Err;
   EXPECT_TRUE(Has(r.Out, "0 Gain         = 37")) << r.Out;
   EXPECT_TRUE(Has(r.Out, "1 Polarity     = 1")) << r.Out;
-  ASSERT_EQ(Host({"render", test::PlugPath("gain_plug"), in, dir + "\\a.wav", "--set", "Gain=37", "--set",
-                  "Polarity=1", "--format", "f32"})
+  ASSERT_EQ(test::RunHost({"render", test::PlugPath("gain_plug"), in, dir + "\\a.wav", "--set", "Gain=37",
+                           "--set", "Polarity=1", "--format", "f32"})
                 .Code,
             0);
-  r = Host({"render", test::PlugPath("gain_plug"), in, dir + "\\b.wav", "--state", state, "--format", "f32",
-            "--compare", dir + "\\a.wav"});
+  r = test::RunHost({"render", test::PlugPath("gain_plug"), in, dir + "\\b.wav", "--state", state, "--format",
+                     "f32", "--compare", dir + "\\a.wav"});
   EXPECT_EQ(r.Code, 0) << r.Out << r.Err;
   EXPECT_TRUE(Has(r.Out, "identical")) << r.Out;
   // The plug-in that ignores state renders something else: --compare says so.
-  r = Host({"render", test::PlugPath("gain_plug_ignores_state"), in, dir + "\\c.wav", "--state", state,
-            "--format", "f32", "--compare", dir + "\\a.wav", "--tolerance", "-120"});
+  r = test::RunHost({"render", test::PlugPath("gain_plug_ignores_state"), in, dir + "\\c.wav", "--state",
+                     state, "--format", "f32", "--compare", dir + "\\a.wav", "--tolerance", "-120"});
   EXPECT_EQ(r.Code, 1);
   EXPECT_TRUE(Has(r.Err, "beyond the tolerance")) << r.Err;
 }
@@ -105,19 +83,19 @@ TEST(PlugHost, StateSavedAndLoadedGivesTheSameRender) {
 TEST(PlugHost, DiffMeasuresAndHoldsToTheTolerance) {
   const std::string dir = test::ScratchDir("diff");
   const std::string in = test::SoxFile("stereo_f32.wav");
-  ASSERT_EQ(
-      Host({"render", test::PlugPath("gain_plug"), in, dir + "\\half.wav", "--set", "gain=50", "--reset"})
-          .Code,
-      0);
-  auto r = Host({"diff", in, dir + "\\half.wav"});
+  ASSERT_EQ(test::RunHost({"render", test::PlugPath("gain_plug"), in, dir + "\\half.wav", "--set", "gain=50",
+                           "--reset"})
+                .Code,
+            0);
+  auto r = test::RunHost({"diff", in, dir + "\\half.wav"});
   EXPECT_EQ(r.Code, 1);
   EXPECT_TRUE(Has(r.Out, "largest difference")) << r.Out;
-  r = Host({"diff", in, dir + "\\half.wav", "--tolerance", "0"});
+  r = test::RunHost({"diff", in, dir + "\\half.wav", "--tolerance", "0"});
   EXPECT_EQ(r.Code, 0) << r.Out;  // half of a -6 dB sine differs by at most -12 dB
-  r = Host({"diff", in, in});
+  r = test::RunHost({"diff", in, in});
   EXPECT_EQ(r.Code, 0);
   EXPECT_TRUE(Has(r.Out, "identical"));
-  r = Host({"diff", in, test::SoxFile("stereo_s16.wav")});
+  r = test::RunHost({"diff", in, test::SoxFile("stereo_s16.wav")});
   EXPECT_EQ(r.Code, 1);
   EXPECT_TRUE(Has(r.Out, "not comparable")) << r.Out;
 }
@@ -146,7 +124,7 @@ TEST(PlugHost, ErrorsAreOneLineAndLeaveNoOutputBehind) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.words);
-    const auto r = Host(c.args);
+    const auto r = test::RunHost(c.args);
     EXPECT_EQ(r.Code, 2);
     EXPECT_TRUE(Has(r.Err, c.words)) << r.Err;
     EXPECT_EQ(std::count(r.Err.begin(), r.Err.end(), '\n'), 1) << r.Err;
@@ -156,7 +134,7 @@ TEST(PlugHost, ErrorsAreOneLineAndLeaveNoOutputBehind) {
   for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir)) ++entries;
   EXPECT_EQ(entries, 1u) << "a temporary file was left behind";
   // Asked, mono is fed to both sides.
-  const auto r = Host({"render", plug, test::SoxFile("mono_s16.wav"), out, "--mono-to-stereo"});
+  const auto r = test::RunHost({"render", plug, test::SoxFile("mono_s16.wav"), out, "--mono-to-stereo"});
   EXPECT_EQ(r.Code, 0) << r.Err;
   EXPECT_EQ(ReadWavFile(out).Channels, 2);
 }
@@ -165,7 +143,7 @@ TEST(PlugHost, SnapshotAndShowSayThatThereIsNoEditor) {
   const std::string dir = test::ScratchDir("snapshot");
   for (const auto& args : {std::vector<std::string>{"snapshot", test::PlugPath("gain_plug"), dir + "\\e.png"},
                            std::vector<std::string>{"show", test::PlugPath("gain_plug")}}) {
-    const auto r = Host(args);
+    const auto r = test::RunHost(args);
     EXPECT_EQ(r.Code, 2);
     EXPECT_TRUE(Has(r.Err, "no editor yet")) << r.Err;
     EXPECT_TRUE(Has(r.Err, "EditorWindow")) << r.Err;
@@ -184,7 +162,7 @@ TEST(PlugHost, SnapshotAndShowWorkWithAnEditor) {
   const std::string dir = test::ScratchDir("editor");
   const auto platform = CreateWin32Platform();
   const std::string plug = test::PlugPath("gain_plug_editor");
-  auto r = Host({"snapshot", plug, dir + "\\e.bmp", "--set", "gain=77"}, platform.get());
+  auto r = test::RunHost({"snapshot", plug, dir + "\\e.bmp", "--set", "gain=77"}, platform.get());
   ASSERT_EQ(r.Code, 0) << r.Err;
   EXPECT_TRUE(Has(r.Out, "(120 x 80)")) << r.Out;
   const auto bmp = ReadFileBytes(dir + "\\e.bmp");
@@ -198,7 +176,7 @@ TEST(PlugHost, SnapshotAndShowWorkWithAnEditor) {
   EXPECT_EQ(bmp[topLeft + 2], 77);
   EXPECT_EQ(bmp[54 + 2 * 3], 4);   // bottom row, x = 2: blue 2x
   EXPECT_EQ(bmp[54 + 1], 3 * 79);  // bottom row: green 3y with y = 79
-  r = Host({"snapshot", plug, dir + "\\e.png"}, platform.get());
+  r = test::RunHost({"snapshot", plug, dir + "\\e.png"}, platform.get());
   ASSERT_EQ(r.Code, 0) << r.Err;
   const auto png = ReadFileBytes(dir + "\\e.png");
   ASSERT_GT(png.size(), 33u);
@@ -206,13 +184,13 @@ TEST(PlugHost, SnapshotAndShowWorkWithAnEditor) {
             (std::vector<uint8_t>{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}));
   EXPECT_EQ(Be32(png, 16), 120u);
   EXPECT_EQ(Be32(png, 20), 80u);
-  r = Host({"snapshot", plug, dir + "\\e.gif"}, platform.get());
+  r = test::RunHost({"snapshot", plug, dir + "\\e.gif"}, platform.get());
   EXPECT_EQ(r.Code, 2);
   // show runs the editor's window until it is closed, here by the clock.
-  r = Host({"show", plug, "--seconds", "0.3"}, platform.get());
+  r = test::RunHost({"show", plug, "--seconds", "0.3"}, platform.get());
   EXPECT_EQ(r.Code, 0) << r.Err;
   // Without an editor, the real platform says so too.
-  r = Host({"snapshot", test::PlugPath("gain_plug"), dir + "\\none.bmp"}, platform.get());
+  r = test::RunHost({"snapshot", test::PlugPath("gain_plug"), dir + "\\none.bmp"}, platform.get());
   EXPECT_EQ(r.Code, 2);
   EXPECT_TRUE(Has(r.Err, "no editor yet")) << r.Err;
 }

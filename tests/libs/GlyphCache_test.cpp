@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "graphics/fonts/AnimClock.h"
 #include "graphics/fonts/FontCache.h"
 #include "graphics/fonts/GlyphCacheApi.h"
 #include "graphics/fonts/TextJob.h"
@@ -91,6 +92,43 @@ TEST(GlyphCacheLibrary, ExportsMeasureLikeTheBuiltInCode) {
   stats(&s);
   EXPECT_EQ(s.objects, 0u);
   EXPECT_EQ(s.faces, 0u);
+}
+
+// The shared animation clock from the library: steps run on this thread's message loop.
+TEST(GlyphCacheLibrary, SharedAnimationClock) {
+  Lib lib;
+  ASSERT_NE(lib.h, nullptr);
+  auto acquire = reinterpret_cast<AcquireSharedAnimTimerFn>(lib.Sym("AcquireSharedAnimTimer"));
+  ASSERT_NE(acquire, nullptr);
+  auto* t = static_cast<TAnimTimerObject*>(acquire(nullptr, 0));
+  ASSERT_NE(t, nullptr);
+  using AddFn = int32_t (*)(TAnimTimerObject*, TAnimStep, void*);
+  struct Count {
+    int calls = 0, frames = 0;
+    TAnimTimerObject* t;
+    static void Step(void* s) {
+      auto* c = static_cast<Count*>(s);
+      ++c->calls;
+      c->frames += reinterpret_cast<int32_t (*)(TAnimTimerObject*)>(c->t->vtbl[1])(c->t);
+    }
+  } n;
+  n.t = t;
+  ASSERT_EQ(reinterpret_cast<AddFn>(t->vtbl[4])(t, &Count::Step, &n), 1);
+  reinterpret_cast<void (*)(TAnimTimerObject*)>(t->vtbl[7])(t);  // a frame at once
+  EXPECT_EQ(n.calls, 1);
+#if defined(_WIN32)
+  // About 200 ms of the message loop at 16 ms frames.
+  const DWORD start = GetTickCount();
+  while (GetTickCount() - start < 200) {
+    MSG m;
+    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
+    Sleep(1);
+  }
+  EXPECT_GE(n.calls, 5);
+  EXPECT_GE(n.frames, n.calls);
+#endif
+  EXPECT_EQ(reinterpret_cast<AddFn>(t->vtbl[5])(t, &Count::Step, &n), 1);
+  reinterpret_cast<void (*)(TAnimTimerObject*)>(t->vtbl[0])(t);
 }
 
 }  // namespace

@@ -1,0 +1,6 @@
+// Natively there is no message loop to drive frames: the clock ticks only when told.
+#include "graphics/fonts/AnimClock.h"
+
+namespace vb::font {
+IFrameSource* PlatformFrameSource() { return nullptr; }
+}  // namespace vb::font
