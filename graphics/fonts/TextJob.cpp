@@ -4,6 +4,8 @@
 #include <cmath>
 #include <vector>
 
+#include "graphics/vector/PremulPixel.h"
+
 namespace vb::font {
 
 namespace {
@@ -138,18 +140,8 @@ struct Layout {
   }
 };
 
-inline uint32_t Mul255(uint32_t a, uint32_t b) {
-  const uint32_t t = a * b + 128;
-  return (t + (t >> 8)) >> 8;
-}
-
-inline uint32_t ScalePx(uint32_t px, uint32_t c) {
-  uint32_t rb = (px & 0x00FF00FF) * c + 0x00800080;
-  rb = ((rb + ((rb >> 8) & 0x00FF00FF)) >> 8) & 0x00FF00FF;
-  uint32_t ag = ((px >> 8) & 0x00FF00FF) * c + 0x00800080;
-  ag = (ag + ((ag >> 8) & 0x00FF00FF)) & 0xFF00FF00;
-  return rb | ag;
-}
+using vec::Mul255;
+using vec::ScalePx;
 
 // tab: the premultiplied colour at each coverage (opacity applied), with its inverse
 // alpha, computed once per job.

@@ -3,24 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "graphics/vector/PremulPixel.h"
+
 namespace vb::vec {
 
 namespace {
-// a × b / 255, rounded, for bytes.
-inline uint32_t Mul255(uint32_t a, uint32_t b) {
-  const uint32_t t = a * b + 128;
-  return (t + (t >> 8)) >> 8;
-}
-
-// All four channels × c / 255, rounded exactly like Mul255, two channels per multiply.
-inline uint32_t ScalePx(uint32_t px, uint32_t c) {
-  uint32_t rb = (px & 0x00FF00FF) * c + 0x00800080;
-  rb = ((rb + ((rb >> 8) & 0x00FF00FF)) >> 8) & 0x00FF00FF;
-  uint32_t ag = ((px >> 8) & 0x00FF00FF) * c + 0x00800080;
-  ag = (ag + ((ag >> 8) & 0x00FF00FF)) & 0xFF00FF00;
-  return rb | ag;
-}
-
 inline uint32_t Over(uint32_t dst, uint32_t src) {
   const uint32_t ia = 255 - (src >> 24);
   if (ia == 0) return src;
