@@ -267,30 +267,29 @@ int TQuickFont::RowHeight(double scale) {
   return a + ((static_cast<int>(std::nearbyint(l * 2.5 * scale)) - a) | 1);
 }
 
-void TQuickFont::MeasureF(const char16_t* text, double& w, double& h, uint32_t flags, uint32_t options) {
-  font::TTextJob j{};
+bool TQuickFont::RunMeasureJob(const char16_t* text, uint32_t flags, font::TTextJob& j) {
+  j = font::TTextJob{};
   j.right = j.bottom = 1048576;
   j.text = text;
   if ((flags & font::kTfMeasureMask) == 0) flags |= 0x100000;
   flags &= ~uint32_t(0x3 | 0x1F8 | 0x400 | 0x800 | 0x2000);
   j.flags = flags | font::kTfMeasuring;
   j.xSpacing = FXSpacing, j.ySpacing = FYSpacing, j.maxXSpacing = FMaxXSpacing;
+  return RunJob(j);
+}
+
+void TQuickFont::MeasureF(const char16_t* text, double& w, double& h, uint32_t flags, uint32_t options) {
+  font::TTextJob j;
   w = h = 0;
-  if (!RunJob(j)) return;
+  if (!RunMeasureJob(text, flags, j)) return;
   w = (options & 1) ? j.right : j.right - j.left;
   h = j.bottom - j.top;
 }
 
 void TQuickFont::Measure(const char16_t* text, int& w, int& h, uint32_t flags) {
-  font::TTextJob j{};
-  j.right = j.bottom = 1048576;
-  j.text = text;
-  if ((flags & font::kTfMeasureMask) == 0) flags |= 0x100000;
-  flags &= ~uint32_t(0x3 | 0x1F8 | 0x400 | 0x800 | 0x2000);
-  j.flags = flags | font::kTfMeasuring;
-  j.xSpacing = FXSpacing, j.ySpacing = FYSpacing, j.maxXSpacing = FMaxXSpacing;
+  font::TTextJob j;
   w = h = 0;
-  if (!RunJob(j)) return;
+  if (!RunMeasureJob(text, flags, j)) return;
   w = static_cast<int>(std::nearbyint(j.right + 0.49999999999999994));
   h = static_cast<int>(std::nearbyint(j.bottom));
 }

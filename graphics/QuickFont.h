@@ -120,6 +120,8 @@ class TQuickFont : public TPersistent {
   // Runs a job through the font object, acquiring it first when dirty; false when there
   // is no font object (no library).
   bool RunJob(font::TTextJob& job);
+  // A measuring job for text with the caller's flags, run; false when nothing could be measured.
+  bool RunMeasureJob(const char16_t* text, uint32_t flags, font::TTextJob& job);
   // Adds this font to the preset registry (which takes ownership), replacing and
   // freeing a preset of the same name.
   void RegisterAsPreset();
