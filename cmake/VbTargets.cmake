@@ -109,3 +109,15 @@ function(vb_finish_tsan_tests)
   endforeach()
   file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/tsan_tests.txt CONTENT "${paths}")
 endfunction()
+
+# Adds every sub-folder of the current folder that has a CMakeLists.txt, in name
+# order: each area (bench/<area>, fuzz/<area>, libs/<name>) owns its own.
+function(vb_add_area_folders)
+  file(GLOB areas LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT areas)
+  foreach(area ${areas})
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${area}/CMakeLists.txt)
+      add_subdirectory(${area})
+    endif()
+  endforeach()
+endfunction()
