@@ -9,23 +9,6 @@
 #include "graphics/vector/AggRenderer.h"
 #include "graphics/vector/SvgPath.h"
 
-namespace {
-struct Sink : vb::vec::SvgSink {
-  vb::vec::TAggRenderer& r;
-  explicit Sink(vb::vec::TAggRenderer& q) : r(q) {}
-  void MoveTo(double x, double y) override { r.MoveTo(x, y); }
-  void LineTo(double x, double y) override { r.LineTo(x, y); }
-  void QuadTo(double a, double b, double x, double y) override { r.QuadTo(a, b, x, y); }
-  void CubicTo(double a, double b, double c, double d, double x, double y) override {
-    r.CubicTo(a, b, c, d, x, y);
-  }
-  void ArcTo(double rx, double ry, double an, bool l, bool s, double x, double y) override {
-    r.ArcTo(rx, ry, an, l, s, x, y);
-  }
-  void Close() override { r.ClosePath(); }
-};
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 4 || size > 4096) return 0;
   // The first bytes choose the styles; the rest is path data.
@@ -47,8 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   r.BlendMode((rule & 2) ? 28 : 16);
   if (band & 1) r.EdgeBand((band >> 1) / 8.0 - 4, (band >> 5) - 1.0);
   r.NewPath();
-  Sink sink(r);
-  (void)vb::vec::ParseSvgPath(std::string_view(reinterpret_cast<const char*>(data) + 4, size - 4), sink);
+  (void)vb::vec::ParseSvgPath(std::string_view(reinterpret_cast<const char*>(data) + 4, size - 4), r);
   r.Render(5);
   r.Render(3);
   (void)r.Contains(10, 10);

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "graphics/vector/AggRenderer.h"
+
 namespace vb::vec {
 
 namespace {
@@ -161,6 +163,24 @@ std::string ParseSvgPath(std::string_view data, Path& path) {
     }
     void Close() override { p.Close(); }
   } sink(path);
+  return ParseSvgPath(data, sink);
+}
+
+std::string ParseSvgPath(std::string_view data, TAggRenderer& renderer) {
+  struct ToRenderer : SvgSink {
+    TAggRenderer& r;
+    explicit ToRenderer(TAggRenderer& q) : r(q) {}
+    void MoveTo(double x, double y) override { r.MoveTo(x, y); }
+    void LineTo(double x, double y) override { r.LineTo(x, y); }
+    void QuadTo(double a, double b, double x, double y) override { r.QuadTo(a, b, x, y); }
+    void CubicTo(double a, double b, double c, double d, double x, double y) override {
+      r.CubicTo(a, b, c, d, x, y);
+    }
+    void ArcTo(double rx, double ry, double an, bool l, bool s, double x, double y) override {
+      r.ArcTo(rx, ry, an, l ? 1 : 0, s ? 1 : 0, x, y);
+    }
+    void Close() override { r.ClosePath(); }
+  } sink(renderer);
   return ParseSvgPath(data, sink);
 }
 

@@ -9,6 +9,8 @@
 
 namespace vb::vec {
 
+class TAggRenderer;
+
 // Receives the figures with absolute coordinates; arc angles in radians.
 class SvgSink {
  public:
@@ -24,7 +26,8 @@ class SvgSink {
 // Replays data into sink. Returns an empty string on success, otherwise a message naming
 // the offset of the first bad token; the sink then has received what came before.
 [[nodiscard]] std::string ParseSvgPath(std::string_view data, SvgSink& sink);
-// The same into a path.
+// The same into a path, or into the renderer's current path.
 [[nodiscard]] std::string ParseSvgPath(std::string_view data, Path& path);
+[[nodiscard]] std::string ParseSvgPath(std::string_view data, TAggRenderer& renderer);
 
 }  // namespace vb::vec

@@ -52,21 +52,6 @@ bool ParseInt(const char* s, int lo, int hi, int& out) {
   return true;
 }
 
-struct RendererSink : vec::SvgSink {
-  vec::TAggRenderer& r;
-  explicit RendererSink(vec::TAggRenderer& q) : r(q) {}
-  void MoveTo(double x, double y) override { r.MoveTo(x, y); }
-  void LineTo(double x, double y) override { r.LineTo(x, y); }
-  void QuadTo(double a, double b, double x, double y) override { r.QuadTo(a, b, x, y); }
-  void CubicTo(double a, double b, double c, double d, double x, double y) override {
-    r.CubicTo(a, b, c, d, x, y);
-  }
-  void ArcTo(double rx, double ry, double an, bool l, bool s, double x, double y) override {
-    r.ArcTo(rx, ry, an, l ? 1 : 0, s ? 1 : 0, x, y);
-  }
-  void Close() override { r.ClosePath(); }
-};
-
 bool ParseDouble(const char* s, double& v) {
   char* end = nullptr;
   v = std::strtod(s, &end);
@@ -235,8 +220,7 @@ int PathCommand(int argc, char** argv) {
   r.Attach(px.data(), w, h, w * 4);
   r.FillRule(evenOdd ? 1 : 0);
   r.NewPath();
-  RendererSink sink(r);
-  const std::string err = vec::ParseSvgPath(argv[2], sink);
+  const std::string err = vec::ParseSvgPath(argv[2], r);
   if (!err.empty()) {
     std::fprintf(stderr, "qdraw: path data: %s\n", err.c_str());
     return 1;
