@@ -13,6 +13,8 @@ namespace vb {
 
 namespace {
 bool GLoaded = false;
+// The note-naming style ("Regional note names"), read into this process-wide
+// setting at every instance creation; nothing in this plug-in consults it.
 int32_t GNoteNames = 0;
 }  // namespace
 
@@ -41,7 +43,6 @@ void PlugLibraryUnload() {
 }
 
 bool PlugLibraryLoaded() noexcept { return GLoaded; }
-int32_t RegionalNoteNames() noexcept { return GNoteNames; }
 
 void SetUpLanguage(THostObjectView* host, intptr_t tag) {
   auto request = [&](int32_t code) { return host->Operations->HostRequest(host, tag, code, 0, 0); };

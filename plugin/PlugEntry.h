@@ -18,8 +18,6 @@ void PlugLibraryLoad();
 // Library unload: the reverse order. No instance may be alive.
 void PlugLibraryUnload();
 [[nodiscard]] bool PlugLibraryLoaded() noexcept;
-// "Regional note names" as read by the newest CreatePlugInstance (0 when missing).
-[[nodiscard]] int32_t RegionalNoteNames() noexcept;
 // The language set-up that runs before every new instance.
 void SetUpLanguage(THostObjectView* host, intptr_t tag);
 

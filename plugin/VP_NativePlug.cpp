@@ -136,7 +136,6 @@ void TNativeVelkanPlug::DestroyInstance() {
       helper->Instance(i)->InstanceClosing(this, i == 0);
   }
   FRenderer.reset();
-  FEditorForm = nullptr;
   FPathManager.reset();
   FSideInputs.reset();
   FSideOutputs.reset();

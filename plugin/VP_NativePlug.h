@@ -144,7 +144,6 @@ class TNativeVelkanPlug : public TVelkanPlug {
 
  private:
   THostObjectView* FHost;
-  void* FEditorForm = nullptr;  // the effect's editor form, owned; none until the editor exists
   std::unique_ptr<TAudioRenderer> FRenderer;
   std::unique_ptr<TPathManagerWrapper> FPathManager;
   std::unique_ptr<TRegisteredSideIOList> FSideInputs;
