@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "tests/graphics/PrimitiveSheet.h"
+#include "tools/dibgallery/PrimitiveSheet.h"
 
 namespace vb {
 namespace {

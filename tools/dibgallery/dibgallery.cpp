@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <exception>
 
-#include "tests/graphics/PrimitiveSheet.h"
+#include "tools/dibgallery/PrimitiveSheet.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
