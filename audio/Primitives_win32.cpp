@@ -4,7 +4,7 @@
 #include <windows.h>
 
 #include "audio/PrimitivesLoader.h"
-#include "plugin/SharedPaths.h"
+#include "util/SharedLibrary.h"
 
 namespace vb {
 

@@ -7,7 +7,6 @@
 #include <numbers>
 
 #include "audio/SoundKernels.h"
-#include "plugin/Language.h"
 #include "util/CpuCaps.h"
 
 namespace vb {
@@ -166,23 +165,6 @@ double StepDecay(const TDecayCoefficients& k, TDecayState& s, double x) noexcept
   }
 }
 
-// --- Curves ------------------------------------------------------------------------
-void EaseCurve(const float* source, float* destination, int32_t count) noexcept {
-  for (int32_t i = 0; i < count; ++i) {
-    const float x = source[i];
-    const float a = x - 2.0f;
-    destination[i] = (a * a) * (x * x);
-  }
-}
-
-void TriangleWave(const float* source, float* destination, int32_t count, float frequency,
-                  float amplitude) noexcept {
-  for (int32_t i = 0; i < count; ++i) {
-    const float t = source[i] * frequency;
-    destination[i] = std::fabs(2.0f * (t - std::trunc(t)) - 1.0f) * amplitude;
-  }
-}
-
 // --- Value text ----------------------------------------------------------------------
 std::string FormatFixed(double value, int32_t decimals) {
   if (std::isnan(value)) return "NAN";
@@ -261,14 +243,15 @@ std::string FormatIntPattern(const std::string& pattern, int32_t n) {
   return out;
 }
 
-std::string PanText(double x) {
+std::string PanText(double x, TTranslateText translate) {
   double scaled = std::nearbyint(x * 100.0);
   if (std::isnan(scaled)) scaled = 0.0;
   scaled = std::clamp(scaled, -2147483647.0, 2147483647.0);
   const auto r = static_cast<int32_t>(scaled);
-  if (r == 0) return TranslateText("Centered");
-  if (r < 0) return FormatIntPattern(TranslateText("%d%% left"), -r);
-  return FormatIntPattern(TranslateText("%d%% right"), r);
+  auto text = [translate](const char* key) { return translate ? translate(key) : std::string(key); };
+  if (r == 0) return text("Centered");
+  if (r < 0) return FormatIntPattern(text("%d%% left"), -r);
+  return FormatIntPattern(text("%d%% right"), r);
 }
 
 std::string VolumeText(int32_t v) {

@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <string>
 
-#include "plugin/VP_Def.h"
+#include "audio/AudioTypes.h"
 
 namespace vb {
 
@@ -109,17 +109,14 @@ void ConfigureDecay(TDecayCoefficients& k, int32_t mode, double time, double sha
 void ResetDecay(TDecayState& state, double value) noexcept;
 [[nodiscard]] double StepDecay(const TDecayCoefficients& k, TDecayState& state, double x) noexcept;
 
-// --- Curves ------------------------------------------------------------------
-// y = (x (2 - x))^2 element-wise.
-void EaseCurve(const float* source, float* destination, int32_t count) noexcept;
-// y = |2 (t - trunc t) - 1| * amplitude with t = x * frequency.
-void TriangleWave(const float* source, float* destination, int32_t count, float frequency,
-                  float amplitude) noexcept;
-
 // --- Value text (user-interface thread) ---------------------------------------
 // Numbers always use "." as decimal separator, whatever the process locale.
-// x = balance / 128. "Centered", "%d%% left", "%d%% right" pass through TranslateText.
-[[nodiscard]] std::string PanText(double x);
+// The language layer's translation of a user-visible text (the text itself
+// when it has none); the caller hands it in, so these texts know no language.
+using TTranslateText = std::string (*)(const std::string& text);
+// x = balance / 128. "Centered", "%d%% left", "%d%% right" pass through translate
+// (null: shown as they are).
+[[nodiscard]] std::string PanText(double x, TTranslateText translate);
 // v = volume value 0 ... 320: level in dB, "dB", two spaces, linear gain.
 [[nodiscard]] std::string VolumeText(int32_t v);
 // Fixed-point text of precision 7 with `decimals` decimals, "." as separator;

@@ -7,11 +7,11 @@
 #include <cstring>
 #include <vector>
 
-#include "audio/SoundProcs.h"
 #include "graphics/DIBmp.h"
 #include "graphics/DIBmpClip.h"
 #include "graphics/DIBmpPlatform.h"
 #include "graphics/PixelOps.h"
+#include "util/Curves.h"
 
 namespace vb {
 

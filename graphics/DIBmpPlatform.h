@@ -1,7 +1,7 @@
 #pragma once
 // What the surface needs from the operating system, behind one small interface.
 // DIBmpPlatform_win32.cpp makes real DIB sections, device contexts and palettes;
-// DIBmpPlatform.cpp (every other platform) keeps the same copy rules with heap
+// DIBmpPlatform_posix.cpp (every other platform) keeps the same copy rules with heap
 // memory and stand-in handles, so that tests of the rules run natively too.
 
 #include <cstddef>

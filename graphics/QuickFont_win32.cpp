@@ -2,7 +2,7 @@
 #include <windows.h>
 
 #include "graphics/QuickFont.h"
-#include "plugin/SharedPaths.h"
+#include "util/SharedLibrary.h"
 
 namespace vb {
 
@@ -42,7 +42,7 @@ HMODULE gGlyphCache = nullptr;
 void FontUnitStartUpFromSystem() {
   TFontUnitConfig c;
   c.SystemFontFolder = SystemFontFolderFromSystem();
-  c.SharedLibFolder = SharedLibrariesFolder();
+  c.SharedLibFolder = LocatedLibrariesFolder();
   if (!c.SharedLibFolder.empty() && c.SharedLibFolder.back() != '\\') c.SharedLibFolder += '\\';
   c.SystemFonts = SystemFontTableFromSystem();
   // The library when it is installed; otherwise the same code linked in, so that a lone

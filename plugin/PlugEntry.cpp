@@ -26,8 +26,10 @@ void PlugLibraryLoad() {
   // 3. framework: the plug-in helper with its two empty lists. Number texts are
   //    formatted without the process locale, so "." needs no global setting.
   CreatePlugHelper();
-  // 4. the shared libraries: the optimised primitives (their built-in set when
-  //    dsp_primv2_x64.dll is absent); this also resets the floating-point state.
+  // 4. the shared libraries, found through the shared-folder rules: the optimised
+  //    primitives (their built-in set when dsp_primv2_x64.dll is absent); this
+  //    also resets the floating-point state.
+  InstallLibraryLocator();
   LoadPrimitives();
   GLoaded = true;
 }

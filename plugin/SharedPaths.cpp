@@ -1,7 +1,5 @@
 #include "plugin/SharedPaths.h"
 
-#include <cctype>
-
 namespace vb {
 namespace {
 
@@ -19,30 +17,10 @@ TFolders& Folders() {
 IPathSystem* gSystem = nullptr;
 IPathSystem& System() { return gSystem ? *gSystem : PlatformPathSystem(); }
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
 // Current user first, then local machine; the first value found wins.
 bool ReadPathValue(const char* value, bool lmView32, std::string& out) {
   return System().ReadString(false, kPathsKey, value, false, out) ||
          System().ReadString(true, kPathsKey, value, lmView32, out);
-}
-
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
-bool EndsWith(const std::string& s, const std::string& tail) {
-  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
-}
-
-// Position of the extension's dot in the file-name part, or npos.
-size_t ExtensionDot(const std::string& s) {
-  for (size_t i = s.size(); i-- > 0;) {
-    if (s[i] == '.') return i;
-    if (IsSeparator(s[i]) || s[i] == ':') break;
-  }
-  return std::string::npos;
 }
 
 }  // namespace
@@ -75,15 +53,10 @@ std::string SharedDllFolder() {
   return ReadPathValue("Shared DLLs", true, s) ? IncludeTrailingBackslash(s) : std::string();
 }
 
-std::string ResolveLibraryPath(const std::string& nameIn, bool platformSuffix, const std::string& subIn) {
-  const std::string sub = IncludeTrailingBackslash(subIn);
-  std::string name = nameIn;
-  if (ExtensionDot(name) == std::string::npos) name += ".dll";
-  if (platformSuffix) {
-    if (!EndsWith(Lower(nameIn), "_x64.dll")) name = name.substr(0, ExtensionDot(name)) + "_x64.dll";
-    name = ExtractFileName(name);
-  }
-  const std::string candidate = sub + name;
+namespace {
+
+// The first folder's path to candidate that exists, else the candidate itself.
+std::string LocateCandidate(const std::string& candidate) {
   const TFolders& f = Folders();
   for (const std::string* folder : {&f.shared, &f.engine, &f.host}) {
     if (folder->empty()) continue;
@@ -91,6 +64,30 @@ std::string ResolveLibraryPath(const std::string& nameIn, bool platformSuffix, c
     if (System().FileExists(path)) return path;
   }
   return candidate;
+}
+
+// The folders are looked up on first use, not when the rules are installed.
+class TSharedPathsLocator final : public ILibraryLocator {
+ public:
+  std::string Locate(const std::string& candidate) override {
+    InitPaths();
+    return LocateCandidate(candidate);
+  }
+  std::string LibrariesFolder() override {
+    InitPaths();
+    return SharedLibrariesFolder();
+  }
+};
+
+}  // namespace
+
+std::string ResolveLibraryPath(const std::string& name, bool platformSuffix, const std::string& sub) {
+  return LocateCandidate(SharedLibraryCandidate(name, platformSuffix, sub));
+}
+
+void InstallLibraryLocator() noexcept {
+  static TSharedPathsLocator locator;
+  SetLibraryLocator(&locator);
 }
 
 }  // namespace vb

@@ -1,5 +1,7 @@
 #pragma once
-// Where the shared folders are and how a shared library is found and loaded.
+// Where the shared folders are and which file a shared library name stands
+// for. The loading itself is util/SharedLibrary's; InstallLibraryLocator hands
+// it these rules.
 //
 // The folder state is process-wide and computed once (InitPaths, at library
 // load, again on demand while the shared-libraries folder is still empty);
@@ -14,6 +16,7 @@
 
 #include <string>
 
+#include "util/SharedLibrary.h"
 #include "util/SysUtils.h"
 
 namespace vb {
@@ -48,17 +51,14 @@ void ClearPaths();
 // (no fall-back to the engine folder).
 [[nodiscard]] std::string SharedDllFolder();
 
-// The file a shared library name stands for: name gets ".dll" when it has no
-// extension; with platformSuffix its extension becomes "_x64.dll" (unless it
-// already ends so) and only its file-name part is kept; the first of the
-// shared-libraries, engine and host folders holding sub + name wins, else
-// sub + name itself.
+// The file a shared library name stands for: the first of the shared-libraries,
+// engine and host folders holding its candidate (SharedLibraryCandidate: sub +
+// name after the name rules) wins, else the candidate itself.
 [[nodiscard]] std::string ResolveLibraryPath(const std::string& name, bool platformSuffix,
                                              const std::string& sub);
 
-// InitPaths, ResolveLibraryPath, then loads it with its folder as the extra
-// library search folder and without the system's error dialogs. Null on
-// failure (and always natively).
-void* LoadSharedLibrary(const std::string& name, bool platformSuffix, const std::string& sub);
+// Makes these rules the shared-library loader's (LoadSharedLibrary): it then
+// runs InitPaths and ResolveLibraryPath before it loads.
+void InstallLibraryLocator() noexcept;
 
 }  // namespace vb

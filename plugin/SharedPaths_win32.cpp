@@ -1,4 +1,4 @@
-// The path rules' system side on Windows: process, registry, files, loader.
+// The path rules' system side on Windows: process, registry, files.
 
 #include <windows.h>
 
@@ -62,20 +62,6 @@ class TWinPathSystem final : public IPathSystem {
 IPathSystem& PlatformPathSystem() {
   static TWinPathSystem system;
   return system;
-}
-
-void* LoadSharedLibrary(const std::string& name, bool platformSuffix, const std::string& sub) {
-  InitPaths();
-  const std::string path = ResolveLibraryPath(name, platformSuffix, sub);
-  std::string folder = ExtractFilePath(path);
-  if (folder.empty()) folder = SharedLibrariesFolder();
-  // The library's own dependencies are looked for beside it; the setting
-  // stays in force afterwards.
-  if (!folder.empty()) SetDllDirectoryW(Wide(folder).c_str());
-  const UINT old = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
-  HMODULE m = LoadLibraryW(Wide(path).c_str());
-  SetErrorMode(old);
-  return reinterpret_cast<void*>(m);
 }
 
 }  // namespace vb

@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "audio/SoundProcs.h"
+#include "plugin/Language.h"
 #include "plugin/StreamView.h"
 
 namespace vb {
@@ -95,7 +96,7 @@ int32_t TTestPlug::ParamAccess(int32_t index, int32_t value, uint32_t flags) {
   // paUpdate: the editor's knob follows here once the editor exists.
   if (flags & paHint) {
     const int32_t shown = FParamValue[index];
-    const std::string text = index == 0 ? PanText(shown / 128.0) : VolumeText(shown);
+    const std::string text = index == 0 ? PanText(shown / 128.0, TranslateText) : VolumeText(shown);
     ShowParamHint(text, StripHintCodes(def.Name) + ": ");
   }
   return value;

@@ -16,6 +16,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "audio/AudioTypes.h"
+
 struct IStream;  // the host's COM stream (Windows); opaque to portable code
 
 namespace vb {
@@ -106,12 +108,8 @@ static_assert(offsetof(THostMenuEntry, Flags) == 8);
 inline constexpr uint32_t hmDisabled = 1;
 inline constexpr uint32_t hmChecked = 2;
 
-// Audio: interleaved stereo frames of two 32-bit floats, left then right.
-struct TStereoFrame {
-  float L;
-  float R;
-};
-static_assert(sizeof(TStereoFrame) == 8);
+// Audio: interleaved stereo frames of two 32-bit floats, left then right
+// (TStereoFrame, audio/AudioTypes.h).
 
 // --- C-style views of the two objects ------------------------------------------
 // A host sees the plug-in object only through these; the plug-in's own C++

@@ -201,30 +201,31 @@ TEST(DecayFilter, ModesReachTheirTargets) {
   EXPECT_EQ(StepDecay(k, s, 3.25), 3.25);
 }
 
-TEST(Curves, EaseAndTriangle) {
-  const float x[5] = {0.0f, 0.5f, 1.0f, 0.25f, 1.75f};
-  float y[5];
-  EaseCurve(x, y, 5);
-  EXPECT_EQ(y[0], 0.0f);
-  EXPECT_EQ(y[1], 0.5625f);
-  EXPECT_EQ(y[2], 1.0f);
-  TriangleWave(x, y, 5, 1.0f, 2.0f);
-  EXPECT_FLOAT_EQ(y[0], 2.0f);
-  EXPECT_FLOAT_EQ(y[1], 0.0f);
-  EXPECT_FLOAT_EQ(y[3], 1.0f);
-  EXPECT_FLOAT_EQ(y[4], 1.0f);
-}
-
 TEST(ValueText, PanAndVolumeTexts) {
   const std::pair<double, const char*> pans[] = {
       {0.0, "Centered"},       {0.004, "Centered"},        {0.005, "Centered"},
       {0.015, "2% right"},     {0.5, "50% right"},         {-1.0, "100% left"},
       {1 / 128.0, "1% right"}, {std::nan(""), "Centered"}, {1e300, "2147483647% right"},
   };
-  for (auto [x, want] : pans) EXPECT_EQ(PanText(x), want) << x;
+  for (auto [x, want] : pans) EXPECT_EQ(PanText(x, nullptr), want) << x;
   const std::pair<int32_t, const char*> volumes[] = {
       {256, "0.0dB  1.00"}, {320, "5.6dB  1.90"}, {128, "-12.7dB  0.23"}, {0, "-INFdB  0.00"}};
   for (auto [v, want] : volumes) EXPECT_EQ(VolumeText(v), want) << v;
+}
+
+// A translation that knows the three pan keys and nothing else: the texts are
+// looked up by their literal keys and a translated pattern serves every value.
+std::string FakeFrench(const std::string& text) {
+  if (text == "Centered") return "Au centre";
+  if (text == "%d%% left") return "%d %% gauche";
+  if (text == "%d%% right") return "droite %d%%";
+  return "?" + text;
+}
+
+TEST(ValueText, PanTextsPassThroughTheTranslationHandedIn) {
+  const std::pair<double, const char*> pans[] = {
+      {0.0, "Au centre"}, {-1 / 128.0, "1 % gauche"}, {-1.0, "100 % gauche"}, {0.5, "droite 50%"}};
+  for (auto [x, want] : pans) EXPECT_EQ(PanText(x, FakeFrench), want) << x;
 }
 
 TEST(ValueText, FixedPointUsesDotWhateverTheLocale) {

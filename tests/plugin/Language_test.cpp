@@ -39,8 +39,8 @@ TEST_F(LanguageLayer, CatalogueTranslationsAndFallbackToTheFirstTwoLetters) {
   EXPECT_EQ(TranslateText("Volume"), "Lautstärke");
   EXPECT_EQ(TranslateText("Untranslated here"), "Untranslated here");
   EXPECT_EQ(TranslateText("Not in the catalogue"), "Not in the catalogue");
-  EXPECT_EQ(PanText(-0.5), "50% links");
-  EXPECT_EQ(PanText(1.0), "100% rechts");
+  EXPECT_EQ(PanText(-0.5, TranslateText), "50% links");
+  EXPECT_EQ(PanText(1.0, TranslateText), "100% rechts");
   EXPECT_TRUE(GMessages.empty());
   // Domains are matched without regard to case; "Default" always exists.
   EXPECT_EQ(&Translations().Domain("DEFAULT"), &Translations().DefaultDomain());

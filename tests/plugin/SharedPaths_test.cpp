@@ -112,6 +112,22 @@ TEST_F(SharedPaths, ResolveLibraryPath) {
   for (const Case& c : cases) EXPECT_EQ(ResolveLibraryPath(c.name, c.suffix, c.sub), c.want) << c.name;
 }
 
+// Installed, the rules are what the loader of the lower layers sees; they read
+// the folders when a library is first looked for, not when installed.
+TEST_F(SharedPaths, InstalledRulesServeTheLoaderAndReadTheFoldersOnDemand) {
+  sys.exe = "C:\\Host\\h.exe";
+  sys.values[{false, "Shared DLLs", false}] = "S:\\Shared";
+  sys.files = {"S:\\Shared\\GlyphCache_x64.dll"};
+  InstallLibraryLocator();
+  EXPECT_EQ(sys.reads, 0);
+  EXPECT_EQ(LocateSharedLibrary("GlyphCache.dll", true, ""), "S:\\Shared\\GlyphCache_x64.dll");
+  EXPECT_GT(sys.reads, 0);
+  EXPECT_EQ(LocateSharedLibrary("OTTools", true, ""), "OTTools_x64.dll");
+  EXPECT_EQ(LocatedLibrariesFolder(), "S:\\Shared\\");
+  SetLibraryLocator(nullptr);
+  EXPECT_EQ(LocatedLibrariesFolder(), "");
+}
+
 #ifdef _WIN32
 // The real registry of the test prefix and the real loader.
 TEST(SharedPathsWin, RegistryFolderAndLoadingBesideTheHost) {
@@ -134,11 +150,13 @@ TEST(SharedPathsWin, RegistryFolderAndLoadingBesideTheHost) {
   WideCharToMultiByte(CP_UTF8, 0, exe, -1, exeA, sizeof exeA, nullptr, nullptr);
   EXPECT_EQ(HostFolder(), ExtractFilePath(exeA));
   // Not in the shared folder, present beside the test executable.
+  InstallLibraryLocator();
   void* m = LoadSharedLibrary("dsp_primv2.dll", true, "");
   ASSERT_NE(m, nullptr);
   EXPECT_NE(GetProcAddress(static_cast<HMODULE>(m), "ippsCopy_32f"), nullptr);
   FreeLibrary(static_cast<HMODULE>(m));
   EXPECT_EQ(LoadSharedLibrary("no_such_library.dll", true, ""), nullptr);
+  SetLibraryLocator(nullptr);
   RegDeleteKeyValueW(HKEY_CURRENT_USER, key, L"Shared DLLs");
   ClearPaths();
 }

@@ -1,5 +1,5 @@
 // The high-resolution counter: the steady clock natively (Windows: the
-// performance counter, in SysUtils_win32.cpp).
+// performance counter, in SysUtilsCounter_win32.cpp).
 
 #include <chrono>
 

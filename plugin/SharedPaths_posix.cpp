@@ -1,4 +1,4 @@
-// Natively there is no host process, registry or shared library to load.
+// Natively there is no host process or registry to read.
 
 #include "plugin/SharedPaths.h"
 
@@ -16,7 +16,5 @@ IPathSystem& PlatformPathSystem() {
   static TNoPathSystem system;
   return system;
 }
-
-void* LoadSharedLibrary(const std::string&, bool, const std::string&) { return nullptr; }
 
 }  // namespace vb
