@@ -18,6 +18,7 @@
 #include "graphics/DIBmp.h"
 #include "graphics/DIBmpPlatform.h"
 #include "graphics/PngCodec.h"
+#include "toolkit/Pictures.h"
 
 namespace vb {
 
@@ -169,8 +170,10 @@ void TDIB::LoadFromFile(const std::string& name) {
   } else if (ext == ".TGA") {
     LoadTGA(name);
   } else {
-    // No other picture formats are registered with the toolkit layer.
-    throw EInvalidGraphic("Unknown picture file extension (" + (ext.empty() ? std::string(".") : ext) + ")");
+    // Any other format the toolkit's picture registry knows (".dib" once the unit started).
+    const std::unique_ptr<TGraphic> picture = LoadPicture(name);
+    Assign(picture.get());
+    ToMemoryImage();
   }
 }
 

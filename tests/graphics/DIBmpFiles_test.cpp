@@ -7,7 +7,10 @@
 #include <vector>
 
 #include "graphics/DIBmp.h"
+#include "graphics/DIBmpPlatform.h"
 #include "graphics/PngCodec.h"
+#include "tests/support/TempFolder.h"
+#include "toolkit/Pictures.h"
 
 namespace vb {
 namespace {
@@ -527,6 +530,51 @@ TEST(PngFile, HeadersNoImageDataCouldBackAreRefusedBeforeDecoding) {
       const Bytes b = HeaderOnlyPng(1, 1, depth, type);
       EXPECT_NO_THROW(png::ReadInfo(b.data(), b.size())) << int(type) << "/" << int(depth);
     }
+}
+
+TEST(ImageFiles, DibFilesAndClipboardFormat8BelongToTheSurfaceWhileItsUnitRuns) {
+  const test::TTempFolder folder("vb_dib_files");
+  const std::string name = (folder.Path() / "picture.Dib").string();
+  {
+    TDIB d(4, 3, 32);
+    d.FillRect({0, 0, 4, 3}, 0xFF204060);
+    d.SetPixel(3, 2, 0xFF010203);
+    d.SaveToFile(name);  // any name but .png is a BMP file
+  }
+  InitializeDIBmp();
+  const TPictureFileFormat* dib = PictureFormats().FindExtension(".DIB");
+  ASSERT_NE(dib, nullptr);
+  EXPECT_EQ(dib->Description, "Device Independent Bitmap");
+  ASSERT_NE(PictureFormats().FindClipboardFormat(8), nullptr);
+  EXPECT_NE(dynamic_cast<TDIBmp*>(PictureFormats().FindClipboardFormat(8)().get()), nullptr);
+  {
+    TDIB t;
+    t.LoadFromFile(name);  // through the toolkit's picture loader
+    EXPECT_TRUE(t.MemoryImage());
+    EXPECT_EQ(t.BitCount(), 32);
+    EXPECT_EQ(t.Width(), 4);
+    EXPECT_EQ(Px(t, 0, 0), 0xFF204060u);
+    EXPECT_EQ(Px(t, 3, 2), 0xFF010203u);
+    // The clipboard's way: the class registered for format 8, given the data block.
+    uint16_t format = 0;
+    void *data = nullptr, *palette = nullptr;
+    t.SaveToClipboardFormat(format, data, palette);
+    EXPECT_EQ(format, 8);
+    const std::unique_ptr<TGraphic> pasted = PictureFormats().FindClipboardFormat(format)();
+    pasted->LoadFromClipboardFormat(format, data, palette);
+    EXPECT_EQ(Px(dynamic_cast<TDIB&>(*pasted), 3, 2), 0xFF010203u);
+    dibsys::GlobalFreeBlock(data);
+  }
+  FinalizeDIBmp();
+  EXPECT_EQ(PictureFormats().FindExtension("dib"), nullptr);
+  EXPECT_EQ(PictureFormats().FindClipboardFormat(8), nullptr);
+  {
+    OldPicture old;
+    EXPECT_THROW(old.dib.LoadFromFile(name), EInvalidGraphic);
+    old.ExpectKept();
+  }
+  InitializeDIBmp();  // a second start, as a second load of the library makes
+  EXPECT_NE(PictureFormats().FindExtension("dib"), nullptr);
 }
 
 TEST(ImageFiles, ExtensionPicksTheFormat) {
