@@ -4,6 +4,7 @@
 
 #include "audio/Primitives.h"
 #include "audio/SoundProcs.h"
+#include "graphics/DIBmp.h"
 #include "plugin/Language.h"
 #include "plugin/PlugOS.h"
 #include "plugin/SharedPaths.h"
@@ -27,11 +28,14 @@ void PlugLibraryLoad() {
   // 4. the shared libraries: the optimised primitives (their built-in set when
   //    dsp_primv2_x64.dll is absent); this also resets the floating-point state.
   LoadPrimitives();
+  // 5. the bitmap surface's picture formats.
+  InitializeDIBmp();
   GLoaded = true;
 }
 
 void PlugLibraryUnload() {
   if (!GLoaded) return;
+  FinalizeDIBmp();
   UnloadPrimitives();
   // The folder state belongs to this load of the library: a later load finds the folders afresh.
   ClearPaths();
