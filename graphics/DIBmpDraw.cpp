@@ -31,7 +31,7 @@ inline int32_t RoundF(float v) { return int32_t(std::nearbyintf(v)); }
 inline uint8_t Sat(int32_t v) { return uint8_t(std::clamp(v, 0, 255)); }
 inline uint8_t Byte(uint32_t c, int i) { return uint8_t(c >> (8 * i)); }
 
-__extension__ typedef __int128 TWide;  // for squared gradients over more than 65536 rows
+__extension__ typedef __int128 TWide;
 
 // One channel of one gradient row: the pattern bytes round(c * alpha / 256 + k / 16 - 0.49999997)
 // for the row's colour c = num / den (0..255) and the four dither offsets k (sixteenths), exactly,
@@ -349,11 +349,12 @@ void TDIB::FillGradientV(const TRect& rect, uint32_t top, uint32_t bottom, int32
   if (visible) {
     static constexpr int32_t kT16[4] = {4, 0, 12, 8};  // the offsets {0.25, 0, 0.75, 0.5} in sixteenths
     const int32_t n = FBitCount / 8;
-    const int64_t den = squared ? steps * steps : steps;
+    // Squared steps of more than 65536 rows would overflow 64 bits in GradientBytes.
     const bool wide = squared && steps > 65536;
+    const int64_t den = wide ? 1 : squared ? steps * steps : steps;
     const int32_t x0 = r.Left, w = r.Width();
     for (int32_t y = r.Top; y < r.Bottom; ++y) {
-      const int64_t u = y - start, along = squared ? u * u : u;
+      const int64_t u = y - start, along = wide ? 0 : squared ? u * u : u;
       uint8_t pat[4][4];
       for (int i = 0; i < 4; ++i) {
         const int32_t e = (i + y - FDitherY) & 3;
@@ -361,10 +362,12 @@ void TDIB::FillGradientV(const TRect& rect, uint32_t top, uint32_t bottom, int32
         int32_t k[4];
         for (int j = 0; j < 4; ++j) k[j] = e + kT16[(j + f) & 3];
         const int32_t c0 = Byte(top, i), dc = int32_t(Byte(bottom, i)) - c0;
-        if (wide)
-          GradientBytes<TWide>(TWide(c0) * den + TWide(dc) * along, den, alpha, k, &pat[0][i]);
-        else
+        if (wide) {
+          const TWide wideDen = TWide(steps) * steps, wideAlong = TWide(u) * u;
+          GradientBytes<TWide>(TWide(c0) * wideDen + TWide(dc) * wideAlong, wideDen, alpha, k, &pat[0][i]);
+        } else {
           GradientBytes<int64_t>(c0 * den + dc * along, den, alpha, k, &pat[0][i]);
+        }
       }
       uint8_t* d = PixelPtr(x0, y);
       if (FPixelMode == pmCopy && alpha >= 256 && n == 4) {
