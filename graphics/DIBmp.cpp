@@ -14,6 +14,7 @@
 #include "graphics/DIBmpClip.h"
 #include "graphics/DIBmpPlatform.h"
 #include "graphics/PixelOps.h"
+#include "toolkit/Pictures.h"
 
 namespace vb {
 
@@ -1020,6 +1021,10 @@ TDIB* AcquireScratchSurface(int32_t width, int32_t height, bool memoryImage) {
 }
 void ReleaseScratchSurface(TDIB* surface) { Pool().Release(surface); }
 void FreeScratchSurfaces() { Pool().Entries.clear(); }
+void DIBmpScaleChanged() {
+  std::erase_if(Pool().Entries,
+                [](const TScratchPool::TEntry& e) { return TScratchPool::IsFree(*e.Surface); });
+}
 int32_t ScratchSurfaceCount() { return int32_t(Pool().Entries.size()); }
 
 // ---------------------------------------------------------------- palette manager
@@ -1079,7 +1084,17 @@ TPaletteManager& PaletteManager() {
   return *gPaletteManager;
 }
 
+namespace {
+std::unique_ptr<TGraphic> NewDIBmp() { return std::make_unique<TDIBmp>(); }
+}  // namespace
+
+void InitializeDIBmp() {
+  PictureFormats().RegisterFileFormat("dib", "Device Independent Bitmap", &NewDIBmp);
+  PictureFormats().RegisterClipboardFormat(8, &NewDIBmp);
+}
+
 void FinalizeDIBmp() {
+  PictureFormats().UnregisterGraphicClass(&NewDIBmp);
   FreeScratchSurfaces();
   TDIBSharedImage::FreeEmpty();
   delete gPaletteManager;

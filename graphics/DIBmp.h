@@ -257,8 +257,8 @@ class TDIB : public TGraphic {
   // Clipboard format 8 (device-independent bitmap): a moveable global memory
   // block holding the WriteData bytes, no palette. Throws std::bad_alloc when
   // the block cannot be had.
-  void SaveToClipboardFormat(uint16_t& format, void*& data, void*& palette) const;
-  void LoadFromClipboardFormat(uint16_t format, void* data, void* palette);
+  void SaveToClipboardFormat(uint16_t& format, void*& data, void*& palette) const override;
+  void LoadFromClipboardFormat(uint16_t format, void* data, void* palette) override;
 
   // --- primitives ----------------------------------------------------------
   void FillRect(const TRect& r, uint32_t colour, int32_t alpha = 256);
@@ -409,8 +409,16 @@ class TPaletteManager {
 };
 TPaletteManager& PaletteManager();
 
-// Unit shutdown: frees the scratch pool, the empty image and the palettes.
+// Unit start: TDIBmp becomes the toolkit's picture class for ".dib" files ("Device
+// Independent Bitmap") and clipboard format 8. Safe to run again after FinalizeDIBmp.
+void InitializeDIBmp();
+// Unit shutdown: takes the registration back, frees the scratch pool, the empty image
+// and the palettes.
 void FinalizeDIBmp();
+// The display metrics' scale changed (their ScaleChanged hook): the free scratch
+// surfaces are freed, so that the next paints make them at the new sizes; lent ones
+// stay lent until given back.
+void DIBmpScaleChanged();
 
 // Gamma tables of the fractional fills: entry j of table i = round((j/256)^e * 256).
 extern const int32_t (&GammaTable)[4][257];

@@ -31,6 +31,26 @@ inline int32_t RoundF(float v) { return int32_t(std::nearbyintf(v)); }
 inline uint8_t Sat(int32_t v) { return uint8_t(std::clamp(v, 0, 255)); }
 inline uint8_t Byte(uint32_t c, int i) { return uint8_t(c >> (8 * i)); }
 
+__extension__ typedef __int128 TWide;
+
+// One channel of one gradient row: the pattern bytes round(c * alpha / 256 + k / 16 - 0.49999997)
+// for the row's colour c = num / den (0..255) and the four dither offsets k (sixteenths), exactly,
+// so that a flat gradient stays flat. With s + r / m = c * alpha / 16 the sum is
+// ((s + k) + r / m) / 16: it rounds up past (s + k) div 16 only from the last sixteenth, and only
+// when r / m is within 16 * 0.00000003 of the next step (exactly there, halves go to even).
+template <class I>
+void GradientBytes(I num, I den, int32_t alpha, const int32_t (&k)[4], uint8_t* out) {
+  const I v = num * alpha, m = den * 16;
+  const I s = v / m, r = v % m;
+  const I gap = (m - r) * 6250000, limit = m * 3;  // (m - r) / m against 48 / 10^8
+  for (int j = 0; j < 4; ++j, out += 4) {
+    const I z = s + k[j];
+    I q = z >> 4;
+    if ((z & 15) == 15 && (gap < limit || (gap == limit && (q & 1)))) ++q;
+    *out = uint8_t(std::min<I>(q, 255));
+  }
+}
+
 }  // namespace
 
 const int32_t (&GammaTable)[4][257] = gGamma.T;
@@ -282,10 +302,15 @@ void TDIB::OutlineRoundRect(const TRect& r, int32_t radius, int32_t w, uint32_t 
 
 void TDIB::FillRectF(float left, float top, float right, float bottom, uint32_t colour, int32_t alpha,
                      int32_t gammaIndex) {
-  if (alpha <= 0) return;
+  if (alpha <= 0 || std::isnan(left + top + right + bottom)) return;
   alpha = std::min(alpha, 256);
   const int32_t* g = GammaTable[std::clamp(gammaIndex, 0, 3)];
-  auto fix = [](float v) { return RoundF(v * 256.0f - 0.49999997f); };
+  // In double: single precision cannot hold the bias, so 513 - 0.49999997 would become the
+  // tie 512.5 and round to the even 512, one coverage level short on every odd 1/256.
+  // Far-off coordinates are held where the fixed-point value still fits.
+  auto fix = [](float v) {
+    return int32_t(std::nearbyint(std::clamp(double(v) * 256.0 - 0.49999997, -0x1p30, 0x1p30)));
+  };
   const int32_t vl = fix(left), vt = fix(top), vr = fix(right), vb = fix(bottom);
   const int32_t L = vl >> 8, T = vt >> 8, R = vr >> 8, B = vb >> 8;
   int32_t cl = 255 - (vl & 255), ct = 255 - (vt & 255), cr = vr & 255, cb = vb & 255;
@@ -312,33 +337,37 @@ void TDIB::FillRectF(float left, float top, float right, float bottom, uint32_t 
 void TDIB::FillGradientV(const TRect& rect, uint32_t top, uint32_t bottom, int32_t alpha, uint32_t flags) {
   if (alpha <= 0) return;
   alpha = std::min(alpha, 256);
-  const uint8_t saveX = FDitherX, saveY = FDitherY;
   if (!(flags & 4)) SetDitherOrigin(rect.Left, rect.Top);
-  float start, step;
-  if (flags & 1)
-    start = float(rect.Top - 1), step = 1.0f / float(std::max(1, rect.Bottom - rect.Top + 1));
-  else
-    start = float(rect.Top), step = 1.0f / float(std::max(1, rect.Bottom - rect.Top - 1));
+  // Row y is at t = (y - start) / steps along the gradient (squared with flag bit 1).
+  const int64_t height = int64_t(rect.Bottom) - rect.Top;
+  const int64_t start = (flags & 1) ? int64_t(rect.Top) - 1 : rect.Top;
+  const int64_t steps = std::max<int64_t>(1, (flags & 1) ? height + 1 : height - 1);
+  const bool squared = flags & 2;
   TRect r = rect;
   const bool visible = ClipTo(*this, r) && !FImage->Compressed && (FBitCount == 32 || FBitCount == 24) &&
                        FPixelMode != pmChannel;
   if (visible) {
-    static constexpr float kT[4] = {0.25f, 0.0f, 0.75f, 0.5f};
+    static constexpr int32_t kT16[4] = {4, 0, 12, 8};  // the offsets {0.25, 0, 0.75, 0.5} in sixteenths
     const int32_t n = FBitCount / 8;
-    float c0[4], dc[4];
-    for (int i = 0; i < 4; ++i) c0[i] = Byte(top, i), dc[i] = float(Byte(bottom, i)) - float(Byte(top, i));
+    // Squared steps of more than 65536 rows would overflow 64 bits in GradientBytes.
+    const bool wide = squared && steps > 65536;
+    const int64_t den = wide ? 1 : squared ? steps * steps : steps;
     const int32_t x0 = r.Left, w = r.Width();
     for (int32_t y = r.Top; y < r.Bottom; ++y) {
-      float t = (float(y) - start) * step;
-      if (flags & 2) t *= t;
+      const int64_t u = y - start, along = wide ? 0 : squared ? u * u : u;
       uint8_t pat[4][4];
       for (int i = 0; i < 4; ++i) {
-        const float c = c0[i] + dc[i] * t;
         const int32_t e = (i + y - FDitherY) & 3;
         const int32_t f = (x0 + 2 * e - FDitherX) & 255;
-        for (int j = 0; j < 4; ++j)
-          pat[j][i] =
-              Sat(RoundF(c * float(alpha) / 256.0f + float(e) / 16.0f - 0.49999997f + kT[(j + f) & 3]));
+        int32_t k[4];
+        for (int j = 0; j < 4; ++j) k[j] = e + kT16[(j + f) & 3];
+        const int32_t c0 = Byte(top, i), dc = int32_t(Byte(bottom, i)) - c0;
+        if (wide) {
+          const TWide wideDen = TWide(steps) * steps, wideAlong = TWide(u) * u;
+          GradientBytes<TWide>(TWide(c0) * wideDen + TWide(dc) * wideAlong, wideDen, alpha, k, &pat[0][i]);
+        } else {
+          GradientBytes<int64_t>(c0 * den + dc * along, den, alpha, k, &pat[0][i]);
+        }
       }
       uint8_t* d = PixelPtr(x0, y);
       if (FPixelMode == pmCopy && alpha >= 256 && n == 4) {
@@ -361,7 +390,6 @@ void TDIB::FillGradientV(const TRect& rect, uint32_t top, uint32_t bottom, int32
     }
   }
   if (!(flags & 4)) FDitherX = 0, FDitherY = 0;
-  (void)saveX, (void)saveY;
 }
 
 void TDIB::FillPattern(const TRect& rect, uint32_t c1, uint32_t c2, uint32_t c3, int32_t type) {

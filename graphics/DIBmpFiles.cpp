@@ -18,6 +18,7 @@
 #include "graphics/DIBmp.h"
 #include "graphics/DIBmpPlatform.h"
 #include "graphics/PngCodec.h"
+#include "toolkit/Pictures.h"
 
 namespace vb {
 
@@ -169,8 +170,10 @@ void TDIB::LoadFromFile(const std::string& name) {
   } else if (ext == ".TGA") {
     LoadTGA(name);
   } else {
-    // No other picture formats are registered with the toolkit layer.
-    throw EInvalidGraphic("Unknown picture file extension (" + (ext.empty() ? std::string(".") : ext) + ")");
+    // Any other format the toolkit's picture registry knows (".dib" once the unit started).
+    const std::unique_ptr<TGraphic> picture = LoadPicture(name);
+    Assign(picture.get());
+    ToMemoryImage();
   }
 }
 
@@ -263,38 +266,50 @@ TInfo ReadInfo(const uint8_t* d, size_t size) {
   info.Interlace = d[28];
   if (info.Width == 0 || info.Height == 0 || info.Width > 0x7FFFFFFF || info.Height > 0x7FFFFFFF)
     bad("bad size");
+  // Every size below is a product with the bit depth: a depth the format does not allow (0 above
+  // all) would make the row size 0 and let any claimed picture size through. The colour type
+  // decides the channels and the depths it may have.
   int channels = 0;
+  uint32_t depths = 0;  // bit n set: depth n allowed
   switch (info.ColourType) {
     case 0:
+      channels = 1, depths = 1u << 1 | 1u << 2 | 1u << 4 | 1u << 8 | 1u << 16;
+      break;
     case 3:
-      channels = 1;
+      channels = 1, depths = 1u << 1 | 1u << 2 | 1u << 4 | 1u << 8;
       break;
     case 2:
-      channels = 3;
+      channels = 3, depths = 1u << 8 | 1u << 16;
       break;
     case 4:
-      channels = 2;
+      channels = 2, depths = 1u << 8 | 1u << 16;
       break;
     case 6:
-      channels = 4;
+      channels = 4, depths = 1u << 8 | 1u << 16;
       break;
     default:
       bad("bad colour type");
   }
-  // The decompressed data a valid file carries, against the most that deflate
-  // can expand its bytes to (1032 : 1).
-  const uint64_t rowBytes = (uint64_t(info.Width) * channels * info.BitDepth + 7) / 8;
-  const uint64_t raw = (rowBytes + 1) * info.Height;
-  if (raw > uint64_t(size) * 1032 + 1024 || uint64_t(info.Width) * info.Height * 4 > 0x7FFFFFFFu)
-    bad("image larger than its data");
+  if (info.BitDepth > 16 || !(depths & (1u << info.BitDepth))) bad("bad bit depth for its colour type");
+  if (d[26] != 0 || d[27] != 0 || info.Interlace > 1) bad("unknown compression, filter or interlace method");
+  // The decompressed data a valid file carries, against the most that deflate can expand the
+  // bytes of its image chunks to (1032 : 1).
+  uint64_t idat = 0;
+  bool pixelsBegun = false;  // pHYs counts only before the image data
   for (size_t pos = 8; pos + 12 <= size;) {
     const uint32_t len = Be32(d + pos);
     if (len > size - pos - 12) break;
     const uint8_t* type = d + pos + 4;
-    if (std::memcmp(type, "IDAT", 4) == 0) break;
-    if (std::memcmp(type, "pHYs", 4) == 0 && len >= 9) info.PixelsPerUnitX = Be32(d + pos + 8);
+    if (std::memcmp(type, "IDAT", 4) == 0)
+      idat += len, pixelsBegun = true;
+    else if (!pixelsBegun && std::memcmp(type, "pHYs", 4) == 0 && len >= 9)
+      info.PixelsPerUnitX = Be32(d + pos + 8);
     pos += 12 + size_t(len);
   }
+  const uint64_t rowBytes = (uint64_t(info.Width) * channels * info.BitDepth + 7) / 8;
+  const uint64_t raw = (rowBytes + 1) * info.Height;
+  if (raw > idat * 1032 + 1024 || uint64_t(info.Width) * info.Height * 4 > 0x7FFFFFFFu)
+    bad("image larger than its data");
   return info;
 }
 

@@ -16,8 +16,9 @@ struct TInfo {
   uint32_t PixelsPerUnitX = 0;  // pHYs, 0 when the chunk is missing
 };
 
-// Walks the chunks up to the first IDAT. Throws EInvalidGraphic for data that is
-// not a PNG, has no sane IHDR, or claims more pixels than its bytes can back.
+// Walks the chunks. Throws EInvalidGraphic, before anything is allocated, for data that
+// is not a PNG, has no sane IHDR (a bit depth its colour type does not allow, an unknown
+// method), or claims more pixels than its image chunks' bytes can back.
 TInfo ReadInfo(const uint8_t* data, size_t size);
 
 // Decodes to tightly packed rows: blue, green, red, alpha (straight, not

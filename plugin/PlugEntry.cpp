@@ -4,6 +4,7 @@
 
 #include "audio/Primitives.h"
 #include "audio/SoundProcs.h"
+#include "graphics/DIBmp.h"
 #include "plugin/Language.h"
 #include "plugin/PlugOS.h"
 #include "plugin/SharedPaths.h"
@@ -31,11 +32,14 @@ void PlugLibraryLoad() {
   //    also resets the floating-point state.
   InstallLibraryLocator();
   LoadPrimitives();
+  // 5. the bitmap surface's picture formats.
+  InitializeDIBmp();
   GLoaded = true;
 }
 
 void PlugLibraryUnload() {
   if (!GLoaded) return;
+  FinalizeDIBmp();
   UnloadPrimitives();
   // The folder state belongs to this load of the library: a later load finds the folders afresh.
   ClearPaths();

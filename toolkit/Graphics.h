@@ -73,6 +73,15 @@ class TGraphic : public TPersistent {
     SaveToStream(s);
   }
 
+  // Clipboard exchange: a format code, the data as a handle of global memory and a
+  // palette handle. A class that offers none refuses.
+  virtual void LoadFromClipboardFormat(uint16_t /*format*/, void* /*data*/, void* /*palette*/) {
+    throw EInvalidGraphic("Unsupported clipboard format");
+  }
+  virtual void SaveToClipboardFormat(uint16_t& /*format*/, void*& /*data*/, void*& /*palette*/) const {
+    throw EInvalidGraphic("Unsupported clipboard format");
+  }
+
   TNotifyEvent OnChange;
 
  protected:

@@ -259,17 +259,75 @@ TEST(Primitives, FillRectFEdgesUseGammaCoverage) {
   EXPECT_EQ(GammaTable[2][256], 256);
 }
 
-TEST(Primitives, GradientWithoutChangeDithersBelowOneLevel) {
-  TDIB d(16, 16, 32);
+TEST(Primitives, FillRectFRoundsOddSixteenthsOfALevelUp) {
+  // v = round(coord * 256 - 0.49999997) in double precision: 2 + 1/256 gives v = 513, so the
+  // left column has coverage 255 - 1 = 254 and, white over black, the byte (255 * 254) >> 8 = 253.
+  // (Single precision loses the bias: 512.5 would round to the even 512, coverage 255, byte 254.)
+  TDIB d(8, 8, 32);
   Fill(d, 0);
-  d.FillGradientV({0, 0, 16, 16}, 0xFF804020, 0xFF804020, 256, 0);
-  // Single-precision rounding of c - 0.49999997 can land one level low, never more.
-  for (int32_t y = 0; y < 16; ++y)
-    for (int32_t x = 0; x < 16; ++x)
-      for (int i = 0; i < 4; ++i) {
-        const int32_t want = (0xFF804020u >> (8 * i)) & 0xFF, got = (At(d, x, y) >> (8 * i)) & 0xFF;
-        ASSERT_LE(std::abs(got - want), 1) << x << "," << y;
+  d.FillRectF(2 + 1 / 256.0f, 1 + 3 / 256.0f, 5 + 255 / 256.0f, 6 + 129 / 256.0f, 0xFFFFFFFF, 256, 0);
+  struct Case {
+    const char* where;
+    int32_t x, y;
+    uint32_t byte;
+  };
+  const Case cases[] = {
+      {"left column, coverage 254", 2, 3, 253},
+      {"top row, coverage 252", 4, 1, 251},
+      {"right column, coverage 255", 5, 3, 254},
+      {"bottom row, coverage 129", 3, 6, 128},
+      {"interior", 3, 3, 255},
+      {"top-left corner, k = 254 * 252 >> 8", 2, 1, 249},
+      {"bottom-right corner, k = 128", 5, 6, 127},
+      {"left of it", 1, 3, 0},
+      {"right of it", 6, 3, 0},
+      {"above it", 3, 0, 0},
+      {"below it", 3, 7, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(At(d, c.x, c.y), 0x01010101u * c.byte) << c.where;
+}
+
+TEST(Primitives, GradientWithoutChangeStaysFlat) {
+  // round(c * 256 / 256 + k / 16 - 0.49999997) is c for every dither offset k of 0 .. 15/16, so
+  // a flat gradient at full alpha is exactly flat: every flag, either depth, a moved dither
+  // origin, and a rectangle tall enough to need the wide arithmetic for its squared steps.
+  struct Case {
+    uint32_t colour;
+    int32_t bits;
+    uint32_t flags;
+    TRect rect;
+  };
+  const Case cases[] = {
+      {0xFF804020, 32, 0, {0, 0, 16, 16}},
+      {0x7F7F7F7F, 32, 1, {-3, 2, 13, 15}},
+      {0x01FEFF00, 32, 2, {0, 0, 16, 16}},
+      {0xFF010203, 32, 3, {1, -7, 16, 40}},
+      {0xFF7F8081, 24, 0, {0, 0, 16, 16}},
+      {0xFFFF00FF, 32, 4, {0, 0, 16, 16}},
+      {0x80808080, 32, 2, {0, -200000, 16, 200000}},
+      {0xFF336699, 32, 3, {0, -2000000000, 16, 2000000000}},
+      {0xFF336699, 32, 1, {0, -2000000000, 16, 2000000000}},
+  };
+  for (const Case& c : cases) {
+    TDIB d(16, 16, c.bits);
+    Fill(d, 0x5A5A5A5A);
+    d.SetDitherOrigin(3, 1);
+    d.FillGradientV(c.rect, c.colour, c.colour, 256, c.flags);
+    const TRect inside = c.rect.Intersect({0, 0, 16, 16});
+    const uint32_t mask = c.bits == 32 ? 0xFFFFFFFFu : 0xFFFFFFu;
+    for (int32_t y = 0; y < 16; ++y)
+      for (int32_t x = 0; x < 16; ++x) {
+        const bool in = x >= inside.Left && x < inside.Right && y >= inside.Top && y < inside.Bottom;
+        ASSERT_EQ(At(d, x, y), (in ? c.colour : 0x5A5A5A5Au) & mask)
+            << std::hex << c.colour << " flags " << c.flags << " at " << std::dec << x << "," << y;
       }
+  }
+  // A half step: row 1 of 3 from 0 to 255 is c = 127.5; at y = 1 the blue channel has e = 1 and
+  // f = 2, so its offsets are 13, 9, 5, 1 sixteenths: 128, 128, 127, 127.
+  TDIB half(4, 3, 32);
+  half.FillGradientV({0, 0, 4, 3}, 0xFF000000, 0xFF0000FF, 256, 0);
+  const uint32_t blue[4] = {128, 128, 127, 127};
+  for (int32_t x = 0; x < 4; ++x) EXPECT_EQ(At(half, x, 1) & 0xFF, blue[x]) << x;
   TDIB g(4, 64, 32);
   g.FillGradientV({0, 0, 4, 64}, 0xFF000000, 0xFFFFFFFF, 256, 0);
   EXPECT_EQ(At(g, 0, 0) & 0xFF, 0u);

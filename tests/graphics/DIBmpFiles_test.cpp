@@ -7,6 +7,10 @@
 #include <vector>
 
 #include "graphics/DIBmp.h"
+#include "graphics/DIBmpPlatform.h"
+#include "graphics/PngCodec.h"
+#include "tests/support/TempFolder.h"
+#include "toolkit/Pictures.h"
 
 namespace vb {
 namespace {
@@ -174,6 +178,7 @@ TEST(BmpFile, DamagedFilesAreRefusedAndKeepTheOldPicture) {
       {"zero width", Cat({FileHeader(), InfoHeader(0, 1, 24), Bytes(16, 0)})},
       {"RLE claiming 30000 x 30000 from 4 bytes",
        Cat({FileHeader(), InfoHeader(30000, 30000, 8, 1, 4), Bytes(1024, 0), {0, 0, 0, 1}})},
+      {"RLE with an image size of 0", Cat({FileHeader(), InfoHeader(30000, 30000, 8, 1, 0), Bytes(1024, 0)})},
       {"more colours than the file holds",
        Cat({FileHeader(), InfoHeader(1, 1, 8, 0, 0, 100000), Bytes(64, 0)})},
   };
@@ -270,6 +275,8 @@ TEST(TgaFile, DamagedFilesAreRefusedAndKeepTheOldPicture) {
       {"colour map longer than the file", Cat({TgaHeader(2, 1, 1, 24, 0, 0, 60000, 32), Bytes(10, 0)}), true},
       {"short header", Bytes(10, 0), true},
       {"depth 7", Cat({TgaHeader(2, 1, 1, 7, 0), Bytes(4, 0)}), false},
+      {"zero width", Cat({TgaHeader(2, 0, 60000, 24, 0), Bytes(4, 0)}), false},
+      {"zero height", Cat({TgaHeader(2, 60000, 0, 24, 0), Bytes(4, 0)}), false},
       {"run-length type", Cat({TgaHeader(10, 60000, 60000, 24, 0), Bytes(82, 0)}), false},
   };
   for (const Case& c : cases) {
@@ -447,6 +454,127 @@ TEST(PngFile, DamagedFilesAreRefusedAndKeepTheOldPicture) {
     EXPECT_THROW(old.dib.LoadPNG(s), EInvalidGraphic);
     old.ExpectKept();
   }
+}
+
+// A PNG whose header no image data follows: signature, IHDR with every field given, IEND.
+Bytes HeaderOnlyPng(uint32_t w, uint32_t h, uint8_t depth, uint8_t type, uint8_t compression = 0,
+                    uint8_t filter = 0, uint8_t interlace = 0) {
+  Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  Bytes ihdr;
+  PutBE32(ihdr, w);
+  PutBE32(ihdr, h);
+  ihdr.insert(ihdr.end(), {depth, type, compression, filter, interlace});
+  Chunk(png, "IHDR", ihdr);
+  Chunk(png, "IEND", {});
+  return png;
+}
+
+Bytes ReadFixture(const std::string& name) {
+  TFileStream f(std::string(VB_TEST_DATA) + "/" + name, TFileMode::fmOpenRead);
+  Bytes b(size_t(f.Remaining()));
+  f.ReadBuffer(b.data(), int64_t(b.size()));
+  return b;
+}
+
+// Every size the reader checks is a product with the bit depth and the image data's
+// length, so a header the format does not allow, or image data too short for the
+// claimed size, is refused from the header (by the reader's own message, before the
+// codec allocates the picture) and leaves the old picture.
+TEST(PngFile, HeadersNoImageDataCouldBackAreRefusedBeforeDecoding) {
+  // 8000 x 8000 grey needs 64 MB of filtered rows: 100 KB of text in the file is no
+  // excuse for 10 bytes of image data.
+  Bytes padded = MakePng(8000, 8000, 8, 0, Bytes(10, 0));
+  Bytes text;
+  Chunk(text, "tEXt", Bytes(100000, 'a'));
+  padded.insert(padded.begin() + 33, text.begin(), text.end());
+  struct Case {
+    std::string name;
+    Bytes bytes;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"fixture: 45 bytes, 32768 x 16383 at bit depth 0", ReadFixture("png-depth0-32768x16383.png"),
+       "bad bit depth"},
+      {"depth 0 grey", HeaderOnlyPng(4, 4, 0, 0), "bad bit depth"},
+      {"depth 3 grey", HeaderOnlyPng(4, 4, 3, 0), "bad bit depth"},
+      {"depth 4 truecolour", HeaderOnlyPng(4, 4, 4, 2), "bad bit depth"},
+      {"depth 16 palette", HeaderOnlyPng(4, 4, 16, 3), "bad bit depth"},
+      {"depth 1 grey with alpha", HeaderOnlyPng(4, 4, 1, 4), "bad bit depth"},
+      {"depth 2 truecolour with alpha", HeaderOnlyPng(4, 4, 2, 6), "bad bit depth"},
+      {"depth 32", HeaderOnlyPng(4, 4, 32, 6), "bad bit depth"},
+      {"depth 255", HeaderOnlyPng(4, 4, 255, 0), "bad bit depth"},
+      {"colour type 5", HeaderOnlyPng(4, 4, 8, 5), "bad colour type"},
+      {"compression method 1", HeaderOnlyPng(4, 4, 8, 2, 1), "unknown compression"},
+      {"filter method 1", HeaderOnlyPng(4, 4, 8, 2, 0, 1), "unknown compression"},
+      {"interlace method 2", HeaderOnlyPng(4, 4, 8, 2, 0, 0, 2), "unknown compression"},
+      {"32768 x 16383 at depth 1 without image data", HeaderOnlyPng(32768, 16383, 1, 0),
+       "larger than its data"},
+      {"64 MB of rows behind 10 bytes of image data", padded, "larger than its data"},
+  };
+  for (const Case& c : cases) {
+    OldPicture old;
+    TMemoryStream s(c.bytes);
+    try {
+      old.dib.LoadPNG(s);
+      ADD_FAILURE() << c.name << " was accepted";
+    } catch (const EInvalidGraphic& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << c.name << ": " << e.what();
+    }
+    old.ExpectKept();
+  }
+  // Every depth the colour types allow still passes the header.
+  const std::pair<uint8_t, std::vector<uint8_t>> allowed[] = {
+      {0, {1, 2, 4, 8, 16}}, {2, {8, 16}}, {3, {1, 2, 4, 8}}, {4, {8, 16}}, {6, {8, 16}}};
+  for (const auto& [type, depths] : allowed)
+    for (uint8_t depth : depths) {
+      const Bytes b = HeaderOnlyPng(1, 1, depth, type);
+      EXPECT_NO_THROW(png::ReadInfo(b.data(), b.size())) << int(type) << "/" << int(depth);
+    }
+}
+
+TEST(ImageFiles, DibFilesAndClipboardFormat8BelongToTheSurfaceWhileItsUnitRuns) {
+  const test::TTempFolder folder("vb_dib_files");
+  const std::string name = (folder.Path() / "picture.Dib").string();
+  {
+    TDIB d(4, 3, 32);
+    d.FillRect({0, 0, 4, 3}, 0xFF204060);
+    d.SetPixel(3, 2, 0xFF010203);
+    d.SaveToFile(name);  // any name but .png is a BMP file
+  }
+  InitializeDIBmp();
+  const TPictureFileFormat* dib = PictureFormats().FindExtension(".DIB");
+  ASSERT_NE(dib, nullptr);
+  EXPECT_EQ(dib->Description, "Device Independent Bitmap");
+  ASSERT_NE(PictureFormats().FindClipboardFormat(8), nullptr);
+  EXPECT_NE(dynamic_cast<TDIBmp*>(PictureFormats().FindClipboardFormat(8)().get()), nullptr);
+  {
+    TDIB t;
+    t.LoadFromFile(name);  // through the toolkit's picture loader
+    EXPECT_TRUE(t.MemoryImage());
+    EXPECT_EQ(t.BitCount(), 32);
+    EXPECT_EQ(t.Width(), 4);
+    EXPECT_EQ(Px(t, 0, 0), 0xFF204060u);
+    EXPECT_EQ(Px(t, 3, 2), 0xFF010203u);
+    // The clipboard's way: the class registered for format 8, given the data block.
+    uint16_t format = 0;
+    void *data = nullptr, *palette = nullptr;
+    t.SaveToClipboardFormat(format, data, palette);
+    EXPECT_EQ(format, 8);
+    const std::unique_ptr<TGraphic> pasted = PictureFormats().FindClipboardFormat(format)();
+    pasted->LoadFromClipboardFormat(format, data, palette);
+    EXPECT_EQ(Px(dynamic_cast<TDIB&>(*pasted), 3, 2), 0xFF010203u);
+    dibsys::GlobalFreeBlock(data);
+  }
+  FinalizeDIBmp();
+  EXPECT_EQ(PictureFormats().FindExtension("dib"), nullptr);
+  EXPECT_EQ(PictureFormats().FindClipboardFormat(8), nullptr);
+  {
+    OldPicture old;
+    EXPECT_THROW(old.dib.LoadFromFile(name), EInvalidGraphic);
+    old.ExpectKept();
+  }
+  InitializeDIBmp();  // a second start, as a second load of the library makes
+  EXPECT_NE(PictureFormats().FindExtension("dib"), nullptr);
 }
 
 TEST(ImageFiles, ExtensionPicksTheFormat) {

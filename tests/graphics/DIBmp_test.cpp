@@ -323,6 +323,26 @@ TEST(ScratchPool, AReleasedSurfaceIsLentAgainWithTheNewClip) {
   FreeScratchSurfaces();
 }
 
+TEST(ScratchPool, AScaleChangeFreesTheFreeSurfacesAndKeepsTheLentOnes) {
+  FreeScratchSurfaces();
+  TDIB* lent = AcquireScratchSurface(10, 10, false);
+  TDIB* large = AcquireScratchSurface(200, 200, false);
+  ReleaseScratchSurface(large);
+  DIBmpScaleChanged();
+  EXPECT_EQ(ScratchSurfaceCount(), 1);
+  lent->FillRect({0, 0, 10, 10}, 0xFF102030);  // still the caller's
+  EXPECT_EQ(lent->ReadPixel(9, 9), 0xFF102030u);
+  // The next paint gets a surface made at its own size, not the 200 x 200 of before.
+  TDIB* next = AcquireScratchSurface(20, 20, false);
+  EXPECT_NE(next, lent);
+  EXPECT_EQ(next->Width(), 20);
+  EXPECT_EQ(ScratchSurfaceCount(), 2);
+  ReleaseScratchSurface(lent);
+  ReleaseScratchSurface(next);
+  DIBmpScaleChanged();
+  EXPECT_EQ(ScratchSurfaceCount(), 0);
+}
+
 TEST(PaletteManager, EqualTablesShareOnePalette) {
   TPaletteManager pm;
   uint32_t a[256] = {}, b[256] = {};
