@@ -79,7 +79,7 @@ struct TSpy : TTestPlug {
 };
 
 TEST(NativeVelkanPlug, LiveListClosingOrderAndSideIO) {
-  PlugLibraryLoad();
+  PlugLibraryStartUp();
   TTestHost host;
   std::vector<TSpy::TClosing> closings;
   auto* a = new TSpy(1, &host.View);
@@ -124,12 +124,16 @@ TEST(NativeVelkanPlug, LiveListClosingOrderAndSideIO) {
   EXPECT_FALSE(closings[1].First);
   EXPECT_EQ(closings[1].Closing, 1);
   b->DestroyInstance();
+  EXPECT_TRUE(PlugLibraryStarted());
+  EXPECT_EQ(PlugHelper()->Instances.Count(), 1);
   c->DestroyInstance();
-  EXPECT_EQ(PlugHelper()->Instances.Count(), 0);
+  // The last object's end shuts the library down: the helper and its lists are gone.
+  EXPECT_FALSE(PlugLibraryStarted());
+  EXPECT_EQ(PlugHelper(), nullptr);
 }
 
 TEST(TestPlug, PeaksAreTakenOnceAndEnableGatesTheMeter) {
-  PlugLibraryLoad();
+  PlugLibraryStartUp();
   TTestHost host;
   auto* p = new TTestPlug(5, &host.View);
   std::vector<TStereoFrame> in = {{0.5f, -0.75f}, {-1.0f, 0.25f}}, out(2);
@@ -156,7 +160,7 @@ TEST(TestPlug, PeaksAreTakenOnceAndEnableGatesTheMeter) {
 }
 
 TEST(TestPlug, DenormalsAreFlushedInsideTheBlockOnly) {
-  PlugLibraryLoad();
+  PlugLibraryStartUp();
   TTestHost host;
   auto* p = new TTestPlug(6, &host.View);
   p->HostCommand(hcReset, 0, 0);
