@@ -132,6 +132,37 @@ TEST(NativeVelkanPlug, LiveListClosingOrderAndSideIO) {
   EXPECT_EQ(PlugHelper(), nullptr);
 }
 
+// The library starts on the first CreatePlugInstance and shuts down when the last object
+// is gone, also when one instance lives across another's whole life.
+TEST(PlugLibrary, StartsWithTheFirstInstanceAndShutsDownAfterTheLast) {
+  PlugLibraryShutDown();
+  EXPECT_FALSE(PlugLibraryStarted());
+  EXPECT_EQ(CreatePlugInstance(nullptr, 1), nullptr);  // an unusable host starts nothing
+  EXPECT_FALSE(PlugLibraryStarted());
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    TTestHost first, second;
+    vbtest::TPlug a(CreatePlugInstance(&first.View, 1));
+    ASSERT_NE(a.P, nullptr);
+    EXPECT_TRUE(PlugLibraryStarted());
+    ASSERT_NE(PlugHelper(), nullptr);
+    vbtest::TPlug b(CreatePlugInstance(&second.View, 2));
+    ASSERT_NE(b.P, nullptr);
+    EXPECT_EQ(PlugHelper()->Instances.Count(), 2);
+    b.Param(1, 100, paSet);
+    b.Destroy();
+    EXPECT_TRUE(PlugLibraryStarted());  // a keeps it started
+    EXPECT_EQ(a.Param(1, 0, paGet), 256);
+    std::vector<TStereoFrame> in(8, {0.5f, 0.5f}), out(8);
+    a.Command(hcReset);
+    a.Render(in.data(), out.data(), 8);
+    EXPECT_EQ(out[7].L, 0.5f);
+    a.Destroy();
+    EXPECT_FALSE(PlugLibraryStarted());
+    EXPECT_EQ(PlugHelper(), nullptr);
+  }
+}
+
 TEST(TestPlug, PeaksAreTakenOnceAndEnableGatesTheMeter) {
   PlugLibraryStartUp();
   TTestHost host;
