@@ -68,7 +68,7 @@ class TPathManagerWrapper {
 
 class TNativeVelkanPlug;
 
-// Exactly one per process, from library load to unload [ui-thread, no lock].
+// Exactly one per process, from the library's start-up to its shut-down [ui-thread, no lock].
 class TPlugHelper {
  public:
   TPlugHelper();
