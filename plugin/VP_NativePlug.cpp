@@ -220,9 +220,13 @@ void ReportExceptionToHost(THostObjectView* host, intptr_t tag, const char* mess
   if (!host || !host->Operations || !host->Operations->HostRequest) return;
   char16_t text[kReportMessageUnits];
   Utf8ToUtf16Into(message ? message : kUnknownExceptionText, text, kReportMessageUnits);
-  const auto send = [&](const char16_t* trace) {
-    host->Operations->HostRequest(host, tag, hrException, reinterpret_cast<intptr_t>(text),
-                                  reinterpret_cast<intptr_t>(trace));
+  // A host written in C++ might throw back at us; the report has no one to pass that on to.
+  const auto send = [&](const char16_t* trace) noexcept {
+    try {
+      host->Operations->HostRequest(host, tag, hrException, reinterpret_cast<intptr_t>(text),
+                                    reinterpret_cast<intptr_t>(trace));
+    } catch (...) {
+    }
   };
   if (GTraceBusy.test_and_set(std::memory_order_acquire)) {
     send(u"");
