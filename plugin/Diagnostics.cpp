@@ -1,6 +1,7 @@
 #include "plugin/Diagnostics.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace vb {
 
@@ -22,18 +23,31 @@ void KeepFromException(void** frames, int32_t count, const void* exceptionAddres
   for (int32_t i = 0; i < GCapture.Count; ++i) GCapture.Frames[i] = frames[from + i];
 }
 
-std::string FormatStack(const TStackCapture& capture) {
-  std::string out;
+size_t FormatStackInto(const TStackCapture& capture, char* out, size_t capacity) noexcept {
+  if (!out || capacity == 0) return 0;
+  size_t length = 0;
   const int32_t n = capture.Count < 0 ? 0 : capture.Count > kMaxStackFrames ? kMaxStackFrames : capture.Count;
   for (int32_t i = 0; i < n; ++i) {
     const TModuleInfo m = ModuleOfAddress(capture.Frames[i]);
-    char line[48];
-    std::snprintf(line, sizeof line, "%016llX:%016llX: ", static_cast<unsigned long long>(m.Base),
-                  static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(capture.Frames[i])));
-    out += line;
-    out += m.Name;
-    out += '\r';
+    char head[40];
+    const int headLength =
+        std::snprintf(head, sizeof head, "%016llX:%016llX: ", static_cast<unsigned long long>(m.Base),
+                      static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(capture.Frames[i])));
+    const size_t nameLength = std::strlen(m.Name);
+    const size_t lineLength = static_cast<size_t>(headLength) + nameLength + 1;
+    if (length + lineLength >= capacity) break;
+    std::memcpy(out + length, head, static_cast<size_t>(headLength));
+    std::memcpy(out + length + headLength, m.Name, nameLength);
+    length += lineLength;
+    out[length - 1] = '\r';
   }
+  out[length] = 0;
+  return length;
+}
+
+std::string FormatStack(const TStackCapture& capture) {
+  std::string out(kStackTextBytes, '\0');
+  out.resize(FormatStackInto(capture, out.data(), out.size() + 1));
   return out;
 }
 

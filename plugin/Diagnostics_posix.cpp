@@ -2,6 +2,9 @@
 #include <dlfcn.h>
 #include <execinfo.h>
 
+#include <cstdio>
+#include <cstring>
+
 #include "plugin/Diagnostics.h"
 
 namespace vb {
@@ -15,13 +18,17 @@ __attribute__((noinline)) TStackCapture* CaptureStack(const void* exceptionAddre
   return &LastCapture();
 }
 
-TModuleInfo ModuleOfAddress(const void* address) {
-  Dl_info info{};
-  if (!address || dladdr(address, &info) == 0 || !info.dli_fname) return {0, {}};
-  std::string name = info.dli_fname;
-  const size_t slash = name.find_last_of('/');
-  if (slash != std::string::npos) name.erase(0, slash + 1);
-  return {reinterpret_cast<uintptr_t>(info.dli_fbase), name};
+TModuleInfo ModuleOfAddress(const void* address) noexcept {
+  TModuleInfo info;
+  info.Base = 0;
+  info.Name[0] = 0;
+  Dl_info found{};
+  if (!address || dladdr(address, &found) == 0 || !found.dli_fname) return info;
+  const char* name = std::strrchr(found.dli_fname, '/');
+  name = name ? name + 1 : found.dli_fname;
+  std::snprintf(info.Name, sizeof info.Name, "%s", name);
+  info.Base = reinterpret_cast<uintptr_t>(found.dli_fbase);
+  return info;
 }
 
 }  // namespace vb

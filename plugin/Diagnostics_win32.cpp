@@ -1,6 +1,8 @@
 // Windows: the system's stack walker and memory-region queries.
 #include <windows.h>
 
+#include <cwchar>
+
 #include "plugin/Diagnostics.h"
 
 namespace vb {
@@ -35,26 +37,27 @@ __attribute__((noinline)) TStackCapture* CaptureStack(const void* exceptionAddre
   return &LastCapture();
 }
 
-TModuleInfo ModuleOfAddress(const void* address) {
+TModuleInfo ModuleOfAddress(const void* address) noexcept {
+  TModuleInfo info;
+  info.Base = 0;
+  info.Name[0] = 0;
   MEMORY_BASIC_INFORMATION mbi{};
-  if (VirtualQuery(address, &mbi, sizeof mbi) == 0 || mbi.State != MEM_COMMIT) return {0, {}};
-  const auto base = reinterpret_cast<uintptr_t>(mbi.AllocationBase);
+  if (VirtualQuery(address, &mbi, sizeof mbi) == 0 || mbi.State != MEM_COMMIT) return info;
+  info.Base = reinterpret_cast<uintptr_t>(mbi.AllocationBase);
   wchar_t path[1001];
-  const DWORD len = GetModuleFileNameW(static_cast<HMODULE>(mbi.AllocationBase), path, 1001);
-  std::wstring full(path, len < 1001 ? len : 1000);
-  std::wstring name =
-      full.substr(full.find_last_of(L"\\/") == std::wstring::npos ? 0 : full.find_last_of(L"\\/") + 1);
-  if (name.find(L"Velkan Wrapper") != std::wstring::npos)
-    name = (full.find(L"Effects") != std::wstring::npos ? L"E" : L"G") + name;
-  std::string utf8;
-  if (!name.empty()) {
-    const int n = WideCharToMultiByte(CP_UTF8, 0, name.c_str(), static_cast<int>(name.size()), nullptr, 0,
-                                      nullptr, nullptr);
-    utf8.resize(static_cast<size_t>(n));
-    WideCharToMultiByte(CP_UTF8, 0, name.c_str(), static_cast<int>(name.size()), utf8.data(), n, nullptr,
-                        nullptr);
-  }
-  return {base, utf8};
+  const DWORD got = GetModuleFileNameW(static_cast<HMODULE>(mbi.AllocationBase), path, 1001);
+  const size_t length = got < 1001 ? got : 1000;
+  path[length] = 0;
+  const wchar_t* name = path;
+  for (const wchar_t* p = path; *p; ++p)
+    if (*p == L'\\' || *p == L'/') name = p + 1;
+  size_t at = 0;
+  if (std::wcsstr(name, L"Velkan Wrapper")) info.Name[at++] = std::wcsstr(path, L"Effects") ? 'E' : 'G';
+  // Every UTF-16 unit takes at most 3 bytes: the name always fits.
+  const int n = WideCharToMultiByte(CP_UTF8, 0, name, -1, info.Name + at,
+                                    static_cast<int>(kModuleNameBytes - at), nullptr, nullptr);
+  if (n <= 0) info.Name[0] = 0;
+  return info;
 }
 
 }  // namespace vb

@@ -43,61 +43,79 @@ void DefaultMessage(const std::string& title, const std::string& text) { os::Sho
 
 }  // namespace
 
+namespace {
+
+constexpr uint32_t kReplacement = 0xFFFD;
+
+// Decodes the sequence at s[i]: the code point, or U+FFFD for an invalid sequence, of
+// which one byte is taken. Answers the number of bytes taken.
+size_t DecodeUtf8(std::string_view s, size_t i, uint32_t& cp) noexcept {
+  const auto c = static_cast<unsigned char>(s[i]);
+  size_t len = 0;
+  uint32_t minimum = 0;
+  if (c < 0x80) {
+    cp = c;
+    return 1;
+  } else if ((c & 0xE0) == 0xC0) {
+    len = 2, cp = c & 0x1F, minimum = 0x80;
+  } else if ((c & 0xF0) == 0xE0) {
+    len = 3, cp = c & 0x0F, minimum = 0x800;
+  } else if ((c & 0xF8) == 0xF0) {
+    len = 4, cp = c & 0x07, minimum = 0x10000;
+  }
+  bool ok = len != 0 && i + len <= s.size();
+  for (size_t k = 1; ok && k < len; ++k) {
+    const auto cc = static_cast<unsigned char>(s[i + k]);
+    if ((cc & 0xC0) != 0x80) ok = false;
+    cp = (cp << 6) | (cc & 0x3F);
+  }
+  ok = ok && cp >= minimum && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
+  if (ok) return len;
+  cp = kReplacement;
+  return 1;
+}
+
+}  // namespace
+
 std::string SanitizeUtf8(std::string_view s) {
   std::string out;
   out.reserve(s.size());
-  size_t i = 0;
-  while (i < s.size()) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    size_t len = 0;
-    uint32_t cp = 0, minimum = 0;
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-      ++i;
-      continue;
-    } else if ((c & 0xE0) == 0xC0) {
-      len = 2, cp = c & 0x1F, minimum = 0x80;
-    } else if ((c & 0xF0) == 0xE0) {
-      len = 3, cp = c & 0x0F, minimum = 0x800;
-    } else if ((c & 0xF8) == 0xF0) {
-      len = 4, cp = c & 0x07, minimum = 0x10000;
-    }
-    bool ok = len != 0 && i + len <= s.size();
-    for (size_t k = 1; ok && k < len; ++k) {
-      const auto cc = static_cast<unsigned char>(s[i + k]);
-      if ((cc & 0xC0) != 0x80) ok = false;
-      cp = (cp << 6) | (cc & 0x3F);
-    }
-    ok = ok && cp >= minimum && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
-    if (ok) {
-      out.append(s.substr(i, len));
-      i += len;
-    } else {
+  for (size_t i = 0; i < s.size();) {
+    uint32_t cp;
+    const size_t len = DecodeUtf8(s, i, cp);
+    if (len == 1 && static_cast<unsigned char>(s[i]) >= 0x80)  // an invalid sequence's first byte
       out += "\xEF\xBF\xBD";
-      ++i;
-    }
+    else
+      out.append(s.substr(i, len));
+    i += len;
   }
   return out;
 }
 
-std::u16string Utf8ToUtf16(std::string_view s) {
-  const std::string clean = SanitizeUtf8(s);
-  std::u16string out;
-  out.reserve(clean.size());
-  for (size_t i = 0; i < clean.size();) {
-    const auto c = static_cast<unsigned char>(clean[i]);
-    const size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-    uint32_t cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
-    for (size_t k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(clean[i + k]) & 0x3F);
-    i += len;
-    if (cp >= 0x10000) {
+size_t Utf8ToUtf16Into(std::string_view s, char16_t* out, size_t capacity) noexcept {
+  if (!out || capacity == 0) return 0;
+  size_t n = 0;
+  for (size_t i = 0; i < s.size();) {
+    uint32_t cp;
+    i += DecodeUtf8(s, i, cp);
+    const size_t units = cp >= 0x10000 ? 2 : 1;
+    if (n + units >= capacity) break;
+    if (units == 2) {
       cp -= 0x10000;
-      out += static_cast<char16_t>(0xD800 + (cp >> 10));
-      out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+      out[n++] = static_cast<char16_t>(0xD800 + (cp >> 10));
+      out[n++] = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
     } else {
-      out += static_cast<char16_t>(cp);
+      out[n++] = static_cast<char16_t>(cp);
     }
   }
+  out[n] = 0;
+  return n;
+}
+
+std::u16string Utf8ToUtf16(std::string_view s) {
+  // A UTF-8 text never has fewer bytes than its UTF-16 form has units.
+  std::u16string out(s.size(), u'\0');
+  out.resize(Utf8ToUtf16Into(s, out.data(), out.size() + 1));
   return out;
 }
 

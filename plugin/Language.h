@@ -77,6 +77,10 @@ void SetHostTranslator(TTranslatorView* translator) noexcept;
 [[nodiscard]] int32_t PluralIndex(std::string_view language, int64_t n) noexcept;
 // UTF-16 form of a UTF-8 text (invalid sequences become U+FFFD).
 [[nodiscard]] std::u16string Utf8ToUtf16(std::string_view s);
+// The same into a caller's buffer of capacity units, without allocating: what does not
+// fit is cut off at a character boundary. Always zero-terminated (capacity > 0); answers
+// the number of units written before the zero.
+size_t Utf8ToUtf16Into(std::string_view s, char16_t* out, size_t capacity) noexcept;
 // Replaces every invalid UTF-8 sequence by U+FFFD.
 [[nodiscard]] std::string SanitizeUtf8(std::string_view s);
 

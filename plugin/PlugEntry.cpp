@@ -1,26 +1,34 @@
 #include "plugin/PlugEntry.h"
 
-#include <new>
+#include <mutex>
 
 #include "audio/Primitives.h"
 #include "audio/SoundProcs.h"
 #include "graphics/DIBmp.h"
+#include "plugin/FaultPoint.h"
 #include "plugin/Language.h"
 #include "plugin/PlugOS.h"
 #include "plugin/SharedPaths.h"
 #include "plugin/TestPlug.h"
+#include "util/HostBarrier.h"
+#include "util/ThreadContract.h"
 
 namespace vb {
 
 namespace {
-bool GLoaded = false;
+// Guards the started state and the reference count. Never taken under the loader lock
+// (DllMain does nothing), so loading a library while holding it cannot deadlock.
+std::mutex GLifeLock;
+bool GStarted = false;
+int64_t GReferences = 0;
 // The note-naming style ("Regional note names"), read into this process-wide
 // setting at every instance creation; nothing in this plug-in consults it.
 int32_t GNoteNames = 0;
-}  // namespace
 
-void PlugLibraryLoad() {
-  if (GLoaded) return;
+void StartUpLocked() {
+  if (GStarted) return;
+  // The thread that starts the library is the user-interface thread of the contract.
+  SetUiThread();
   // 1. audio constants and routine table
   InitSoundProcs();
   // 2. the stack capture for exceptions is the link-time throw hook (Diagnostics.h).
@@ -34,21 +42,48 @@ void PlugLibraryLoad() {
   LoadPrimitives();
   // 5. the bitmap surface's picture formats.
   InitializeDIBmp();
-  GLoaded = true;
+  GStarted = true;
 }
 
-void PlugLibraryUnload() {
-  if (!GLoaded) return;
+void ShutDownLocked() noexcept {
+  if (!GStarted) return;
   FinalizeDIBmp();
   UnloadPrimitives();
-  // The folder state belongs to this load of the library: a later load finds the folders afresh.
+  // The folder state belongs to this start of the library: the next one finds the folders afresh.
   ClearPaths();
   FreePlugHelper();
   Translations().Reset();
-  GLoaded = false;
+  ForgetUiThread();
+  GStarted = false;
+}
+}  // namespace
+
+void PlugLibraryStartUp() {
+  const std::lock_guard lock(GLifeLock);
+  StartUpLocked();
 }
 
-bool PlugLibraryLoaded() noexcept { return GLoaded; }
+void PlugLibraryShutDown() noexcept {
+  const std::lock_guard lock(GLifeLock);
+  ShutDownLocked();
+}
+
+bool PlugLibraryStarted() noexcept {
+  const std::lock_guard lock(GLifeLock);
+  return GStarted;
+}
+
+TLibraryReference::TLibraryReference() {
+  const std::lock_guard lock(GLifeLock);
+  StartUpLocked();
+  ++GReferences;
+}
+
+TLibraryReference::~TLibraryReference() {
+  const std::lock_guard lock(GLifeLock);
+  if (--GReferences == 0) ShutDownLocked();
+}
+
 
 void SetUpLanguage(THostObjectView* host, intptr_t tag) {
   auto request = [&](int32_t code) { return host->Operations->HostRequest(host, tag, code, 0, 0); };
@@ -65,12 +100,17 @@ void SetUpLanguage(THostObjectView* host, intptr_t tag) {
 extern "C" vb::TPlugObjectView* CreatePlugInstance(vb::THostObjectView* host, intptr_t tag) {
   using namespace vb;
   if (!host || !host->Operations || !host->Operations->HostRequest) return nullptr;
-  try {
-    PlugLibraryLoad();
-    SetUpLanguage(host, tag);
-    TVelkanPlug* plug = new TTestPlug(tag, host);
-    return reinterpret_cast<TPlugObjectView*>(plug);
-  } catch (...) {
-    return nullptr;
-  }
+  TPlugObjectView* plug = HostBarrier(
+      static_cast<TPlugObjectView*>(nullptr),
+      [&] {
+        // Held until the new object holds its own: a failing construction shuts down again.
+        const TLibraryReference starting;
+        FaultPoint("CreatePlugInstance");
+        SetUpLanguage(host, tag);
+        TVelkanPlug* created = new TTestPlug(tag, host);
+        return reinterpret_cast<TPlugObjectView*>(created);
+      },
+      [&](const char* message) noexcept { ReportExceptionToHost(host, tag, message); });
+  FaultPointEnd();
+  return plug;
 }

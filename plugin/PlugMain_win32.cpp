@@ -1,23 +1,7 @@
-// The DLL's load and unload steps.
+// The DLL's entry point does nothing. It runs under the system's loader lock, where
+// loading or freeing a library, reading the registry or creating a window can deadlock:
+// the library starts up on the first CreatePlugInstance and shuts down when the last
+// plug-in object is gone (PlugEntry.h).
 #include <windows.h>
 
-#include "plugin/PlugEntry.h"
-
-extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
-  switch (reason) {
-    case DLL_PROCESS_ATTACH:
-      try {
-        vb::PlugLibraryLoad();
-      } catch (...) {
-        return FALSE;
-      }
-      break;
-    case DLL_PROCESS_DETACH:
-      // At process exit (reserved != null) the system frees everything anyway.
-      if (!reserved) vb::PlugLibraryUnload();
-      break;
-    default:
-      break;
-  }
-  return TRUE;
-}
+extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) { return TRUE; }

@@ -47,8 +47,8 @@ TTestPlug::TTestPlug(intptr_t tag, THostObjectView* host) : TNativeVelkanPlug(ta
   FPanPosition = 0.5f;
   for (int32_t i = 0; i < kParamCount; ++i) FParamValue[i] = kParams[i].Default;
   for (int32_t i = 0; i < PlugInfo->ParamCount; ++i) {
-    const int32_t v = ParamAccess(i, 0, paGet);
-    ParamAccess(i, v, paSet | paUpdate);
+    const int32_t v = AccessParam(i, 0, paGet);
+    AccessParam(i, v, paSet | paUpdate);
   }
   HostRequest(hrConstructEnd, 0, 1);
 }
@@ -78,6 +78,10 @@ void TTestPlug::ApplyParam(int32_t index) {
 }
 
 int32_t TTestPlug::ParamAccess(int32_t index, int32_t value, uint32_t flags) {
+  return Guard("ParamAccess", value, [&] { return AccessParam(index, value, flags); });
+}
+
+int32_t TTestPlug::AccessParam(int32_t index, int32_t value, uint32_t flags) {
   if (index < 0 || index >= kParamCount || index >= PlugInfo->ParamCount) return value;
   const TParamDef& def = kParams[index];
   if (flags & paScaled) {
@@ -103,6 +107,13 @@ int32_t TTestPlug::ParamAccess(int32_t index, int32_t value, uint32_t flags) {
 }
 
 void TTestPlug::RenderEffect(const TStereoFrame* source, TStereoFrame* destination, int32_t frames) {
+  Guard("RenderEffect", [&] {
+    const TSingleEntry once(FRendering, "RenderEffect re-entered");
+    Render(source, destination, frames);
+  });
+}
+
+void TTestPlug::Render(const TStereoFrame* source, TStereoFrame* destination, int32_t frames) noexcept {
   if (frames <= 0 || !source || !destination) {
     // Nothing to write; the gains stay where they are.
     StorePeaks(0.0f, 0.0f);
@@ -125,57 +136,64 @@ void TTestPlug::RenderEffect(const TStereoFrame* source, TStereoFrame* destinati
 }
 
 intptr_t TTestPlug::HostCommand(int32_t command, intptr_t index, intptr_t value) {
-  if (const intptr_t answer = TNativeVelkanPlug::HostCommand(command, index, value)) return answer;
-  switch (command) {
-    case hcReset:
-      FResetPending.store(true, std::memory_order_release);
-      break;
-    case hcSampleRate:
-      // Rates beyond 32 bits or of 0 and less are not rates: ignored.
-      if (value > 0 && value <= INT32_MAX) Renderer().SetSampleRate(static_cast<int32_t>(value));
-      break;
-    case hcEnable:
-      FEnabled = value != 0;
-      break;
-    default:  // hcEditor and hcFramePeriod act on the editor, which comes later
-      break;
-  }
-  return 0;
+  return Guard("HostCommand", intptr_t{0}, [&]() -> intptr_t {
+    if (const intptr_t answer = FrameworkCommand(command, index, value)) return answer;
+    switch (command) {
+      case hcReset:
+        FResetPending.store(true, std::memory_order_release);
+        break;
+      case hcSampleRate:
+        // Rates beyond 32 bits or of 0 and less are not rates: ignored.
+        if (value > 0 && value <= INT32_MAX) Renderer().SetSampleRate(static_cast<int32_t>(value));
+        break;
+      case hcEnable:
+        FEnabled = value != 0;
+        break;
+      default:  // hcEditor and hcFramePeriod act on the editor, which comes later
+        break;
+    }
+    return 0;
+  });
 }
 
 void TTestPlug::TransferState(IStream* stream, int32_t saving) {
-  TStreamView* s = StreamViewOf(stream);
-  if (!s || !s->Operations) return;
-  uint8_t bytes[8];
-  PutLE32(bytes, FParamValue[0]);
-  PutLE32(bytes + 4, FParamValue[1]);
-  if (saving) {
-    if (s->Operations->Write) s->Operations->Write(s, bytes, 8, nullptr);
-    return;
-  }
-  if (!s->Operations->Read) return;
-  // The bytes a short stream does not deliver keep the present values; a
-  // failing stream changes nothing.
-  uint32_t done = 0;
-  uint8_t incoming[8];
-  std::memcpy(incoming, bytes, 8);
-  if (s->Operations->Read(s, incoming, 8, &done) < 0) return;
-  std::memcpy(bytes, incoming, std::min<uint32_t>(done, 8));
-  FParamValue[0] = GetLE32(bytes);
-  FParamValue[1] = GetLE32(bytes + 4);
-  for (int32_t i = 0; i < PlugInfo->ParamCount; ++i) {
-    const int32_t v = ParamAccess(i, 0, paGet);
-    ParamAccess(i, v, paSet | paUpdate);  // clamps a damaged value into its range
-  }
+  Guard("TransferState", [&] {
+    TStreamView* s = StreamViewOf(stream);
+    if (!s || !s->Operations) return;
+    uint8_t bytes[8];
+    PutLE32(bytes, FParamValue[0]);
+    PutLE32(bytes + 4, FParamValue[1]);
+    if (saving) {
+      if (s->Operations->Write) s->Operations->Write(s, bytes, 8, nullptr);
+      return;
+    }
+    if (!s->Operations->Read) return;
+    // The bytes a short stream does not deliver keep the present values; a
+    // failing stream changes nothing.
+    uint32_t done = 0;
+    uint8_t incoming[8];
+    std::memcpy(incoming, bytes, 8);
+    if (s->Operations->Read(s, incoming, 8, &done) < 0) return;
+    std::memcpy(bytes, incoming, std::min<uint32_t>(done, 8));
+    FParamValue[0] = GetLE32(bytes);
+    FParamValue[1] = GetLE32(bytes + 4);
+    for (int32_t i = 0; i < PlugInfo->ParamCount; ++i) {
+      const int32_t v = AccessParam(i, 0, paGet);
+      AccessParam(i, v, paSet | paUpdate);  // clamps a damaged value into its range
+    }
+  });
 }
 
 void TTestPlug::QueryName(int32_t section, int32_t index, intptr_t, char* text) {
-  if (section != qnParamName || index < 0 || index >= kParamCount || !text) return;
-  const char* name = kParams[index].Name;
-  std::memcpy(text, name, std::strlen(name) + 1);
+  Guard("QueryName", [&] {
+    if (section != qnParamName || index < 0 || index >= kParamCount || !text) return;
+    const char* name = kParams[index].Name;
+    std::memcpy(text, name, std::strlen(name) + 1);
+  });
 }
 
 void TTestPlug::EditorTick() {
+  VB_THREAD_CONTRACT(OnUiThread(), "EditorTick off the user-interface thread");
   if (!FEnabled) StorePeaks(0.0f, 0.0f);
   // The meter takes the peaks here once the editor exists.
 }

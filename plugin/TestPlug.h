@@ -17,6 +17,7 @@
 #include <string>
 
 #include "plugin/VP_NativePlug.h"
+#include "util/ThreadContract.h"
 
 namespace vb {
 
@@ -54,6 +55,11 @@ class TTestPlug : public TNativeVelkanPlug {
   [[nodiscard]] bool Enabled() const noexcept { return FEnabled; }
 
  private:
+  // The bodies of the host operations, which throw on failure; the slots above run them
+  // behind the barrier, and the object's own steps (construction, applying a loaded
+  // state) call them directly, so that a failure there fails the whole step.
+  int32_t AccessParam(int32_t index, int32_t value, uint32_t flags);
+  void Render(const TStereoFrame* source, TStereoFrame* destination, int32_t frames) noexcept;
   void ApplyParam(int32_t index);
   void StorePeaks(float left, float right) noexcept;
 
@@ -67,6 +73,7 @@ class TTestPlug : public TNativeVelkanPlug {
   std::atomic<uint64_t> FPeaks;      // peak [2]: written by RenderEffect, read and reset by the editor
   bool FEnabled;
   std::atomic<bool> FResetPending;  // hcReset asks, the next block jumps
+  TEntryCheck FRendering;           // debug builds: RenderEffect is never re-entered
 };
 static_assert(std::atomic<float>::is_always_lock_free && std::atomic<uint64_t>::is_always_lock_free);
 

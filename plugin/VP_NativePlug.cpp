@@ -8,6 +8,7 @@
 #include "plugin/Diagnostics.h"
 #include "plugin/Language.h"
 #include "plugin/PlugOS.h"
+#include "util/ThreadContract.h"
 
 namespace vb {
 
@@ -128,13 +129,17 @@ TNativeVelkanPlug::~TNativeVelkanPlug() {
 }
 
 void TNativeVelkanPlug::DestroyInstance() {
-  TPlugHelper* helper = PlugHelper();
-  if (helper) {
-    helper->Editors.Remove(this);
-    helper->Instances.Remove(this);
-    for (int32_t i = 0; i < helper->Instances.Count(); ++i)
-      helper->Instance(i)->InstanceClosing(this, i == 0);
-  }
+  Guard("DestroyInstance", [&] {
+    VB_THREAD_CONTRACT(OnUiThread(), "DestroyInstance off the user-interface thread");
+    if (TPlugHelper* helper = PlugHelper()) {
+      helper->Editors.Remove(this);
+      helper->Instances.Remove(this);
+      for (int32_t i = 0; i < helper->Instances.Count(); ++i)
+        helper->Instance(i)->InstanceClosing(this, i == 0);
+    }
+  });
+  // Whatever the others did with the news, this object goes: the host's pointer is
+  // invalid after this call.
   FRenderer.reset();
   FPathManager.reset();
   FSideInputs.reset();
@@ -147,6 +152,19 @@ intptr_t TNativeVelkanPlug::HostRequest(int32_t code, intptr_t index, intptr_t v
 }
 
 intptr_t TNativeVelkanPlug::HostCommand(int32_t command, intptr_t index, intptr_t value) {
+  return Guard("HostCommand", intptr_t{0}, [&] { return FrameworkCommand(command, index, value); });
+}
+
+namespace {
+// The commands that act on the editor, which lives on the user-interface thread.
+[[maybe_unused]] bool IsEditorCommand(int32_t command) noexcept {
+  return command == hcEditor || command == hcEditorSize || command == hcSnapshot || command == hcNavigate;
+}
+}  // namespace
+
+intptr_t TNativeVelkanPlug::FrameworkCommand(int32_t command, intptr_t index, intptr_t value) {
+  VB_THREAD_CONTRACT(!IsEditorCommand(command) || OnUiThread(),
+                     "editor command off the user-interface thread");
   switch (command) {
     case hcEditorSize: {
       int32_t w = 0, h = 0;
@@ -186,20 +204,49 @@ std::string TNativeVelkanPlug::PluginSubfolder() {
 
 int32_t TNativeVelkanPlug::ControlParamIndex(void*) { return -1; }  // no editor form yet
 
-void TNativeVelkanPlug::ReportException(const std::string& message) {
-  const std::u16string m = Utf8ToUtf16(message);
-  const std::u16string t = Utf8ToUtf16(FormatStack(LastCapture()));
-  HostRequest(hrException, reinterpret_cast<intptr_t>(m.c_str()), reinterpret_cast<intptr_t>(t.c_str()));
+namespace {
+// The message is cut off after this many UTF-16 units; the trace holds every line that
+// fits a buffer made for 128 frames with module names of up to 255 bytes.
+constexpr size_t kReportMessageUnits = 1024;
+char GTraceText[kStackTextBytes];
+char16_t GTraceUnits[kStackTextBytes];
+// One report at a time uses the trace buffers; a report that finds them busy (another
+// thread, or the host reporting back into us) goes without its trace.
+std::atomic_flag GTraceBusy = ATOMIC_FLAG_INIT;
+}  // namespace
+
+void ReportExceptionToHost(THostObjectView* host, intptr_t tag, const char* message) noexcept {
+  if (!host || !host->Operations || !host->Operations->HostRequest) return;
+  char16_t text[kReportMessageUnits];
+  Utf8ToUtf16Into(message ? message : kUnknownExceptionText, text, kReportMessageUnits);
+  // A host written in C++ might throw back at us; the report has no one to pass that on to.
+  const auto send = [&](const char16_t* trace) noexcept {
+    try {
+      host->Operations->HostRequest(host, tag, hrException, reinterpret_cast<intptr_t>(text),
+                                    reinterpret_cast<intptr_t>(trace));
+    } catch (...) {
+    }
+  };
+  if (GTraceBusy.test_and_set(std::memory_order_acquire)) {
+    send(u"");
+    return;
+  }
+  const size_t length = FormatStackInto(LastCapture(), GTraceText, sizeof GTraceText);
+  Utf8ToUtf16Into(std::string_view(GTraceText, length), GTraceUnits, kStackTextBytes);
+  send(GTraceUnits);
+  GTraceBusy.clear(std::memory_order_release);
 }
 
-void TVelkanPlug::ReportProgrammingError(int32_t slot) {
-  // Thrown and caught here so that the report carries the trace of a real raise.
-  try {
+void TNativeVelkanPlug::ReportException(const char* message) noexcept {
+  ReportExceptionToHost(FHost, InstanceTag, message);
+}
+
+intptr_t TVelkanPlug::ReportProgrammingError(int32_t slot) noexcept {
+  // Thrown so that the report carries the trace of a real raise.
+  return static_cast<TNativeVelkanPlug*>(this)->Guard("Unimplemented", intptr_t{0}, [&]() -> intptr_t {
     throw std::logic_error("Programming error: operation " + std::to_string(slot) +
                            " of the plug-in object is not implemented");
-  } catch (const std::exception& e) {
-    static_cast<TNativeVelkanPlug*>(this)->ReportException(e.what());
-  }
+  });
 }
 
 std::string StripHintCodes(std::string s) {

@@ -10,7 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "plugin/FaultPoint.h"
+#include "plugin/PlugEntry.h"
 #include "plugin/VP_PlugClass.h"
+#include "util/HostBarrier.h"
 #include "util/QuickLists.h"
 
 namespace vb {
@@ -65,7 +68,7 @@ class TPathManagerWrapper {
 
 class TNativeVelkanPlug;
 
-// Exactly one per process, from library load to unload [ui-thread, no lock].
+// Exactly one per process, from the library's start-up to its shut-down [ui-thread, no lock].
 class TPlugHelper {
  public:
   TPlugHelper();
@@ -110,6 +113,13 @@ class TRegisteredSideIOList {
   std::mutex FLock;  // the list's critical section
 };
 
+// Sends hrException to the host with the message and the trace of the last throw, both as
+// UTF-16. Allocates nothing and throws nothing (it runs when memory has run out too): the
+// texts go through bounded buffers and are cut off when too long.
+void ReportExceptionToHost(THostObjectView* host, intptr_t tag, const char* message) noexcept;
+
+// Every host operation on a plug-in object runs its body through Guard: whatever the body
+// throws is reported to the host (hrException) and the operation gives its neutral answer.
 class TNativeVelkanPlug : public TVelkanPlug {
  public:
   // Slots 0, 1, 2, 5: the framework's share.
@@ -128,8 +138,32 @@ class TNativeVelkanPlug : public TVelkanPlug {
   virtual ~TNativeVelkanPlug();
 
   intptr_t HostRequest(int32_t code, intptr_t index, intptr_t value) const;
-  // Sends hrException with message and the last captured stack trace as UTF-16.
-  void ReportException(const std::string& message);
+  // Sends hrException with message and the last captured stack trace as UTF-16; never throws.
+  void ReportException(const char* message) noexcept;
+
+  // The barrier of one host operation (named for the test builds' fault points).
+  template <class R, class Body>
+  R Guard(const char* operation, R neutral, Body&& body) noexcept {
+    const R answer = HostBarrier(
+        neutral,
+        [&]() -> R {
+          FaultPoint(operation);
+          return body();
+        },
+        [this](const char* message) noexcept { ReportException(message); });
+    FaultPointEnd();
+    return answer;
+  }
+  template <class Body>
+  void Guard(const char* operation, Body&& body) noexcept {
+    HostBarrier(
+        [&] {
+          FaultPoint(operation);
+          body();
+        },
+        [this](const char* message) noexcept { ReportException(message); });
+    FaultPointEnd();
+  }
   void AnnounceSideIO(TRegisteredSideIOList& list) { list.Announce(); }
 
   [[nodiscard]] THostObjectView* Host() const noexcept { return FHost; }
@@ -141,8 +175,13 @@ class TNativeVelkanPlug : public TVelkanPlug {
  protected:
   // The host must be valid (CreatePlugInstance checks it).
   TNativeVelkanPlug(intptr_t tag, THostObjectView* host);
+  // The framework's share of HostCommand, for the effect's HostCommand to answer first.
+  // Throws on failure; only the slot's barrier catches.
+  intptr_t FrameworkCommand(int32_t command, intptr_t index, intptr_t value);
 
  private:
+  // First, so that it goes last: the last object's end shuts the library down.
+  [[no_unique_address]] TLibraryReference FLibrary;
   THostObjectView* FHost;
   std::unique_ptr<TAudioRenderer> FRenderer;
   std::unique_ptr<TPathManagerWrapper> FPathManager;

@@ -26,11 +26,8 @@ void* TVelkanPlug::operator new(size_t size) {
 
 void TVelkanPlug::operator delete(void* p) noexcept { std::free(p); }
 
-#define VB_UNIMPLEMENTED_SLOT(n)             \
-  intptr_t TVelkanPlug::Unimplemented##n() { \
-    ReportProgrammingError(n);               \
-    return 0;                                \
-  }
+#define VB_UNIMPLEMENTED_SLOT(n) \
+  intptr_t TVelkanPlug::Unimplemented##n() { return ReportProgrammingError(n); }
 VB_UNIMPLEMENTED_SLOT(8)
 VB_UNIMPLEMENTED_SLOT(9)
 VB_UNIMPLEMENTED_SLOT(10)

@@ -60,9 +60,10 @@ class TVelkanPlug {
  protected:
   explicit TVelkanPlug(intptr_t tag) noexcept;
   ~TVelkanPlug() = default;  // not virtual: see above; TNativeVelkanPlug has the virtual one
-  // Called by the unimplemented slots; not virtual, so that it takes no slot.
-  // Defined with the framework object (every plug-in object here is one).
-  void ReportProgrammingError(int32_t slot);
+  // Called by the unimplemented slots: reports the error to the host and answers 0. Not
+  // virtual, so that it takes no slot; defined with the framework object (every plug-in
+  // object here is one).
+  intptr_t ReportProgrammingError(int32_t slot) noexcept;
 };
 
 }  // namespace vb

@@ -136,7 +136,7 @@ BENCHMARK(BM_RenderEffect<true>)->Name("BM_RenderEffectRamp")->Apply(Sizes);
 }  // namespace
 
 int main(int argc, char** argv) {
-  PlugLibraryLoad();
+  PlugLibraryStartUp();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -4,13 +4,17 @@
 // Each entry is exported as a one-instruction thunk that jumps through a
 // pointer chosen when the library loads (the fastest built-in set for this
 // processor), so the export keeps the exact signature of the entry whatever
-// its parameters.
+// its parameters. The entries are arithmetic on the caller's buffers that
+// answer with status codes; they allocate nothing and throw nothing, so no
+// barrier stands between them and the caller. The management functions below
+// run behind the boundary barrier like every other export of our libraries.
 
 #include <malloc.h>
 
 #include "audio/Primitives.h"
 #include "audio/PrimitivesImpl.h"
 #include "util/CpuCaps.h"
+#include "util/HostBarrier.h"
 
 extern "C" {
 #define VB_DLL_SLOT(name, params) void* vb_dll_##name;
@@ -66,49 +70,76 @@ extern "C" {
 
 // 64-byte aligned; null for a length below 1 or when memory runs out.
 __declspec(dllexport) void* ippMalloc(int length) {
-  if (length < 1) return nullptr;
-  return _aligned_malloc(static_cast<size_t>(length), 64);
+  return vb::HostBarrier(
+      static_cast<void*>(nullptr),
+      [&]() -> void* { return length < 1 ? nullptr : _aligned_malloc(static_cast<size_t>(length), 64); },
+      vb::ReportToDebugger);
 }
 
-__declspec(dllexport) void ippFree(void* ptr) { _aligned_free(ptr); }
+__declspec(dllexport) void ippFree(void* ptr) {
+  vb::HostBarrier([&] { _aligned_free(ptr); }, vb::ReportToDebugger);
+}
 
 // value != 0 switches flush-to-zero on and masks underflow, saving the old
 // underflow mask in *pUMask when given; value == 0 switches it off and
 // restores that mask from *pUMask when given.
 __declspec(dllexport) vb::IppStatus ippSetFlushToZero(int value, unsigned int* pUMask) {
-  uint32_t m = GetMxcsr();
-  if (value) {
-    if (pUMask) *pUMask = (m & kUnderflowMask) ? 1u : 0u;
-    m |= kFlushToZero | kUnderflowMask;
-  } else {
-    m &= ~kFlushToZero;
-    if (pUMask) m = (m & ~kUnderflowMask) | (*pUMask ? kUnderflowMask : 0u);
-  }
-  SetMxcsr(m);
-  return vb::ippStsNoErr;
+  return vb::HostBarrier(
+      vb::ippStsErr,
+      [&] {
+        uint32_t m = GetMxcsr();
+        if (value) {
+          if (pUMask) *pUMask = (m & kUnderflowMask) ? 1u : 0u;
+          m |= kFlushToZero | kUnderflowMask;
+        } else {
+          m &= ~kFlushToZero;
+          if (pUMask) m = (m & ~kUnderflowMask) | (*pUMask ? kUnderflowMask : 0u);
+        }
+        SetMxcsr(m);
+        return vb::ippStsNoErr;
+      },
+      vb::ReportToDebugger);
 }
 
 __declspec(dllexport) vb::IppStatus ippSetDenormAreZeros(int value) {
-  if (!vb::CpuInfo().DenormalsAreZero) return vb::ippStsCpuNotSupportedErr;
-  const uint32_t m = GetMxcsr();
-  SetMxcsr(value ? (m | kDenormalsAreZero) : (m & ~kDenormalsAreZero));
-  return vb::ippStsNoErr;
+  return vb::HostBarrier(
+      vb::ippStsErr,
+      [&] {
+        if (!vb::CpuInfo().DenormalsAreZero) return vb::ippStsCpuNotSupportedErr;
+        const uint32_t m = GetMxcsr();
+        SetMxcsr(value ? (m | kDenormalsAreZero) : (m & ~kDenormalsAreZero));
+        return vb::ippStsNoErr;
+      },
+      vb::ReportToDebugger);
 }
 
 // The library runs every operation on the caller's thread; the number is kept
 // so that callers read back what they set.
 __declspec(dllexport) vb::IppStatus ippSetNumThreads(int numThr) {
-  if (numThr < 1) return vb::ippStsNumThreadsErr;
-  gThreads = numThr;
-  return vb::ippStsNoErr;
+  return vb::HostBarrier(
+      vb::ippStsErr,
+      [&] {
+        if (numThr < 1) return vb::ippStsNumThreadsErr;
+        gThreads = numThr;
+        return vb::ippStsNoErr;
+      },
+      vb::ReportToDebugger);
 }
 
 __declspec(dllexport) vb::IppStatus ippGetNumThreads(int* pNumThr) {
-  if (!pNumThr) return vb::ippStsNullPtrErr;
-  *pNumThr = gThreads;
-  return vb::ippStsNoErr;
+  return vb::HostBarrier(
+      vb::ippStsErr,
+      [&] {
+        if (!pNumThr) return vb::ippStsNullPtrErr;
+        *pNumThr = gThreads;
+        return vb::ippStsNoErr;
+      },
+      vb::ReportToDebugger);
 }
 
-__declspec(dllexport) const vb::IppLibraryVersion* ippGetLibVersion() { return &kVersion; }
+__declspec(dllexport) const vb::IppLibraryVersion* ippGetLibVersion() {
+  return vb::HostBarrier(
+      static_cast<const vb::IppLibraryVersion*>(nullptr), [] { return &kVersion; }, vb::ReportToDebugger);
+}
 
 }  // extern "C"

@@ -15,7 +15,7 @@ namespace vb {
 namespace {
 
 TEST(Handover, RenderAgainstParamAccessPeaksResetAndRate) {
-  PlugLibraryLoad();
+  PlugLibraryStartUp();
   vbtest::TTestHost host;
   auto* p = new TTestPlug(3, &host.View);
   std::atomic<bool> stop{false};

@@ -79,7 +79,7 @@ struct TSpy : TTestPlug {
 };
 
 TEST(NativeVelkanPlug, LiveListClosingOrderAndSideIO) {
-  PlugLibraryLoad();
+  PlugLibraryStartUp();
   TTestHost host;
   std::vector<TSpy::TClosing> closings;
   auto* a = new TSpy(1, &host.View);
@@ -124,12 +124,47 @@ TEST(NativeVelkanPlug, LiveListClosingOrderAndSideIO) {
   EXPECT_FALSE(closings[1].First);
   EXPECT_EQ(closings[1].Closing, 1);
   b->DestroyInstance();
+  EXPECT_TRUE(PlugLibraryStarted());
+  EXPECT_EQ(PlugHelper()->Instances.Count(), 1);
   c->DestroyInstance();
-  EXPECT_EQ(PlugHelper()->Instances.Count(), 0);
+  // The last object's end shuts the library down: the helper and its lists are gone.
+  EXPECT_FALSE(PlugLibraryStarted());
+  EXPECT_EQ(PlugHelper(), nullptr);
+}
+
+// The library starts on the first CreatePlugInstance and shuts down when the last object
+// is gone, also when one instance lives across another's whole life.
+TEST(PlugLibrary, StartsWithTheFirstInstanceAndShutsDownAfterTheLast) {
+  PlugLibraryShutDown();
+  EXPECT_FALSE(PlugLibraryStarted());
+  EXPECT_EQ(CreatePlugInstance(nullptr, 1), nullptr);  // an unusable host starts nothing
+  EXPECT_FALSE(PlugLibraryStarted());
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    TTestHost first, second;
+    vbtest::TPlug a(CreatePlugInstance(&first.View, 1));
+    ASSERT_NE(a.P, nullptr);
+    EXPECT_TRUE(PlugLibraryStarted());
+    ASSERT_NE(PlugHelper(), nullptr);
+    vbtest::TPlug b(CreatePlugInstance(&second.View, 2));
+    ASSERT_NE(b.P, nullptr);
+    EXPECT_EQ(PlugHelper()->Instances.Count(), 2);
+    b.Param(1, 100, paSet);
+    b.Destroy();
+    EXPECT_TRUE(PlugLibraryStarted());  // a keeps it started
+    EXPECT_EQ(a.Param(1, 0, paGet), 256);
+    std::vector<TStereoFrame> in(8, {0.5f, 0.5f}), out(8);
+    a.Command(hcReset);
+    a.Render(in.data(), out.data(), 8);
+    EXPECT_EQ(out[7].L, 0.5f);
+    a.Destroy();
+    EXPECT_FALSE(PlugLibraryStarted());
+    EXPECT_EQ(PlugHelper(), nullptr);
+  }
 }
 
 TEST(TestPlug, PeaksAreTakenOnceAndEnableGatesTheMeter) {
-  PlugLibraryLoad();
+  PlugLibraryStartUp();
   TTestHost host;
   auto* p = new TTestPlug(5, &host.View);
   std::vector<TStereoFrame> in = {{0.5f, -0.75f}, {-1.0f, 0.25f}}, out(2);
@@ -156,7 +191,7 @@ TEST(TestPlug, PeaksAreTakenOnceAndEnableGatesTheMeter) {
 }
 
 TEST(TestPlug, DenormalsAreFlushedInsideTheBlockOnly) {
-  PlugLibraryLoad();
+  PlugLibraryStartUp();
   TTestHost host;
   auto* p = new TTestPlug(6, &host.View);
   p->HostCommand(hcReset, 0, 0);
