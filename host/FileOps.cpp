@@ -49,12 +49,10 @@ bool SameFile(const std::string& a, const std::string& b) {
 
 void WriteFileAtomic(const std::string& path, std::span<const uint8_t> bytes, bool replaceReadOnly) {
   namespace fs = std::filesystem;
-  fs::path target = PathFromUtf8(path);
-  std::error_code ec;
   // Through a link to the file it names, as other tools write: replacing the
   // link itself would leave the file it names as it was.
-  if (fs::is_symlink(target, ec))
-    if (fs::path resolved = fs::canonical(target, ec); !ec) target = resolved;
+  const fs::path target = FinalPath(path);
+  std::error_code ec;
   const fs::file_status old = fs::status(target, ec);
   const bool existed = fs::is_regular_file(old);
   const bool readOnly = ReadOnly(old);

@@ -46,6 +46,10 @@ struct TFileIdentity {
 [[nodiscard]] std::optional<TFileIdentity> FileIdentity(const std::string& path);
 // True when both paths lead to one existing file.
 [[nodiscard]] bool SameFile(const std::string& a, const std::string& b);
+// The file a path leads to once every link is followed (Windows: symbolic
+// links, junctions, and the Unix links Wine shows as plain files); the path
+// itself when it leads to nothing.
+[[nodiscard]] std::filesystem::path FinalPath(const std::string& path);
 // True when the file exists and may not be written (Windows: the read-only attribute).
 [[nodiscard]] bool IsReadOnlyFile(const std::string& path);
 
