@@ -25,9 +25,38 @@ std::vector<uint8_t> ReadFileBytes(const std::string& path) {
   return bytes;
 }
 
-void WriteFileAtomic(const std::string& path, std::span<const uint8_t> bytes) {
+namespace {
+
+constexpr auto kAnyWrite = std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
+                           std::filesystem::perms::others_write;
+
+bool ReadOnly(const std::filesystem::file_status& st) {
+  return std::filesystem::is_regular_file(st) &&
+         (st.permissions() & kAnyWrite) == std::filesystem::perms::none;
+}
+
+}  // namespace
+
+bool IsReadOnlyFile(const std::string& path) {
+  std::error_code ec;
+  return ReadOnly(std::filesystem::status(PathFromUtf8(path), ec));
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  const auto x = FileIdentity(a);
+  return x && x == FileIdentity(b);
+}
+
+void WriteFileAtomic(const std::string& path, std::span<const uint8_t> bytes, bool replaceReadOnly) {
   namespace fs = std::filesystem;
-  const fs::path target = PathFromUtf8(path);
+  // Through a link to the file it names, as other tools write: replacing the
+  // link itself would leave the file it names as it was.
+  const fs::path target = FinalPath(path);
+  std::error_code ec;
+  const fs::file_status old = fs::status(target, ec);
+  const bool existed = fs::is_regular_file(old);
+  const bool readOnly = ReadOnly(old);
+  if (readOnly && !replaceReadOnly) throw EReadOnlyFile(path + ": the file is read-only; it was not changed");
   static std::atomic<unsigned> counter{0};
   const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
   fs::path temp = target;
@@ -45,10 +74,14 @@ void WriteFileAtomic(const std::string& path, std::span<const uint8_t> bytes) {
       throw EFileError(path + ": write error (disk full?); the file was not changed");
     }
   }
-  std::error_code ec;
+  std::error_code ignore;
+  if (existed) fs::permissions(temp, old.permissions(), ignore);
+  // Windows renames nothing over a read-only file: the flag comes off just
+  // before and, should the rename fail, goes back on.
+  if (readOnly) fs::permissions(target, fs::perms::owner_write, fs::perm_options::add, ignore);
   fs::rename(temp, target, ec);
   if (ec) {
-    std::error_code ignore;
+    if (readOnly) fs::permissions(target, old.permissions(), ignore);
     fs::remove(temp, ignore);
     throw EFileError(path + ": cannot replace the file: " + ec.message());
   }

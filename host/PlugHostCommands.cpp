@@ -13,24 +13,62 @@
 #include "host/CommandLine.h"
 #include "host/FileOps.h"
 #include "host/HostObject.h"
+#include "host/MessageText.h"
 #include "host/ParamNames.h"
 #include "host/PlugLibrary.h"
 #include "host/StateStream.h"
 #include "host/Validator.h"
+#include "host/Watchdog.h"
 #include "host/WavFile.h"
 
 namespace vb {
 namespace {
 
-constexpr int kExitOk = 0, kExitFailed = 1, kExitError = 2;
+constexpr int kExitOk = 0, kExitFailed = 1, kExitError = 2, kExitHung = 3;
+
+// A plug-in call that takes longer than this is taken for a hang (--timeout).
+constexpr double kDefaultCallTimeout = 5;
 
 const std::vector<TOptionSpec> kHostOptions = {{"catalogues", true, false}, {"menu", true, true},
                                                {"no-menu", false, false},   {"no-translator", false, false},
                                                {"verbose", false, false},   {"translate", true, true}};
 
-std::vector<TOptionSpec> With(std::vector<TOptionSpec> own, bool hostOptions = true) {
-  if (hostOptions) own.insert(own.end(), kHostOptions.begin(), kHostOptions.end());
+// The host options, and --timeout for the watchdog over each plug-in call
+// (validate has a --timeout of its own, per check).
+std::vector<TOptionSpec> With(std::vector<TOptionSpec> own, bool callTimeout = true) {
+  own.insert(own.end(), kHostOptions.begin(), kHostOptions.end());
+  if (callTimeout) own.push_back({"timeout", true, false});
   return own;
+}
+
+double TimeoutOf(const TParsedArgs& a, double fallback) {
+  const double t = a.Number("timeout").value_or(fallback);
+  if (!(t >= 0) || t > 1e6) throw EUsageError("--timeout needs seconds from 0 (no limit) to 1000000");
+  return t;
+}
+
+// Output files are never replaced behind the user's back: a read-only one
+// only with --force (WriteFileAtomic refuses it too, should it become
+// read-only meanwhile).
+void RequireWritable(const TParsedArgs& a, const std::string& out) {
+  if (!a.Has("force") && IsReadOnlyFile(out))
+    throw EUsageError(out + " is read-only (add --force to replace it)");
+}
+
+struct TInputFile {
+  const char* Role;  // "the input file", ...
+  std::string Path;
+};
+
+// The output may not be a file the command reads, however either is spelled
+// (another path, a link): it is compared by identity, not by name.
+void RequireDistinctOutput(const TParsedArgs& a, const std::string& out,
+                           const std::vector<TInputFile>& inputs) {
+  if (a.Has("overwrite-input")) return;
+  for (const auto& in : inputs)
+    if (SameFile(out, in.Path))
+      throw EUsageError(out + " is " + in.Role + (out == in.Path ? "" : " " + in.Path) +
+                        ": writing it would replace what is being read (add --overwrite-input to allow it)");
 }
 
 void ExpectWords(const TParsedArgs& a, size_t n, const char* form) {
@@ -80,6 +118,7 @@ THostConfig HostConfig(const TParsedArgs& a) {
 
 void PrintRecords(const THost& host) {
   for (const auto& r : host.Records()) {
+    const std::string text = Printable(r.Text);
     switch (r.Kind) {
       case TRecordKind::Request:
         std::printf("  request %-16s tag %lld index %lld value %lld\n", RequestName(r.Code),
@@ -91,34 +130,57 @@ void PrintRecords(const THost& host) {
                     r.Code, static_cast<long long>(r.Value));
         break;
       case TRecordKind::Hint:
-        std::printf("  ShowHintText     \"%s\"\n", r.Text.c_str());
+        std::printf("  ShowHintText     \"%s\"\n", text.c_str());
         break;
       case TRecordKind::LookupPath:
         std::printf("  LookupPath       kind %d -> %s\n", r.Code,
-                    r.Value ? ("\"" + r.Text + "\"").c_str() : "failed");
+                    r.Value ? ("\"" + text + "\"").c_str() : "failed");
         break;
       case TRecordKind::Translate:
-        std::printf("  Translate        \"%s\"\n", r.Text.c_str());
+        std::printf("  Translate        \"%s\"\n", text.c_str());
         break;
       case TRecordKind::Unexpected:
-        std::printf("  unexpected call  %s\n", r.Text.c_str());
+        std::printf("  unexpected call  %s\n", text.c_str());
         break;
     }
   }
 }
 
 struct TSession {
+  std::unique_ptr<TWatchdog> Watch;  // declared first: it outlives every call it watches
   std::unique_ptr<THost> Host;
   std::unique_ptr<TPlugLibrary> Library;
   std::unique_ptr<TPlugInstance> Plug;  // declared last: destroyed before its library
 };
 
-TSession Open(const std::string& path, const TParsedArgs& a) {
+// Loads the plug-in and makes an instance, every call into it watched: one
+// that does not return within --timeout ends plughost with exit code 3,
+// naming the call (and adding hangNote), before anything more is written.
+TSession Open(const std::string& path, const TParsedArgs& a, const std::string& hangNote = "") {
   TSession s;
+  s.Watch = std::make_unique<TWatchdog>(
+      TimeoutOf(a, kDefaultCallTimeout), [hangNote](const char* call, double seconds) {
+        std::fflush(stdout);
+        std::fprintf(stderr,
+                     "plughost: the plug-in hung: %s did not return within %g s (--timeout S, 0 waits for "
+                     "ever)%s\n",
+                     call, seconds, hangNote.c_str());
+        std::fflush(stderr);
+        std::_Exit(kExitHung);
+      });
   s.Host = std::make_unique<THost>(HostConfig(a));
-  s.Library = TPlugLibrary::Load(path);
+  s.Library = TPlugLibrary::Load(path, s.Watch.get());
   s.Plug = s.Library->Create(*s.Host);
   return s;
+}
+
+// The one rule for values from the command line and from automation files:
+// whole numbers within the parameter's own range, nothing clamped quietly.
+void RequireInRange(TPlugInstance& p, int32_t index, int32_t value, const std::string& where) {
+  const int32_t lo = p.Minimum(index), hi = p.Maximum(index);
+  if (value < lo || value > hi)
+    throw EUsageError(where + ": " + StripFormatting(p.ParamName(index)) + " goes from " +
+                      std::to_string(lo) + " to " + std::to_string(hi) + ", not " + std::to_string(value));
 }
 
 void ApplySettings(TPlugInstance& p, const TParsedArgs& a) {
@@ -130,17 +192,44 @@ void ApplySettings(TPlugInstance& p, const TParsedArgs& a) {
       throw EUsageError(std::string("--set: ") + e.what());
     }
     const int32_t index = p.ParamIndex(s.Ref);
-    const int32_t lo = p.Minimum(index), hi = p.Maximum(index);
-    if (s.Value < lo || s.Value > hi)
-      throw EUsageError("--set " + text + ": " + StripFormatting(p.ParamName(index)) + " goes from " +
-                        std::to_string(lo) + " to " + std::to_string(hi));
+    RequireInRange(p, index, s.Value, "--set " + text);
     p.Param(index, s.Value, paApplyState);
   }
 }
 
 void PrintValues(TPlugInstance& p) {
   const auto names = p.BareNames();
-  for (int i = 0; i < p.ParamCount(); ++i) std::printf("  %d %-12s = %d\n", i, names[i].c_str(), p.Get(i));
+  for (int i = 0; i < p.ParamCount(); ++i)
+    std::printf("  %d %-12s = %d\n", i, Printable(names[i]).c_str(), p.Get(i));
+}
+
+// A state file as the command line names it: read before the plug-in is
+// loaded, so that a missing or empty one is the first error.
+std::vector<uint8_t> ReadStateFile(const std::string& file) {
+  auto bytes = ReadFileBytes(file);
+  if (bytes.empty()) throw EUsageError(file + " is empty: a state file holds the bytes a plug-in saved");
+  return bytes;
+}
+
+// Hands the bytes to the plug-in as its state. The host cannot know how long
+// a plug-in's state is, but it sees how much of the stream the plug-in read:
+// that is reported, and a state longer or shorter than it took is warned of.
+void LoadState(TPlugInstance& p, const std::string& file, const std::vector<uint8_t>& bytes,
+               const char* label) {
+  auto stream = TStateStream::Create(bytes);
+  p.TransferState(stream->Stream(), false);
+  const size_t read = stream->FurthestRead(), asked = stream->FurthestAsked();
+  const std::string name = Printable(file);
+  std::printf("%s%s (the plug-in read %zu of %zu bytes)\n", label, name.c_str(), read, bytes.size());
+  if (asked > bytes.size())
+    std::printf(
+        "warning:     the plug-in asked for %zu bytes but %s holds only %zu: its state is incomplete\n",
+        asked, name.c_str(), bytes.size());
+  else if (read < bytes.size())
+    std::printf(
+        "warning:     the plug-in left %zu of the %zu bytes unread: %s may not be a state of this "
+        "plug-in\n",
+        bytes.size() - read, bytes.size(), name.c_str());
 }
 
 int CmdInfo(const std::vector<std::string>& args) {
@@ -149,9 +238,9 @@ int CmdInfo(const std::vector<std::string>& args) {
   auto s = Open(a.Positional[0], a);
   auto& p = *s.Plug;
   const TPluginDescriptor* d = p.Descriptor();
-  std::printf("plug-in:     %s\n", a.Positional[0].c_str());
-  std::printf("name:        %s\n", d->LongName ? d->LongName : "(none)");
-  std::printf("short name:  %s\n", d->ShortName ? d->ShortName : "(none)");
+  std::printf("plug-in:     %s\n", Printable(a.Positional[0]).c_str());
+  std::printf("name:        %s\n", d->LongName ? Printable(d->LongName).c_str() : "(none)");
+  std::printf("short name:  %s\n", d->ShortName ? Printable(d->ShortName).c_str() : "(none)");
   std::printf("layout:      %d\n", d->LayoutVersion);
   std::printf("flags:       0x%08X\n", d->Flags);
   std::printf("hcProbe:     %lld\n", static_cast<long long>(p.Command(hcProbe)));
@@ -159,21 +248,21 @@ int CmdInfo(const std::vector<std::string>& args) {
   for (int i = 0; i < p.ParamCount(); ++i) {
     const std::string raw = p.ParamName(i);
     std::printf("  %d %-12s %6d ... %-6d default %-6d (reported as \"%s\")\n", i,
-                StripFormatting(raw).c_str(), p.Minimum(i), p.Maximum(i), p.Get(i), raw.c_str());
+                Printable(StripFormatting(raw)).c_str(), p.Minimum(i), p.Maximum(i), p.Get(i),
+                Printable(raw).c_str());
   }
   std::printf("requests during construction:\n");
   PrintRecords(*s.Host);
   return kExitOk;
 }
 
-int CompareWith(const TAudioData& out, const std::string& golden, double tolerance) {
-  const TAudioData g = ReadWavFile(golden);
+int CompareWith(const TAudioData& out, const TAudioData& g, const std::string& golden, double tolerance) {
   const TAudioDiff d = DiffAudio(out, g);
   const bool ok = d.Within(tolerance);
-  std::printf("compare:     %s: %s\n", golden.c_str(), d.Describe(out.SampleRate).c_str());
+  std::printf("compare:     %s: %s\n", Printable(golden).c_str(), d.Describe(out.SampleRate).c_str());
   if (!ok) {
-    std::fprintf(stderr, "plughost: the output differs from %s beyond the tolerance of %s\n", golden.c_str(),
-                 FormatDb(tolerance).c_str());
+    std::fprintf(stderr, "plughost: the output differs from %s beyond the tolerance of %s\n",
+                 Printable(golden).c_str(), FormatDb(tolerance).c_str());
     return kExitFailed;
   }
   return kExitOk;
@@ -194,12 +283,20 @@ int CmdRender(const std::vector<std::string>& args, TPlugHostPlatform& platform)
                                        {"compare", true, false},
                                        {"tolerance", true, false},
                                        {"reset", false, false},
-                                       {"quiet", false, false}}));
+                                       {"quiet", false, false},
+                                       {"force", false, false},
+                                       {"overwrite-input", false, false}}));
   ExpectWords(a, 3,
               "render PLUGIN.dll IN.wav OUT.wav [--set NAME=VALUE]... [--block N] [--automation FILE] "
               "[--state FILE]");
   const std::string& inPath = a.Positional[1];
   const std::string& outPath = a.Positional[2];
+  std::vector<TInputFile> inputs = {{"the input file", inPath}, {"the plug-in", a.Positional[0]}};
+  if (auto f = a.Value("state")) inputs.push_back({"the state file", *f});
+  if (auto f = a.Value("automation")) inputs.push_back({"the automation file", *f});
+  if (auto f = a.Value("compare")) inputs.push_back({"the file to compare with", *f});
+  RequireDistinctOutput(a, outPath, inputs);
+  RequireWritable(a, outPath);
   const size_t block = static_cast<size_t>(a.Integer("block", 1, 1 << 20).value_or(512));
   const double tolerance = ToleranceOf(a);
   std::optional<TSampleFormat> format;
@@ -227,30 +324,33 @@ int CmdRender(const std::vector<std::string>& args, TPlugHostPlatform& platform)
       throw EUsageError(*file + ": " + e.what());
     }
   }
+  std::vector<uint8_t> state;
+  if (auto st = a.Value("state")) state = ReadStateFile(*st);
+  std::optional<TAudioData> golden;  // read now: the render may not be in vain, nor replace it first
+  if (auto g = a.Value("compare")) golden = ReadWavFile(*g);
 
-  auto s = Open(a.Positional[0], a);
+  auto s = Open(a.Positional[0], a, "; " + Printable(outPath) + " was not written");
   auto& p = *s.Plug;
   std::vector<int32_t> eventParams;
   for (const auto& e : events) {
+    const std::string where = *a.Value("automation") + " line " + std::to_string(e.Line);
     try {
       eventParams.push_back(p.ParamIndex(e.Param));
     } catch (const EHostError& err) {
-      throw EUsageError(*a.Value("automation") + " line " + std::to_string(e.Line) + ": " + err.what());
+      throw EUsageError(where + ": " + err.what());
     }
+    RequireInRange(p, eventParams.back(), e.Value, where);
   }
   p.Command(hcSampleRate, 0, static_cast<intptr_t>(in.SampleRate));
   p.Command(hcEnable, 0, 1);
-  if (auto st = a.Value("state")) {
-    auto stream = TStateStream::Create(ReadFileBytes(*st));
-    p.TransferState(stream->Stream(), false);
-  }
+  if (auto st = a.Value("state")) LoadState(p, *st, state, "state:       ");
   ApplySettings(p, a);
   if (a.Has("reset")) p.Command(hcReset);
 
   const size_t frames = in.Frames();
   const bool quiet = a.Has("quiet");
-  std::printf("render:      %s, %u Hz, %zu frames (%.3f s), blocks of %zu\n", inPath.c_str(), in.SampleRate,
-              frames, double(frames) / in.SampleRate, block);
+  std::printf("render:      %s, %u Hz, %zu frames (%.3f s), blocks of %zu\n", Printable(inPath).c_str(),
+              in.SampleRate, frames, double(frames) / in.SampleRate, block);
   std::printf("parameters:\n");
   PrintValues(p);
   const bool progress = !quiet && platform.StderrIsTerminal() && frames > 20ull * in.SampleRate;
@@ -280,6 +380,10 @@ int CmdRender(const std::vector<std::string>& args, TPlugHostPlatform& platform)
   }
   if (progress) std::fprintf(stderr, "\n");
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  // Every call into the plug-in ends before OUT is touched: one that hangs or
+  // crashes while the instance goes away leaves OUT as it was.
+  s.Plug.reset();
+  s.Library.reset();
   if (next < events.size())
     std::printf("automation:  %zu event(s) after the end of the file were not applied\n",
                 events.size() - next);
@@ -305,14 +409,14 @@ int CmdRender(const std::vector<std::string>& args, TPlugHostPlatform& platform)
   }
   const double count = frames ? double(frames) : 1.0;
   const auto encoded = EncodeWav(out);
-  WriteFileAtomic(outPath, encoded.Bytes);
+  WriteFileAtomic(outPath, encoded.Bytes, a.Has("force"));
   std::printf("time:        %.3f s (%.1fx real time)\n", seconds,
               seconds > 0 ? frames / double(in.SampleRate) / seconds : 0.0);
   std::printf("peak:        left %s, right %s\n", FormatDb(ToDb(peak[0])).c_str(),
               FormatDb(ToDb(peak[1])).c_str());
   std::printf("rms:         left %s, right %s\n", FormatDb(ToDb(std::sqrt(sum[0] / count))).c_str(),
               FormatDb(ToDb(std::sqrt(sum[1] / count))).c_str());
-  std::printf("written:     %s (%s)\n", outPath.c_str(), SampleFormatName(out.Format));
+  std::printf("written:     %s (%s)\n", Printable(outPath).c_str(), SampleFormatName(out.Format));
   if (encoded.ClippedSamples)
     std::printf("warning:     %zu sample(s) beyond full scale were clipped in the %s file\n",
                 encoded.ClippedSamples, SampleFormatName(out.Format));
@@ -321,21 +425,25 @@ int CmdRender(const std::vector<std::string>& args, TPlugHostPlatform& platform)
     std::printf("host record:\n");
     PrintRecords(*s.Host);
   }
-  if (auto golden = a.Value("compare")) return CompareWith(ReadWav(encoded.Bytes), *golden, tolerance);
+  if (golden) return CompareWith(ReadWav(encoded.Bytes), *golden, *a.Value("compare"), tolerance);
   return kExitOk;
 }
 
 int CmdState(const std::vector<std::string>& args) {
-  const auto a = ParseArgs(args, With({{"set", true, true}}));
+  const auto a = ParseArgs(args, With({{"set", true, true}, {"force", false, false}}));
   if (a.Positional.empty() || (a.Positional[0] != "save" && a.Positional[0] != "load"))
     throw EUsageError(
         "expected: plughost state save PLUGIN.dll FILE [--set NAME=VALUE]... | state load PLUGIN.dll FILE");
   const bool save = a.Positional[0] == "save";
   ExpectWords(a, 3, save ? "state save PLUGIN.dll FILE [--set NAME=VALUE]..." : "state load PLUGIN.dll FILE");
   if (!save && a.Has("set")) throw EUsageError("state load takes no --set (the file gives the values)");
+  if (!save && a.Has("force")) throw EUsageError("state load takes no --force (it writes nothing)");
   const std::string& file = a.Positional[2];
   std::vector<uint8_t> loaded;
-  if (!save) loaded = ReadFileBytes(file);  // before the plug-in: a missing file is the first error
+  if (save)
+    RequireWritable(a, file);
+  else
+    loaded = ReadStateFile(file);
   auto s = Open(a.Positional[1], a);
   auto& p = *s.Plug;
   if (save) {
@@ -344,12 +452,10 @@ int CmdState(const std::vector<std::string>& args) {
     p.TransferState(stream->Stream(), true);
     const auto bytes = stream->Bytes();
     if (bytes.empty()) throw EHostError("the plug-in saved no state");
-    WriteFileAtomic(file, bytes);
-    std::printf("state saved: %s (%zu bytes)\n", file.c_str(), bytes.size());
+    WriteFileAtomic(file, bytes, a.Has("force"));
+    std::printf("state saved: %s (%zu bytes)\n", Printable(file).c_str(), bytes.size());
   } else {
-    auto stream = TStateStream::Create(loaded);
-    p.TransferState(stream->Stream(), false);
-    std::printf("state loaded: %s (%zu bytes)\n", file.c_str(), loaded.size());
+    LoadState(p, file, loaded, "state loaded: ");
   }
   PrintValues(p);
   return kExitOk;
@@ -360,7 +466,9 @@ int CmdValidate(const std::vector<std::string>& args) {
                                        {"seed", true, false},
                                        {"check", true, true},
                                        {"list", false, false},
-                                       {"timeout", true, false}}));
+                                       {"timeout", true, false},
+                                       {"force", false, false}},
+                                      false));
   if (a.Has("list")) {
     for (const auto& [name, title] : ValidatorChecks())
       std::printf("%-24s %s\n", name.c_str(), title.c_str());
@@ -382,20 +490,24 @@ int CmdValidate(const std::vector<std::string>& args) {
   o.Host.EchoExceptions = true;
   o.OnCheck = [](const TCheckResult& c) {
     std::printf("%s %-24s %7.2f s  %s\n", c.Passed ? "PASS" : "FAIL", c.Name.c_str(), c.Seconds,
-                c.Detail.c_str());
+                Printable(c.Detail).c_str());
     std::fflush(stdout);
   };
-  if (auto json = a.Value("json"))
-    o.OnHang = [path = *json](const TValidateReport& r) {
+  const bool force = a.Has("force");
+  if (auto json = a.Value("json")) {
+    RequireWritable(a, *json);
+    o.OnHang = [path = *json, force](const TValidateReport& r) {
       const std::string text = r.Json();
       try {
-        WriteFileAtomic(path, std::vector<uint8_t>(text.begin(), text.end()));
+        WriteFileAtomic(path, std::vector<uint8_t>(text.begin(), text.end()), force);
       } catch (...) {
       }
     };
-  if (auto t = a.Number("timeout")) o.CheckTimeoutSeconds = *t;
+  }
+  o.CheckTimeoutSeconds = TimeoutOf(a, o.CheckTimeoutSeconds);
   auto lib = TPlugLibrary::Load(a.Positional[0]);
-  std::printf("validate: %s, seed %llu\n", a.Positional[0].c_str(), static_cast<unsigned long long>(o.Seed));
+  std::printf("validate: %s, seed %llu\n", Printable(a.Positional[0]).c_str(),
+              static_cast<unsigned long long>(o.Seed));
   std::fflush(stdout);
   const auto report = Validate(*lib, o);
   std::string failed;
@@ -403,7 +515,7 @@ int CmdValidate(const std::vector<std::string>& args) {
     if (!c.Passed) failed += (failed.empty() ? "" : ", ") + c.Name;
   if (auto json = a.Value("json")) {
     const std::string& text = report.Json();
-    WriteFileAtomic(*json, std::vector<uint8_t>(text.begin(), text.end()));
+    WriteFileAtomic(*json, std::vector<uint8_t>(text.begin(), text.end()), force);
   }
   std::printf("validate: %zu of %zu checks passed%s%s; seed %llu (replay with --seed %llu)\n",
               report.PassedCount(), report.Checks.size(), failed.empty() ? "" : "; failed: ", failed.c_str(),
@@ -420,8 +532,9 @@ int CmdDiff(const std::vector<std::string>& args) {
   const TAudioDiff d = DiffAudio(x, y);
   std::printf("%s\n", d.Describe(x.SampleRate).c_str());
   if (!d.Within(tolerance)) {
-    std::fprintf(stderr, "plughost: %s and %s differ beyond the tolerance of %s\n", a.Positional[0].c_str(),
-                 a.Positional[1].c_str(), FormatDb(tolerance).c_str());
+    std::fprintf(stderr, "plughost: %s and %s differ beyond the tolerance of %s\n",
+                 Printable(a.Positional[0]).c_str(), Printable(a.Positional[1]).c_str(),
+                 FormatDb(tolerance).c_str());
     return kExitFailed;
   }
   return kExitOk;
@@ -456,12 +569,13 @@ const char* kNoEditor =
     "the plug-in has no editor yet: it never set EditorWindow when asked to show one (hcEditor)";
 
 int CmdSnapshot(const std::vector<std::string>& args, TPlugHostPlatform& platform) {
-  const auto a = ParseArgs(args, With({{"set", true, true}}));
+  const auto a = ParseArgs(args, With({{"set", true, true}, {"force", false, false}}));
   ExpectWords(a, 2, "snapshot PLUGIN.dll OUT.png|OUT.bmp [--set NAME=VALUE]...");
   const std::string& out = a.Positional[1];
   std::string ext = out.size() >= 4 ? out.substr(out.size() - 4) : "";
   for (auto& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   if (ext != ".bmp" && ext != ".png") throw EUsageError(out + ": the picture must be a .png or .bmp file");
+  RequireWritable(a, out);
   auto s = Open(a.Positional[0], a);
   ApplySettings(*s.Plug, a);
   std::vector<uint8_t> pixels;
@@ -474,8 +588,8 @@ int CmdSnapshot(const std::vector<std::string>& args, TPlugHostPlatform& platfor
   } else {
     file = EncodeBmp(pixels, w, h);
   }
-  WriteFileAtomic(out, file);
-  std::printf("snapshot: %s (%d x %d)\n", out.c_str(), w, h);
+  WriteFileAtomic(out, file, a.Has("force"));
+  std::printf("snapshot: %s (%d x %d)\n", Printable(out).c_str(), w, h);
   return kExitOk;
 }
 
@@ -499,16 +613,20 @@ std::string PlugHostUsage() {
          "  plughost render   PLUGIN.dll IN.wav OUT.wav [--set NAME=VALUE]... [--block N] [--automation "
          "FILE]\n"
          "                    [--state FILE] [--mono-to-stereo] [--format s16|s24|s32|f32] [--reset]\n"
-         "                    [--compare GOLDEN.wav [--tolerance DB]]\n"
-         "  plughost state    save PLUGIN.dll FILE [--set NAME=VALUE]...\n"
+         "                    [--compare GOLDEN.wav [--tolerance DB]] [--force] [--overwrite-input]\n"
+         "  plughost state    save PLUGIN.dll FILE [--set NAME=VALUE]... [--force]\n"
          "  plughost state    load PLUGIN.dll FILE\n"
-         "  plughost validate PLUGIN.dll [--json REPORT.json] [--seed N] [--check NAME]... [--list] "
+         "  plughost validate PLUGIN.dll [--json REPORT.json [--force]] [--seed N] [--check NAME]... "
+         "[--list] "
          "[--timeout S]\n"
          "  plughost diff     A.wav B.wav [--tolerance DB]\n"
-         "  plughost snapshot PLUGIN.dll OUT.png|OUT.bmp [--set NAME=VALUE]...\n"
+         "  plughost snapshot PLUGIN.dll OUT.png|OUT.bmp [--set NAME=VALUE]... [--force]\n"
          "  plughost show     PLUGIN.dll [--seconds S]\n"
          "host options: --catalogues DIR  --menu CAPTION[:disabled][:checked]...  --no-menu  --no-translator "
-         " --verbose\n";
+         " --verbose\n"
+         "  --timeout S (each call into the plug-in; default 5, 0 for no limit; validate: each check, "
+         "default "
+         "300)\n";
 }
 
 int RunPlugHost(const std::vector<std::string>& args, TPlugHostPlatform& platform) {
@@ -529,9 +647,9 @@ int RunPlugHost(const std::vector<std::string>& args, TPlugHostPlatform& platfor
     throw EUsageError("unknown command \"" + cmd + "\" (see plughost help)");
   } catch (const std::exception& e) {
     std::fflush(stdout);
-    std::string message = e.what();
-    std::replace(message.begin(), message.end(), '\n', ' ');
-    std::fprintf(stderr, "plughost: %s\n", message.c_str());
+    // Messages quote their input: escaped, a message stays one line and
+    // cannot drive the terminal.
+    std::fprintf(stderr, "plughost: %s\n", Printable(e.what()).c_str());
     return kExitError;
   }
 }

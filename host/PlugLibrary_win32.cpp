@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "host/HostObject.h"
+#include "host/MessageText.h"
 #include "host/ParamNames.h"
 #include "host/PlugLibrary.h"
 
@@ -31,15 +32,20 @@ std::string Narrow(const char16_t* utf16) {
   return Narrow(std::wstring(reinterpret_cast<const wchar_t*>(utf16)));
 }
 
-std::string SystemMessage(unsigned long code) {
+std::string SystemMessage(unsigned long code, const std::vector<std::string>& args) {
+  // The template is fetched as it is and its inserts filled here: the system
+  // would read each argument by the insert's own printf format, which a
+  // caller cannot know for every code.
   wchar_t* text = nullptr;
   const DWORD n = FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
       code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::string out = n && text ? Narrow(std::wstring(text, n)) : "error " + std::to_string(code);
+  std::string out =
+      n && text ? ExpandMessageInserts(Narrow(std::wstring(text, n)), args) : "error " + std::to_string(code);
   if (text) LocalFree(text);
-  while (!out.empty() && (out.back() == '\n' || out.back() == '\r' || out.back() == ' ' || out.back() == '.'))
-    out.pop_back();
+  for (auto& c : out)
+    if (c == '\r' || c == '\n') c = ' ';
+  while (!out.empty() && (out.back() == ' ' || out.back() == '.')) out.pop_back();
   return out;
 }
 
@@ -52,7 +58,10 @@ std::string TPlugInstance::QueryName(int32_t section, int32_t index) {
   // The contract leaves the capacity to the host: a generous buffer, cut at
   // its end so that a plug-in without a terminator cannot run us off it.
   char buffer[1024] = {};
-  FObject->Operations->QueryName(FObject, section, index, 0, buffer);
+  {
+    TWatchdog::TScope watched(FWatch, "QueryName");
+    FObject->Operations->QueryName(FObject, section, index, 0, buffer);
+  }
   buffer[sizeof buffer - 1] = 0;
   return buffer;
 }
@@ -75,16 +84,21 @@ void TPlugInstance::Destroy() noexcept {
   if (!FObject) return;
   TPlugObjectView* o = FObject;
   FObject = nullptr;
+  TWatchdog::TScope watched(FWatch, "DestroyInstance");
   o->Operations->DestroyInstance(o);
 }
 
-std::unique_ptr<TPlugLibrary> TPlugLibrary::Load(const std::string& path) {
+std::unique_ptr<TPlugLibrary> TPlugLibrary::Load(const std::string& path, TWatchdog* watch) {
   const std::wstring wide = Widen(path);
   if (GetFileAttributesW(wide.c_str()) == INVALID_FILE_ATTRIBUTES)
     throw EHostError(path + ": no such plug-in file");
   // The plug-in's own dependencies are looked for beside it first.
-  HMODULE module = LoadLibraryExW(wide.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-  if (!module) throw EHostError(path + ": cannot load the library: " + SystemMessage(GetLastError()));
+  HMODULE module;
+  {
+    TWatchdog::TScope watched(watch, "loading the library (DllMain)");
+    module = LoadLibraryExW(wide.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+  }
+  if (!module) throw EHostError(path + ": cannot load the library: " + SystemMessage(GetLastError(), {path}));
   auto entry = reinterpret_cast<TCreatePlugInstance>(
       reinterpret_cast<void*>(GetProcAddress(module, kCreatePlugInstanceName)));
   if (!entry) {
@@ -95,20 +109,28 @@ std::unique_ptr<TPlugLibrary> TPlugLibrary::Load(const std::string& path) {
   lib->FModule = module;
   lib->FEntry = entry;
   lib->FPath = path;
+  lib->FWatch = watch;
   return lib;
 }
 
 TPlugLibrary::~TPlugLibrary() {
-  if (FModule) FreeLibrary(static_cast<HMODULE>(FModule));
+  if (!FModule) return;
+  TWatchdog::TScope watched(FWatch, "unloading the library (DllMain)");
+  FreeLibrary(static_cast<HMODULE>(FModule));
 }
 
 std::unique_ptr<TPlugInstance> TPlugLibrary::Create(THost& host) {
   const intptr_t tag = host.NextTag();
-  TPlugObjectView* object = FEntry(host.Object(), tag);
+  TPlugObjectView* object;
+  {
+    TWatchdog::TScope watched(FWatch, "CreatePlugInstance");
+    object = FEntry(host.Object(), tag);
+  }
   if (!object) throw EHostError(FPath + ": CreatePlugInstance answered no object");
   // Without a table the object cannot even be destroyed: it is abandoned.
   if (!object->Operations) throw EHostError(FPath + ": the plug-in object has no operation table");
   auto instance = std::make_unique<TPlugInstance>(object);
+  instance->Watch(FWatch);
   if (object->InstanceTag != tag)
     throw EHostError(FPath + ": the plug-in object holds instance tag " +
                      std::to_string(object->InstanceTag) + ", not the " + std::to_string(tag) +

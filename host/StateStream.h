@@ -30,6 +30,12 @@ class TStateStream {
   [[nodiscard]] virtual long ExtraReferences() const noexcept = 0;
   [[nodiscard]] virtual size_t ReadCalls() const noexcept = 0;
   [[nodiscard]] virtual size_t WriteCalls() const noexcept = 0;
+  // How far into the stream reads delivered bytes, and how far they asked
+  // for (position + size of the furthest Read): the host cannot know a
+  // plug-in's state size, but these show a state shorter or longer than the
+  // plug-in expected.
+  [[nodiscard]] virtual size_t FurthestRead() const noexcept = 0;
+  [[nodiscard]] virtual size_t FurthestAsked() const noexcept = 0;
 };
 
 }  // namespace vb

@@ -47,7 +47,9 @@ class TMemoryStream final : public IStream, public TStateStream {
     const size_t budget = FFaults.ReadLimit > FDelivered ? FFaults.ReadLimit - FDelivered : 0;
     const size_t n = std::min<size_t>({size, avail, budget});
     if (n) std::memcpy(buffer, FBytes.data() + FPos, n);
+    FFurthestAsked = std::max(FFurthestAsked, FPos + size);
     FPos += n;
+    FFurthestRead = std::max(FFurthestRead, FPos);
     FDelivered += n;
     if (done) *done = static_cast<ULONG>(n);
     return n == size ? S_OK : S_FALSE;
@@ -129,16 +131,21 @@ class TMemoryStream final : public IStream, public TStateStream {
   void Rewind() noexcept override {
     FPos = 0;
     FDelivered = 0;
+    FFurthestRead = FFurthestAsked = 0;
   }
   long ExtraReferences() const noexcept override { return FRefs - 1; }
   size_t ReadCalls() const noexcept override { return FReads; }
   size_t WriteCalls() const noexcept override { return FWrites; }
+  size_t FurthestRead() const noexcept override { return FFurthestRead; }
+  size_t FurthestAsked() const noexcept override { return FFurthestAsked; }
 
  private:
   std::vector<uint8_t> FBytes;
   TStreamFaults FFaults;
   size_t FPos = 0;
   size_t FDelivered = 0;
+  size_t FFurthestRead = 0;
+  size_t FFurthestAsked = 0;
   std::atomic<long> FRefs{1};
   size_t FReads = 0;
   size_t FWrites = 0;

@@ -7,12 +7,10 @@
 #include <cctype>
 #include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <random>
 #include <sstream>
 #include <thread>
@@ -22,6 +20,7 @@
 #include "host/ParamNames.h"
 #include "host/PlugLibrary.h"
 #include "host/StateStream.h"
+#include "host/Watchdog.h"
 
 namespace vb {
 namespace {
@@ -965,28 +964,19 @@ TValidateReport TValidator::Run() {
   FReport.Seed = FOptions.Seed;
   gReport = &FReport;
   FReport.Checks.reserve(std::size(kChecks));
-  std::mutex m;
-  std::condition_variable cv;
-  bool done = false;
-  std::atomic<int64_t> deadline{INT64_MAX};
-  std::thread watchdog([&] {
-    std::unique_lock lock(m);
-    while (!done) {
-      cv.wait_for(lock, std::chrono::milliseconds(200));
-      if (!done && Clock::now().time_since_epoch().count() > deadline.load()) {
-        std::fflush(stdout);
-        std::fprintf(stderr, "plughost: FAIL %s: the check did not finish within %.0f s\n", gCurrent.load(),
-                     FOptions.CheckTimeoutSeconds);
-        std::fflush(stderr);
-        if (FOptions.OnHang) {
-          TValidateReport copy = FReport;
-          copy.Crashed = gCurrent.load();
-          if (!copy.Checks.empty()) copy.Checks.back().Detail = "the check did not finish";
-          FOptions.OnHang(copy);
-        }
-        std::_Exit(3);
-      }
+  // A check that hangs inside the plug-in cannot be unwound: the watchdog
+  // names it, hands over the report so far and ends the run.
+  TWatchdog watchdog(FOptions.CheckTimeoutSeconds, [this](const char* check, double seconds) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "plughost: FAIL %s: the check did not finish within %.0f s\n", check, seconds);
+    std::fflush(stderr);
+    if (FOptions.OnHang) {
+      TValidateReport copy = FReport;
+      copy.Crashed = check;
+      if (!copy.Checks.empty()) copy.Checks.back().Detail = "the check did not finish";
+      FOptions.OnHang(copy);
     }
+    std::_Exit(3);
   });
   for (const auto& def : kChecks) {
     if (!FOptions.Only.empty() &&
@@ -1001,10 +991,7 @@ TValidateReport TValidator::Run() {
     for (const char* c = def.Name; *c; ++c) h = (h ^ static_cast<uint8_t>(*c)) * 0x100000001B3ull;
     FRng.seed(h);
     gCurrent = def.Name;
-    deadline = (Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                   std::chrono::duration<double>(FOptions.CheckTimeoutSeconds)))
-                   .time_since_epoch()
-                   .count();
+    watchdog.Arm(def.Name);
     const auto t0 = Clock::now();
     try {
       (this->*def.Fn)();
@@ -1015,17 +1002,11 @@ TValidateReport TValidator::Run() {
       FCurrent->Detail = e.what();
     }
     FCurrent->Seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    watchdog.Disarm();
     gCurrent = "";
-    deadline = INT64_MAX;
     if (FOptions.OnCheck) FOptions.OnCheck(*FCurrent);
     if (std::string(def.Name) == "descriptor" && !FCurrent->Passed) break;  // nothing else can be trusted
   }
-  {
-    std::lock_guard lock(m);
-    done = true;
-  }
-  cv.notify_all();
-  watchdog.join();
   gReport = nullptr;
   return FReport;
 }

@@ -49,7 +49,7 @@ struct TValidateOptions {
   THostConfig Host;
   std::vector<std::string> Only;                     // run only these checks (all when empty)
   std::function<void(const TCheckResult&)> OnCheck;  // called after each check
-  double CheckTimeoutSeconds = 300;                  // a check that hangs longer ends the run
+  double CheckTimeoutSeconds = 300;                  // a check that hangs longer ends the run; 0: never
   std::function<void(const TValidateReport&)>
       OnHang;  // last words before that exit (code 3): the report so far
 };

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "host/FileOps.h"
+#include "host/MessageText.h"
 
 namespace vb {
 namespace {
@@ -231,8 +232,8 @@ TAudioData ReadWav(std::span<const uint8_t> bytes) {
       Decode(out, b + body, size / (fmt.Bits / 8));
       return out;
     } else if (size > avail) {
-      throw EWavError("truncated WAV file: chunk \"" + std::string(reinterpret_cast<const char*>(id), 4) +
-                      "\" is cut off");
+      throw EWavError("truncated WAV file: chunk \"" +
+                      Printable(std::string_view(reinterpret_cast<const char*>(id), 4)) + "\" is cut off");
     }
     pos = body + size + (size & 1);
   }

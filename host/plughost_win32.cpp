@@ -18,6 +18,7 @@ namespace {
 using namespace vb;
 
 std::string gJsonPath;  // where validate writes its report, also after a crash
+bool gForce = false;    // --force: that report may replace a read-only file
 
 LONG WINAPI OnCrash(EXCEPTION_POINTERS* info) {
   const char* check = CurrentCheck();
@@ -36,7 +37,7 @@ LONG WINAPI OnCrash(EXCEPTION_POINTERS* info) {
       copy.Checks.back().Detail = "the plug-in crashed";
     const std::string text = copy.Json();
     try {
-      WriteFileAtomic(gJsonPath, std::vector<uint8_t>(text.begin(), text.end()));
+      WriteFileAtomic(gJsonPath, std::vector<uint8_t>(text.begin(), text.end()), gForce);
     } catch (...) {
     }
   }
@@ -53,11 +54,13 @@ int wmain(int argc, wchar_t** argv) {
   SetUnhandledExceptionFilter(OnCrash);
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.push_back(Narrow(std::wstring(argv[i])));
-  for (size_t i = 0; i + 1 < args.size(); ++i)
-    if (args[i] == "--json")
+  for (size_t i = 0; i < args.size(); ++i)
+    if (args[i] == "--json" && i + 1 < args.size())
       gJsonPath = args[i + 1];
     else if (args[i].rfind("--json=", 0) == 0)
       gJsonPath = args[i].substr(7);
+    else if (args[i] == "--force")
+      gForce = true;
   const auto platform = CreateWin32Platform();
   const int rc = RunPlugHost(args, *platform);
   std::fflush(stdout);

@@ -17,7 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (audio.Samples.size() > (1u << 20)) return 0;
   const auto again = vb::ReadWav(vb::EncodeWav(audio).Bytes);
   if (again.Samples.size() != audio.Samples.size() || again.Channels != audio.Channels) std::abort();
-  if (audio.Format == vb::TSampleFormat::Float32 &&
+  // Bit for bit (NaN payloads included); an empty vector may hold no buffer
+  // at all, and memcmp must not see a null pointer even for 0 bytes.
+  if (audio.Format == vb::TSampleFormat::Float32 && !audio.Samples.empty() &&
       std::memcmp(again.Samples.data(), audio.Samples.data(), audio.Samples.size() * 4) != 0)
     std::abort();
   return 0;

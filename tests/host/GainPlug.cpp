@@ -6,7 +6,8 @@
 // (VB_FAULT_ALLOCATES: allocates while rendering; VB_FAULT_CLICKS: jumps to a
 // new gain at once; VB_FAULT_IGNORES_STATE: loading a state does nothing;
 // VB_FAULT_CRASHES: a block of 3 frames writes through a wild pointer;
-// VB_FAULT_HANGS: a block of 7 frames never returns), so
+// VB_FAULT_HANGS: a block of 7 frames never returns, nor does loading a state
+// whose gain is 7777, a value the plug-in never saves), so
 // that the validator is seen to catch each fault and name it. VB_FAKE_EDITOR
 // adds a stand-in editor (a plain child window and a generated picture) for
 // the host's snapshot and show commands.
@@ -136,6 +137,9 @@ void TransferState(TPlugObjectView* v, IStream* stream, int32_t saving) {
 #ifndef VB_FAULT_IGNORES_STATE
   stream->Read(p->Values, sizeof p->Values, nullptr);
   Recompute(p);
+#endif
+#ifdef VB_FAULT_HANGS
+  while (p->Values[0] == 7777) Sleep(50);
 #endif
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -15,6 +16,15 @@ namespace {
 namespace fs = std::filesystem;
 
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+std::vector<uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
+
+// A message for people: one line, ending in a newline, nothing else below a space.
+bool OneCleanLine(const std::string& text) {
+  if (text.empty() || text.back() != '\n') return false;
+  return std::none_of(text.begin(), text.end() - 1,
+                      [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+}
 
 TEST(PlugHost, InfoListsTheDescriptorAndParameters) {
   const auto r = test::RunHost({"info", test::PlugPath("gain_plug")});
@@ -193,6 +203,208 @@ TEST(PlugHost, SnapshotAndShowWorkWithAnEditor) {
   r = test::RunHost({"snapshot", test::PlugPath("gain_plug"), dir + "\\none.bmp"}, platform.get());
   EXPECT_EQ(r.Code, 2);
   EXPECT_TRUE(Has(r.Err, "no editor yet")) << r.Err;
+}
+
+TEST(PlugHost, RenderNeverReplacesAFileItReadsUnlessAskedWhateverItsPath) {
+  const std::string dir = test::ScratchDir("same_file");
+  const std::string plug = test::PlugPath("gain_plug"), in = dir + "\\in.wav";
+  fs::copy_file(test::SoxFile("stereo_f32.wav"), in);
+  fs::create_directories(dir + "\\sub");
+  fs::create_hard_link(in, dir + "\\hard.wav");
+  const auto original = ReadFileBytes(in);
+  const std::string state = dir + "\\gain.state", automation = dir + "\\auto.txt";
+  WriteFileAtomic(state, std::vector<uint8_t>{50, 0, 0, 0, 0, 0, 0, 0});
+  WriteFileAtomic(automation, Bytes("0 gain 60\n"));
+  struct Case {
+    std::string Out;
+    std::vector<std::string> More;
+    std::string Kept;  // the file that must come through unchanged
+    const char* Words;
+  };
+  const Case cases[] = {
+      {in, {}, in, "is the input file:"},
+      {dir + "\\.\\in.wav", {}, in, "is the input file"},
+      {dir + "\\sub\\..\\in.wav", {}, in, "is the input file"},
+      {dir + "\\IN.WAV", {}, in, "is the input file"},  // the file system ignores case
+      {dir + "\\hard.wav", {}, in, "is the input file"},
+      {state, {"--state", state}, state, "is the state file"},
+      {automation, {"--automation", automation}, automation, "is the automation file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Out);
+    const auto before = ReadFileBytes(c.Kept);
+    std::vector<std::string> args = {"render", plug, in, c.Out};
+    args.insert(args.end(), c.More.begin(), c.More.end());
+    const auto r = test::RunHost(args);
+    EXPECT_EQ(r.Code, 2);
+    EXPECT_TRUE(Has(r.Err, c.Words)) << r.Err;
+    EXPECT_TRUE(Has(r.Err, "add --overwrite-input")) << r.Err;
+    EXPECT_TRUE(OneCleanLine(r.Err)) << r.Err;
+    EXPECT_EQ(ReadFileBytes(c.Kept), before);
+  }
+  // A golden file that is also the output would be replaced before the
+  // comparison: that is refused too.
+  const std::string golden = dir + "\\golden.wav";
+  fs::copy_file(in, golden);
+  auto r = test::RunHost({"render", plug, in, golden, "--compare", golden});
+  EXPECT_EQ(r.Code, 2);
+  EXPECT_TRUE(Has(r.Err, "is the file to compare with")) << r.Err;
+  // Asked, the input is replaced by the render.
+  r = test::RunHost(
+      {"render", plug, in, dir + "\\.\\in.wav", "--set", "gain=50", "--reset", "--overwrite-input"});
+  ASSERT_EQ(r.Code, 0) << r.Err;
+  const auto src = ReadWav(original), dst = ReadWavFile(in);
+  ASSERT_EQ(dst.Frames(), src.Frames());
+  EXPECT_EQ(dst.Samples[1000], src.Samples[1000] * 0.5f);
+}
+
+TEST(PlugHost, AReadOnlyOutputIsReplacedOnlyWithForceAndStaysReadOnly) {
+  const std::string dir = test::ScratchDir("read_only");
+  const std::string plug = test::PlugPath("gain_plug"), in = test::SoxFile("stereo_f32.wav");
+  const std::string out = dir + "\\out.wav", state = dir + "\\out.state";
+  for (const auto& f : {out, state}) {
+    WriteFileAtomic(f, Bytes("keep me"));
+    fs::permissions(f, fs::perms::owner_read);
+  }
+  const std::vector<std::string> refused[] = {{"render", plug, in, out}, {"state", "save", plug, state}};
+  for (const auto& args : refused) {
+    const auto r = test::RunHost(args);
+    EXPECT_EQ(r.Code, 2);
+    EXPECT_TRUE(Has(r.Err, "is read-only (add --force to replace it)")) << r.Err;
+    EXPECT_EQ(ReadFileBytes(args.back()), Bytes("keep me"));
+  }
+  auto r = test::RunHost({"render", plug, in, out, "--force"});
+  ASSERT_EQ(r.Code, 0) << r.Err;
+  EXPECT_EQ(ReadWavFile(out).Frames(), ReadWavFile(in).Frames());
+  EXPECT_TRUE(IsReadOnlyFile(out));
+  r = test::RunHost({"state", "save", plug, state, "--force"});
+  ASSERT_EQ(r.Code, 0) << r.Err;
+  EXPECT_EQ(ReadFileBytes(state).size(), 8u);
+  EXPECT_TRUE(IsReadOnlyFile(state));
+  size_t entries = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir)) ++entries;
+  EXPECT_EQ(entries, 2u) << "a temporary file was left behind";
+  for (const auto& f : {out, state}) fs::permissions(f, fs::perms::owner_write, fs::perm_options::add);
+}
+
+TEST(PlugHost, StateFilesSayHowMuchOfThemThePlugInRead) {
+  const std::string dir = test::ScratchDir("state_sizes");
+  const std::string plug = test::PlugPath("gain_plug"), in = test::SoxFile("stereo_f32.wav");
+  struct Case {
+    const char* Name;
+    std::vector<uint8_t> Bytes;
+    const char* Read;
+    const char* Warning;  // "" when none is due
+  };
+  const std::string text(1 << 20, 'x');
+  const Case cases[] = {
+      {"eight.state", {42, 0, 0, 0, 1, 0, 0, 0}, "read 8 of 8 bytes", ""},
+      {"seven.state", {42, 0, 0, 0, 1, 0, 0}, "read 7 of 7 bytes", "asked for 8 bytes but"},
+      {"nine.state", {42, 0, 0, 0, 1, 0, 0, 0, 9}, "read 8 of 9 bytes", "left 1 of the 9 bytes unread"},
+      {"text.state", Bytes(text), "read 8 of 1048576 bytes", "left 1048568 of the 1048576 bytes unread"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string file = dir + "\\" + c.Name;
+    WriteFileAtomic(file, c.Bytes);
+    for (const auto& args :
+         {std::vector<std::string>{"state", "load", plug, file},
+          std::vector<std::string>{"render", plug, in, dir + "\\out.wav", "--state", file}}) {
+      const auto r = test::RunHost(args);
+      ASSERT_EQ(r.Code, 0) << r.Err;
+      EXPECT_TRUE(Has(r.Out, std::string("(the plug-in ") + c.Read + ")")) << r.Out;
+      EXPECT_EQ(Has(r.Out, "warning:"), *c.Warning != 0) << r.Out;
+      EXPECT_TRUE(Has(r.Out, c.Warning)) << r.Out;
+    }
+  }
+  EXPECT_TRUE(Has(test::RunHost({"state", "load", plug, dir + "\\eight.state"}).Out, "0 Gain         = 42"));
+  // A plug-in that reads nothing: all of the file is left over.
+  const auto r =
+      test::RunHost({"state", "load", test::PlugPath("gain_plug_ignores_state"), dir + "\\eight.state"});
+  EXPECT_TRUE(Has(r.Out, "read 0 of 8 bytes")) << r.Out;
+  EXPECT_TRUE(Has(r.Out, "left 8 of the 8 bytes unread")) << r.Out;
+  // An empty file is no state: refused before the plug-in sees it, and the output is not written.
+  const std::string empty = dir + "\\empty.state";
+  WriteFileAtomic(empty, std::vector<uint8_t>{});
+  for (const auto& args :
+       {std::vector<std::string>{"state", "load", plug, empty},
+        std::vector<std::string>{"render", plug, in, dir + "\\none.wav", "--state", empty}}) {
+    const auto e = test::RunHost(args);
+    EXPECT_EQ(e.Code, 2);
+    EXPECT_TRUE(Has(e.Err, "empty.state is empty")) << e.Err;
+    EXPECT_FALSE(Has(e.Out, "state loaded")) << e.Out;
+  }
+  EXPECT_FALSE(fs::exists(dir + "\\none.wav"));
+}
+
+TEST(PlugHost, AutomationAndSetHoldValuesToTheParametersRange) {
+  const std::string dir = test::ScratchDir("automation_range");
+  const std::string plug = test::PlugPath("gain_plug"), in = test::SoxFile("stereo_f32.wav");
+  const std::string out = dir + "\\out.wav", automation = dir + "\\auto.txt";
+  struct Case {
+    std::string Text;
+    const char* Words;  // "" when it renders
+  };
+  const Case cases[] = {
+      {"0 gain 400\n0.1 polarity 0\n0.2 gain 0 edit\n", ""},
+      {"# ends\n0 gain 400\n\n0.5 gain 401\n", "auto.txt line 4: Gain goes from 0 to 400, not 401"},
+      {"0.1 polarity -1 edit\n", "auto.txt line 1: Polarity goes from 0 to 1, not -1"},
+      {"0.1 1 2\n", "line 1: Polarity goes from 0 to 1, not 2"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Text);
+    WriteFileAtomic(automation, Bytes(c.Text));
+    const auto r = test::RunHost({"render", plug, in, out, "--automation", automation});
+    if (!*c.Words) {
+      EXPECT_EQ(r.Code, 0) << r.Err;
+      continue;
+    }
+    EXPECT_EQ(r.Code, 2);
+    EXPECT_TRUE(Has(r.Err, c.Words)) << r.Err;
+  }
+  const auto r = test::RunHost({"render", plug, in, out, "--set", "gain=-1"});
+  EXPECT_EQ(r.Code, 2);
+  EXPECT_TRUE(Has(r.Err, "--set gain=-1: Gain goes from 0 to 400, not -1")) << r.Err;
+}
+
+TEST(PlugHost, InputQuotedInMessagesIsEscapedAndSystemMessagesAreComplete) {
+  const std::string dir = test::ScratchDir("escapes");
+  const std::string plug = test::PlugPath("gain_plug"), in = test::SoxFile("stereo_f32.wav");
+  // A WAV file (16-bit stereo) whose cut-off chunk is named ESC [ 2 J, "clear the screen".
+  const std::vector<uint8_t> wav = {'R',  'I',  'F', 'F', 38,   0,    0, 0, 'W', 'A', 'V', 'E',
+                                    'f',  'm',  't', ' ', 16,   0,    0, 0, 1,   0,   2,   0,
+                                    0x44, 0xAC, 0,   0,   0x10, 0xB1, 2, 0, 4,   0,   16,  0,
+                                    0x1B, '[',  '2', 'J', 0xFF, 0,    0, 0, 1,   2};
+  const std::string hostile = dir + "\\hostile.wav", automation = dir + "\\auto.txt";
+  WriteFileAtomic(hostile, wav);
+  WriteFileAtomic(automation, Bytes("0 ga\x1b]0;owned\x07in 3\n"));
+  struct Case {
+    std::vector<std::string> Args;
+    const char* Words;
+  };
+  const Case cases[] = {
+      {{"render", plug, hostile, dir + "\\o.wav"}, "chunk \"\\x1b[2J\" is cut off"},
+      {{"render", plug, in, dir + "\\o.wav", "--set", "g\x1b[2Jain=3"}, "no parameter \"g\\x1b[2Jain\""},
+      {{"render", plug, in, dir + "\\o.wav", "--automation", automation}, "\"ga\\x1b]0;owned\\x07in\""},
+      {{"info", std::string("no\x1b[31m\n.dll")}, "no\\x1b[31m\\x0a.dll: no such plug-in"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Words);
+    const auto r = test::RunHost(c.Args);
+    EXPECT_EQ(r.Code, 2);
+    EXPECT_TRUE(Has(r.Err, c.Words)) << r.Err;
+    EXPECT_TRUE(OneCleanLine(r.Err)) << r.Err;
+  }
+  // A file that is not a library: the system's message names it, no "%1" is left.
+  const auto r = test::RunHost({"info", in});
+  EXPECT_EQ(r.Code, 2);
+  EXPECT_TRUE(Has(r.Err, "cannot load the library: ")) << r.Err;
+  EXPECT_FALSE(Has(r.Err, "%1")) << r.Err;
+  EXPECT_FALSE(Has(r.Err, "%")) << r.Err;
+  const size_t first = r.Err.find(in);
+  ASSERT_NE(first, std::string::npos) << r.Err;
+  EXPECT_NE(r.Err.find(in, first + 1), std::string::npos) << "the message does not name the file: " << r.Err;
+  EXPECT_TRUE(OneCleanLine(r.Err)) << r.Err;
 }
 
 }  // namespace

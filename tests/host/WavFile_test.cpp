@@ -162,6 +162,65 @@ TEST(WavFile, RefusesDamagedFilesWithAReason) {
   }
 }
 
+// Every size the reader computes is a product of header fields; a zero in
+// one of them must be refused, never turn a guard into "0 <= anything".
+TEST(WavFile, AZeroInAnySizeFactorIsRefusedAndHugeSizesBeforeAllocating) {
+  auto rateZero = Fmt(1, 2, 16);
+  std::fill(rateZero.begin() + 4, rateZero.begin() + 8, 0);
+  auto alignZero = Fmt(1, 2, 16);
+  alignZero[12] = 0;
+  auto extensible = [](uint16_t bits, uint16_t valid) {
+    auto f = Fmt(0xFFFE, 2, bits);
+    const std::vector<uint8_t> tail = {22,   0,    static_cast<uint8_t>(valid),
+                                       0,    3,    0,
+                                       0,    0,    1,
+                                       0,    0,    0,
+                                       0,    0,    0x10,
+                                       0,    0x80, 0,
+                                       0,    0xAA, 0,
+                                       0x38, 0x9B, 0x71};
+    f.insert(f.end(), tail.begin(), tail.end());
+    return f;
+  };
+  // A data chunk announcing nearly 4 GB in a file of a few bytes, with a RIFF
+  // size that is the real one, too large, or 0 (as streaming writers leave it).
+  auto huge = Riff({Chunk("fmt ", Fmt(1, 2, 16)), Chunk("data", {1, 2, 3, 4})});
+  std::fill(huge.end() - 8, huge.end() - 4, 0xFF);
+  auto hugeNoRiff = huge;
+  std::fill(hugeNoRiff.begin() + 4, hugeNoRiff.begin() + 8, 0);
+  auto hugeBigRiff = huge;
+  std::fill(hugeBigRiff.begin() + 4, hugeBigRiff.begin() + 8, 0xFF);
+  struct Case {
+    std::vector<uint8_t> bytes;
+    const char* words;
+  };
+  const Case cases[] = {
+      {Riff({Chunk("fmt ", Fmt(1, 2, 0)), Chunk("data", {0, 0, 0, 0})}), "0-bit PCM"},
+      {Riff({Chunk("fmt ", Fmt(3, 2, 0)), Chunk("data", {0, 0, 0, 0})}), "0-bit float"},
+      {Riff({Chunk("fmt ", Fmt(1, 0, 16)), Chunk("data", {0, 0, 0, 0})}), "0 channels"},
+      {Riff({Chunk("fmt ", rateZero), Chunk("data", {0, 0, 0, 0})}), "sample rate 0 Hz"},
+      {Riff({Chunk("fmt ", alignZero), Chunk("data", {0, 0, 0, 0})}), "block alignment 0"},
+      {Riff({Chunk("fmt ", extensible(0, 0)), Chunk("data", {0, 0, 0, 0})}), "0-bit PCM"},
+      {Riff({Chunk("fmt ", extensible(16, 0)), Chunk("data", {1, 2, 3})}), "not a whole number"},
+      {huge, "announces 4294967295 bytes but only 4 are present"},
+      {hugeNoRiff, "announces 4294967295 bytes but only 4 are present"},
+      {hugeBigRiff, "announces 4294967295 bytes but only 4 are present"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.words);
+    ExpectRefused(c.bytes, c.words);
+  }
+  // A zero that is no factor: an empty "data" chunk is a file without audio.
+  EXPECT_EQ(ReadWav(Riff({Chunk("fmt ", Fmt(1, 2, 16)), Chunk("data", {})})).Frames(), 0u);
+  EXPECT_EQ(ReadWav(Riff({Chunk("fmt ", extensible(16, 0)), Chunk("data", {1, 2, 3, 4})})).Frames(), 1u);
+}
+
+TEST(WavFile, AChunkNameOfControlCharactersIsQuotedEscaped) {
+  auto file = Riff({Chunk("\x1b[2J", {1, 2})});
+  file.resize(file.size() - 1);  // cut off
+  ExpectRefused(file, "chunk \"\\x1b[2J\" is cut off");
+}
+
 TEST(WavFile, EveryPrefixOfAFileIsReadOrRefusedCleanly) {
   const auto full = EncodeWav(Signal(2, 40, TSampleFormat::Int24)).Bytes;
   for (size_t n = 0; n < full.size(); ++n) {
