@@ -83,11 +83,11 @@ std::string ResolveLibraryPath(const std::string& nameIn, bool platformSuffix, c
     if (!EndsWith(Lower(nameIn), "_x64.dll")) name = name.substr(0, ExtensionDot(name)) + "_x64.dll";
     name = ExtractFileName(name);
   }
-  const std::string candidate = sub + name;
+  std::string candidate = sub + name;
   const TFolders& f = Folders();
   for (const std::string* folder : {&f.shared, &f.engine, &f.host}) {
     if (folder->empty()) continue;
-    const std::string path = *folder + candidate;
+    std::string path = *folder + candidate;
     if (System().FileExists(path)) return path;
   }
   return candidate;
