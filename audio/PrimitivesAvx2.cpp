@@ -152,7 +152,8 @@ IppStatus FilterBox(Ipp8u* img, int step, IppiSize roi, IppiSize mask, IppiPoint
     return ippStsMemAllocErr;
   }
   std::memset(cols, 0, sizeof(uint16_t) * (spanLen + 32));
-  const __m256 nF = _mm256_set1_ps(float(n)), halfN = _mm256_set1_ps(float(n / 2));
+  const int half = n / 2;  // rounds like the reference's (s + n / 2) / n
+  const __m256 nF = _mm256_set1_ps(float(n)), halfN = _mm256_set1_ps(float(half));
   for (int y = 0; y < roi.height; ++y) {
     const Ipp8u* top = img + intptr_t(y - anchor.y) * step - anchor.x * C;
     int i = 0;

@@ -149,7 +149,7 @@ IppStatus FilterBox(Ipp8u* img, int step, IppiSize roi, IppiSize mask, IppiPoint
   // as source by the rows below it.
   const size_t outBytes = static_cast<size_t>(rowLen) * roi.height;
   auto* out = static_cast<Ipp8u*>(std::malloc(outBytes));
-  auto* cols = static_cast<uint32_t*>(std::malloc(sizeof(uint32_t) * spanLen));
+  auto* cols = static_cast<uint32_t*>(std::calloc(spanLen, sizeof(uint32_t)));
   if (!out || !cols) {
     std::free(out);
     std::free(cols);

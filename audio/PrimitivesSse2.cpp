@@ -87,7 +87,8 @@ IppStatus FilterBox(Ipp8u* img, int step, IppiSize roi, IppiSize mask, IppiPoint
     return ippStsMemAllocErr;
   }
   std::memset(cols, 0, sizeof(uint16_t) * spanPad);
-  const __m128 nF = _mm_set1_ps(float(n)), halfN = _mm_set1_ps(float(n / 2));
+  const int half = n / 2;  // rounds like the reference's (s + n / 2) / n
+  const __m128 nF = _mm_set1_ps(float(n)), halfN = _mm_set1_ps(float(half));
   const VI zero = Zero();
   for (int y = 0; y < roi.height; ++y) {
     const Ipp8u* top = img + intptr_t(y - anchor.y) * step - anchor.x * C;

@@ -369,7 +369,7 @@ int CmdRender(const std::vector<std::string>& args, TPlugHostPlatform& platform)
     p.Render(buf.data() + pos, buf.data() + pos, static_cast<int32_t>(n));
     pos += n;
     if (progress) {
-      const int pct = static_cast<int>(100.0 * pos / frames);
+      const int pct = static_cast<int>(100.0 * double(pos) / double(frames));
       if (pct != shown) {
         shown = pct;
         const int bar = pct * 40 / 100;
@@ -411,7 +411,7 @@ int CmdRender(const std::vector<std::string>& args, TPlugHostPlatform& platform)
   const auto encoded = EncodeWav(out);
   WriteFileAtomic(outPath, encoded.Bytes, a.Has("force"));
   std::printf("time:        %.3f s (%.1fx real time)\n", seconds,
-              seconds > 0 ? frames / double(in.SampleRate) / seconds : 0.0);
+              seconds > 0 ? double(frames) / in.SampleRate / seconds : 0.0);
   std::printf("peak:        left %s, right %s\n", FormatDb(ToDb(peak[0])).c_str(),
               FormatDb(ToDb(peak[1])).c_str());
   std::printf("rms:         left %s, right %s\n", FormatDb(ToDb(std::sqrt(sum[0] / count))).c_str(),

@@ -60,7 +60,7 @@ std::string LocateCandidate(const std::string& candidate) {
   const TFolders& f = Folders();
   for (const std::string* folder : {&f.shared, &f.engine, &f.host}) {
     if (folder->empty()) continue;
-    const std::string path = *folder + candidate;
+    std::string path = *folder + candidate;
     if (System().FileExists(path)) return path;
   }
   return candidate;

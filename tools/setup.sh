@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   # native toolchain and test frameworks
-  build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev clang-format
+  build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev clang-format clang-tidy
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # Windows cross toolchain and the runtime we test it on
   g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64 xvfb xauth

@@ -195,8 +195,9 @@ void BM_FillDisc_Ours(benchmark::State& st) {
   const int n = int(st.range(0));
   TDIB d(n, n, 32);
   Fill(d, 0xFF000000);
+  const float half = static_cast<float>(n) / 2;
   for (auto _ : st) {
-    d.FillDisc(n / 2.0f, n / 2.0f, 0, n / 2.0f - 2, 0xFFFFFFFF, 0.75f);
+    d.FillDisc(half, half, 0, half - 2, 0xFFFFFFFF, 0.75f);
     benchmark::ClobberMemory();
   }
   Pixels(st, n);
@@ -223,8 +224,9 @@ void BM_DrawLineAA_Ours(benchmark::State& st) {
   const int n = int(st.range(0));
   TDIB d(n, n, 32);
   Fill(d, 0xFF000000);
+  const float size = static_cast<float>(n);
   for (auto _ : st) {
-    d.DrawLineAA(4, 4, n - 4.0f, n - 20.0f, 3, 0xFFFFFFFF, 0, 1);
+    d.DrawLineAA(4, 4, size - 4, size - 20, 3, 0xFFFFFFFF, 0, 1);
     benchmark::ClobberMemory();
   }
   Pixels(st, n);

@@ -50,7 +50,7 @@ void Run(benchmark::State& st, F body, double bytesPerIter) {
     body(*t, img);
     benchmark::ClobberMemory();
   }
-  st.SetBytesProcessed(int64_t(st.iterations() * bytesPerIter));
+  st.SetBytesProcessed(int64_t(double(st.iterations()) * bytesPerIter));
 }
 
 const IppiSize kRoi{kW, kH};
@@ -63,7 +63,7 @@ void BM_Memcpy(benchmark::State& st) {
     for (int y = 0; y < kH; ++y) std::memcpy(img.b.data() + y * kStep, img.a.data() + y * kStep, kW * 4);
     benchmark::ClobberMemory();
   }
-  st.SetBytesProcessed(int64_t(st.iterations() * kPixels));
+  st.SetBytesProcessed(int64_t(double(st.iterations()) * kPixels));
 }
 BENCHMARK(BM_Memcpy);
 

@@ -44,7 +44,7 @@ std::vector<uint8_t> Pattern(size_t n, uint32_t seed = 1) {
 std::vector<float> Floats(size_t n) {
   std::vector<float> v(n);
   for (size_t i = 0; i < n; ++i)
-    v[i] = std::ldexp(static_cast<float>((i * 7919) % 1000) - 500.f, -3) + 0.1f * i;
+    v[i] = std::ldexp(static_cast<float>((i * 7919) % 1000) - 500.f, -3) + 0.1f * static_cast<float>(i);
   return v;
 }
 

@@ -44,7 +44,7 @@ double Step(TSampleFormat f) {
 TEST(WavFile, EncodesAndDecodesEveryFormatAndLayout) {
   for (auto format :
        {TSampleFormat::Int16, TSampleFormat::Int24, TSampleFormat::Int32, TSampleFormat::Float32}) {
-    for (uint16_t channels : {1, 2, 3, 6}) {
+    for (const uint16_t channels : std::initializer_list<uint16_t>{1, 2, 3, 6}) {
       SCOPED_TRACE(std::string(SampleFormatName(format)) + " x" + std::to_string(channels));
       const TAudioData in = Signal(channels, 101, format);
       const auto encoded = EncodeWav(in);

@@ -165,7 +165,7 @@ TEST_F(Balance, FullLeftFoldsBothInputsIntoLeft) {
 TEST_F(Balance, FirstBlocksRampFromSilence) {
   const std::vector<TStereoFrame> out = Block(1000);
   for (int k = 0; k < 1000; ++k) {
-    ASSERT_NEAR(out[k].L, k / 1000.0f, 1e-6f) << k;
+    ASSERT_NEAR(out[k].L, static_cast<float>(k) / 1000.0f, 1e-6f) << k;
     ASSERT_EQ(out[k].L, out[k].R);
   }
   Plug.Destroy();

@@ -55,8 +55,10 @@ inline int DrawPrimitiveSheet(TDIBmp& sheet) {
        }},
       {"FillRectF",
        [&](TDIBmp& d) {
-         for (int i = 0; i < 8; ++i)
-           d.FillRectF(8 + i * 10.3f, 10, 14.6f + i * 10.3f, 86.5f, ink, 256, i & 3);
+         for (int i = 0; i < 8; ++i) {
+           const float f = static_cast<float>(i);
+           d.FillRectF(8 + f * 10.3f, 10, 14.6f + f * 10.3f, 86.5f, ink, 256, i & 3);
+         }
        }},
       {"FillGradientV",
        [&](TDIBmp& d) {
@@ -94,8 +96,10 @@ inline int DrawPrimitiveSheet(TDIBmp& sheet) {
        }},
       {"DrawLineAA",
        [&](TDIBmp& d) {
-         for (int i = 0; i < 6; ++i)
-           d.DrawLineAA(10, 10 + 14.0f * i, 86, 20 + 12.0f * i, 0.5f + 0.6f * i, ink, 0, 1);
+         for (int i = 0; i < 6; ++i) {
+           const float f = static_cast<float>(i);
+           d.DrawLineAA(10, 10 + 14.0f * f, 86, 20 + 12.0f * f, 0.5f + 0.6f * f, ink, 0, 1);
+         }
        }},
       {"FillDisc",
        [&](TDIBmp& d) {
