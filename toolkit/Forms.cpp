@@ -62,7 +62,7 @@ void* TApplication::MainFormHandle() {
 
 bool TApplication::ProcessMessage(TMsg& msg) {
   TWindowSystem& ws = WindowSystem();
-  if (!ws.PeekMessage(msg, true)) return false;
+  if (!ws.PeekQueuedMessage(msg, true)) return false;
   if (msg.Message == WM_QUIT) {
     FTerminated = true;
     return true;
@@ -73,7 +73,7 @@ bool TApplication::ProcessMessage(TMsg& msg) {
   } catch (...) {
     HandleException(this);
   }
-  if (!handled) ws.DispatchMessage(msg);
+  if (!handled) ws.DispatchQueuedMessage(msg);
   return true;
 }
 
@@ -417,7 +417,7 @@ void TCustomForm::Close() {
     Release();
 }
 
-void TCustomForm::Release() { WindowSystem().PostMessage(Handle(), CM_RELEASE, 0, 0); }
+void TCustomForm::Release() { WindowSystem().PostMessageTo(Handle(), CM_RELEASE, 0, 0); }
 
 void TCustomForm::PaintWindow(void* dc) {
   if (ComponentState() & csDestroying) return;

@@ -280,7 +280,7 @@ void* THeadlessWindowSystem::WindowFromPoint(TPoint screen) const {
 
 bool THeadlessWindowSystem::IsWindow(void* handle) const { return Find(handle) != nullptr; }
 
-bool THeadlessWindowSystem::PeekMessage(TMsg& msg, bool remove) {
+bool THeadlessWindowSystem::PeekQueuedMessage(TMsg& msg, bool remove) {
   if (!FQueue.empty()) {
     msg = FQueue.front();
     if (remove) FQueue.pop_front();
@@ -310,7 +310,7 @@ bool THeadlessWindowSystem::PeekMessage(TMsg& msg, bool remove) {
   return false;
 }
 
-void THeadlessWindowSystem::DispatchMessage(const TMsg& msg) {
+void THeadlessWindowSystem::DispatchQueuedMessage(const TMsg& msg) {
   TWindow* w = Find(msg.Handle);
   if (!w) return;
   if (msg.Message == WM_MOUSEMOVE && !FCapture && w->Control) {
@@ -323,13 +323,13 @@ void THeadlessWindowSystem::DispatchMessage(const TMsg& msg) {
   Deliver(w, m);
 }
 
-bool THeadlessWindowSystem::PostMessage(void* handle, uint32_t msg, uintptr_t wp, intptr_t lp) {
+bool THeadlessWindowSystem::PostMessageTo(void* handle, uint32_t msg, uintptr_t wp, intptr_t lp) {
   if (!Find(handle)) return false;
   FQueue.push_back(TMsg{handle, msg, wp, lp, 0, FPointer});
   return true;
 }
 
-intptr_t THeadlessWindowSystem::SendMessage(void* handle, uint32_t msg, uintptr_t wp, intptr_t lp) {
+intptr_t THeadlessWindowSystem::SendMessageTo(void* handle, uint32_t msg, uintptr_t wp, intptr_t lp) {
   TWindow* w = Find(handle);
   if (!w) return 0;
   TMessage m{msg, wp, lp, 0};
@@ -359,7 +359,7 @@ void THeadlessWindowSystem::ReleaseCapture() {
   Deliver(old, m);
   // Leaving was held back while the capture lasted.
   if (FTracking && Find(FTracking) && WindowFromPoint(FPointer) != FTracking) {
-    PostMessage(FTracking, WM_MOUSELEAVE, 0, 0);
+    PostMessageTo(FTracking, WM_MOUSELEAVE, 0, 0);
     FTracking = nullptr;
   }
 }
@@ -391,13 +391,13 @@ void THeadlessWindowSystem::PostMouse(uint32_t msg, uintptr_t) {
   TWindow* target = FCapture ? FCapture : static_cast<TWindow*>(WindowFromPoint(FPointer));
   if (!target) return;
   const TPoint o = ScreenOrigin(target);
-  PostMessage(target, msg, ButtonKeys(), PointToLParam({FPointer.X - o.X, FPointer.Y - o.Y}));
+  PostMessageTo(target, msg, ButtonKeys(), PointToLParam({FPointer.X - o.X, FPointer.Y - o.Y}));
 }
 
 void THeadlessWindowSystem::MoveMouse(TPoint screen) {
   FPointer = screen;
   if (!FCapture && FTracking && WindowFromPoint(screen) != FTracking) {
-    PostMessage(FTracking, WM_MOUSELEAVE, 0, 0);
+    PostMessageTo(FTracking, WM_MOUSELEAVE, 0, 0);
     FTracking = nullptr;
   }
   PostMouse(WM_MOUSEMOVE, 0);
@@ -426,8 +426,8 @@ void THeadlessWindowSystem::ReleaseButton(TMouseButton button) {
 void THeadlessWindowSystem::Wheel(int32_t delta) {
   TWindow* target = FFocus ? FFocus : static_cast<TWindow*>(WindowFromPoint(FPointer));
   if (!target) return;
-  PostMessage(target, WM_MOUSEWHEEL, (uintptr_t(uint16_t(int16_t(delta))) << 16) | ButtonKeys(),
-              PointToLParam(FPointer));
+  PostMessageTo(target, WM_MOUSEWHEEL, (uintptr_t(uint16_t(int16_t(delta))) << 16) | ButtonKeys(),
+                PointToLParam(FPointer));
 }
 
 void* THeadlessWindowSystem::LoadSystemCursor(int32_t id) {

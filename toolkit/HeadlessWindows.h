@@ -51,11 +51,11 @@ class THeadlessWindowSystem : public TWindowSystem {
   [[nodiscard]] TWinControl* FindControl(void* handle) const override;
   [[nodiscard]] void* WindowFromPoint(TPoint screen) const override;
   [[nodiscard]] bool IsWindow(void* handle) const override;
-  bool PeekMessage(TMsg& msg, bool remove) override;
-  void DispatchMessage(const TMsg& msg) override;
+  bool PeekQueuedMessage(TMsg& msg, bool remove) override;
+  void DispatchQueuedMessage(const TMsg& msg) override;
   void WaitMessage() override {}
-  bool PostMessage(void* handle, uint32_t msg, uintptr_t wp, intptr_t lp) override;
-  intptr_t SendMessage(void* handle, uint32_t msg, uintptr_t wp, intptr_t lp) override;
+  bool PostMessageTo(void* handle, uint32_t msg, uintptr_t wp, intptr_t lp) override;
+  intptr_t SendMessageTo(void* handle, uint32_t msg, uintptr_t wp, intptr_t lp) override;
   void PostQuit(int32_t code) override;
   [[nodiscard]] void* CaptureWindow() const override;
   void ReleaseCapture() override;

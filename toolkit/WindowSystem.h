@@ -110,11 +110,11 @@ class TWindowSystem {
   [[nodiscard]] virtual bool IsWindow(void* handle) const = 0;
 
   // The thread's message queue.
-  virtual bool PeekMessage(TMsg& msg, bool remove) = 0;
-  virtual void DispatchMessage(const TMsg& msg) = 0;
+  virtual bool PeekQueuedMessage(TMsg& msg, bool remove) = 0;
+  virtual void DispatchQueuedMessage(const TMsg& msg) = 0;
   virtual void WaitMessage() = 0;
-  virtual bool PostMessage(void* handle, uint32_t msg, uintptr_t wp, intptr_t lp) = 0;
-  virtual intptr_t SendMessage(void* handle, uint32_t msg, uintptr_t wp, intptr_t lp) = 0;
+  virtual bool PostMessageTo(void* handle, uint32_t msg, uintptr_t wp, intptr_t lp) = 0;
+  virtual intptr_t SendMessageTo(void* handle, uint32_t msg, uintptr_t wp, intptr_t lp) = 0;
   virtual void PostQuit(int32_t code) = 0;
 
   [[nodiscard]] virtual void* CaptureWindow() const = 0;

@@ -297,8 +297,8 @@ TEST_F(ToolkitTree, ExceptionsInHandlersReachTheApplicationAndTheLoopGoesOn) {
     }
   } sink{&reported};
   Application().OnException = TExceptionEvent::Bind<TSink, &TSink::Handle>(&sink);
-  Sys->PostMessage(Panel->Handle(), WM_THROW, 0, 0);
-  Sys->PostMessage(Panel->Handle(), WM_THROW, 0, 0);
+  Sys->PostMessageTo(Panel->Handle(), WM_THROW, 0, 0);
+  Sys->PostMessageTo(Panel->Handle(), WM_THROW, 0, 0);
   MoveTo(125, 75);  // queued after both
   EXPECT_EQ(reported, (std::vector<std::string>{"Unknown exception from a control",
                                                 "Unknown exception from a control"}));
@@ -320,7 +320,7 @@ TEST_F(ToolkitTree, ExceptionsInHandlersReachTheApplicationAndTheLoopGoesOn) {
     void Handle(TObject*, const std::exception&) { throw std::logic_error("again"); }
   } bad;
   Application().OnException = TExceptionEvent::Bind<TBad, &TBad::Handle>(&bad);
-  Sys->PostMessage(Panel->Handle(), WM_THROW, 0, 0);
+  Sys->PostMessageTo(Panel->Handle(), WM_THROW, 0, 0);
   EXPECT_NO_THROW(Pump());
   Application().OnException = {};
 }
@@ -418,8 +418,8 @@ TEST_F(ToolkitTree, ContextMenusPopUpForTheControlUnderThePointer) {
   menu->Items()->Add(reset);
   A->SetPopupMenu(menu);
   Sys->SetMenuChoice(reset->Command());
-  Sys->PostMessage(Panel->Handle(), WM_CONTEXTMENU, reinterpret_cast<uintptr_t>(Panel->Handle()),
-                   PointToLParam({125, 75}));
+  Sys->PostMessageTo(Panel->Handle(), WM_CONTEXTMENU, reinterpret_cast<uintptr_t>(Panel->Handle()),
+                     PointToLParam({125, 75}));
   Pump();
   EXPECT_EQ(Sys->LastMenu(), menu->Items());
   EXPECT_EQ(Sys->LastMenuPoint(), (TPoint{125, 75}));
@@ -427,7 +427,7 @@ TEST_F(ToolkitTree, ContextMenusPopUpForTheControlUnderThePointer) {
   EXPECT_EQ(probe.Clicks, (std::vector<std::string>{"Reset"}));
   // Over b, which has no menu: nothing pops up, the request goes on to the window's parent.
   Sys->SetMenuChoice(0);
-  Sys->PostMessage(Panel->Handle(), WM_CONTEXTMENU, 0, PointToLParam({175, 75}));
+  Sys->PostMessageTo(Panel->Handle(), WM_CONTEXTMENU, 0, PointToLParam({175, 75}));
   Pump();
   EXPECT_EQ(probe.Clicks.size(), 1u);
   // The menu goes: the control forgets it; the control goes: the menu forgets it.
