@@ -269,12 +269,12 @@ int TQuickFont::RowHeight(double scale) {
 
 bool TQuickFont::RunMeasureJob(const char16_t* text, uint32_t flags, font::TTextJob& j) {
   j = font::TTextJob{};
-  j.right = j.bottom = 1048576;
-  j.text = text;
+  j.Right = j.Bottom = 1048576;
+  j.Text = text;
   if ((flags & font::kTfMeasureMask) == 0) flags |= 0x100000;
   flags &= ~uint32_t(0x3 | 0x1F8 | 0x400 | 0x800 | 0x2000);
-  j.flags = flags | font::kTfMeasuring;
-  j.xSpacing = FXSpacing, j.ySpacing = FYSpacing, j.maxXSpacing = FMaxXSpacing;
+  j.Flags = flags | font::kTfMeasuring;
+  j.XSpacing = FXSpacing, j.YSpacing = FYSpacing, j.MaxXSpacing = FMaxXSpacing;
   return RunJob(j);
 }
 
@@ -282,16 +282,16 @@ void TQuickFont::MeasureF(const char16_t* text, double& w, double& h, uint32_t f
   font::TTextJob j;
   w = h = 0;
   if (!RunMeasureJob(text, flags, j)) return;
-  w = (options & 1) ? j.right : j.right - j.left;
-  h = j.bottom - j.top;
+  w = (options & 1) ? j.Right : j.Right - j.Left;
+  h = j.Bottom - j.Top;
 }
 
 void TQuickFont::Measure(const char16_t* text, int& w, int& h, uint32_t flags) {
   font::TTextJob j;
   w = h = 0;
   if (!RunMeasureJob(text, flags, j)) return;
-  w = static_cast<int>(std::nearbyint(j.right + 0.49999999999999994));
-  h = static_cast<int>(std::nearbyint(j.bottom));
+  w = static_cast<int>(std::nearbyint(j.Right + 0.49999999999999994));
+  h = static_cast<int>(std::nearbyint(j.Bottom));
 }
 
 void TQuickFont::RegisterAsPreset() {
@@ -506,23 +506,23 @@ void DrawTextF(TTextSurface& s, TQuickFont& f, const char16_t* text, double rect
   font::TTextJob j{};
   const bool hasArea = s.Pixels && s.ClipRight > s.ClipLeft && s.ClipBottom > s.ClipTop;
   if (hasArea)
-    j.target = s.Pixels + static_cast<ptrdiff_t>(s.ClipTop + s.OriginY) * s.Stride +
+    j.Target = s.Pixels + static_cast<ptrdiff_t>(s.ClipTop + s.OriginY) * s.Stride +
                static_cast<ptrdiff_t>(s.ClipLeft + s.OriginX) * 4;
-  j.stride = s.Stride;
-  j.width = hasArea ? s.ClipRight - s.ClipLeft : 0;
-  j.height = hasArea ? s.ClipBottom - s.ClipTop : 0;
+  j.Stride = s.Stride;
+  j.Width = hasArea ? s.ClipRight - s.ClipLeft : 0;
+  j.Height = hasArea ? s.ClipBottom - s.ClipTop : 0;
   const double e = s.ClipTop - f.YOffset();
-  j.left = rect[0] - s.ClipLeft, j.top = rect[1] - e, j.right = rect[2] - s.ClipLeft, j.bottom = rect[3] - e;
-  j.text = text;
-  j.colour = colour;
-  j.opacity = opacity;
-  j.flags = flags;
-  j.xSpacing = f.XSpacing(), j.ySpacing = f.YSpacing(), j.maxXSpacing = f.MaxXSpacing();
+  j.Left = rect[0] - s.ClipLeft, j.Top = rect[1] - e, j.Right = rect[2] - s.ClipLeft, j.Bottom = rect[3] - e;
+  j.Text = text;
+  j.Colour = colour;
+  j.Opacity = opacity;
+  j.Flags = flags;
+  j.XSpacing = f.XSpacing(), j.YSpacing = f.YSpacing(), j.MaxXSpacing = f.MaxXSpacing();
   const bool ran = f.RunJob(j);
   if (mode && ran) {
     const double back = (mode == 0x200000) ? s.ClipTop : e;
-    rect[0] = j.left + s.ClipLeft, rect[1] = j.top + back, rect[2] = j.right + s.ClipLeft,
-    rect[3] = j.bottom + back;
+    rect[0] = j.Left + s.ClipLeft, rect[1] = j.Top + back, rect[2] = j.Right + s.ClipLeft,
+    rect[3] = j.Bottom + back;
   } else if (mode) {
     rect[0] = rect[1] = rect[2] = rect[3] = 0;  // no font object: measurements give 0
   }

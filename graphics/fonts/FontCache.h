@@ -21,18 +21,18 @@ struct TFontObject {
 // The 36-byte parameter block of a font request.
 #pragma pack(push, 1)
 struct TFontParamBlock {
-  int32_t reserved;
-  float height, aspect, weight, weightAspect, italic, sharpness;
-  uint16_t filter, hinting;
-  uint32_t flags;
+  int32_t Reserved;
+  float Height, Aspect, Weight, WeightAspect, Italic, Sharpness;
+  uint16_t Filter, Hinting;
+  uint32_t Flags;
 };
 #pragma pack(pop)
 static_assert(sizeof(TFontParamBlock) == 36);
 
 struct TFontCacheStats {
-  uint32_t size;  // of this record, set by the caller
-  uint32_t files, faces, objects;
-  uint64_t glyphs, glyphBytes;
+  uint32_t Size;  // of this record, set by the caller
+  uint32_t Files, Faces, Objects;
+  uint64_t Glyphs, GlyphBytes;
 };
 
 [[nodiscard]] TFontObject* FontCacheAcquire(const char* path, const TFontParamBlock* params);

@@ -7,11 +7,11 @@ namespace vb::vec {
 namespace {
 
 // The object handed out: the table pointer first, then the renderer's state.
-struct Instance : TAggInstance {
-  TVecRenderer r;
+struct TBuiltinInstance : TAggInstance {
+  TVecRenderer Renderer;
 };
 
-TVecRenderer& R(TAggInstance* self) { return static_cast<Instance*>(self)->r; }
+TVecRenderer& R(TAggInstance* self) { return static_cast<TBuiltinInstance*>(self)->Renderer; }
 
 // Operations must not let an exception cross the table: the callers may be foreign code.
 template <class F>
@@ -23,7 +23,7 @@ void Guard(F&& f) noexcept {
 }
 
 void NoOp(TAggInstance*) {}
-void Destroy(TAggInstance* s) { delete static_cast<Instance*>(s); }
+void Destroy(TAggInstance* s) { delete static_cast<TBuiltinInstance*>(s); }
 void Attach(TAggInstance* s, void* px, int w, int h, int stride) {
   R(s).Attach(static_cast<uint32_t*>(px), w, h, stride);
 }
@@ -74,8 +74,10 @@ void ClosePath(TAggInstance* s) {
 void Render(TAggInstance* s, int mode) {
   Guard([&] { R(s).Render(mode); });
 }
-void Rule(TAggInstance* s, int rule) { R(s).SetFillRule(rule == 1 ? FillRule::EvenOdd : FillRule::NonZero); }
-RampEntry* Ramp(TAggInstance* s, int sel) { return R(s).GradientRamp(sel); }
+void Rule(TAggInstance* s, int rule) {
+  R(s).SetFillRule(rule == 1 ? TFillRule::frEvenOdd : TFillRule::frNonZero);
+}
+TRampEntry* Ramp(TAggInstance* s, int sel) { return R(s).GradientRamp(sel); }
 void Linear(TAggInstance* s, double a, double b, double c, double d, int sel) {
   R(s).LinearGradient(a, b, c, d, sel);
 }
@@ -145,27 +147,27 @@ const std::array<void*, kAggSlots>& Table() {
 }  // namespace
 
 TAggInstance* AggCreateBuiltin() {
-  auto* inst = new Instance;
+  auto* inst = new TBuiltinInstance;
   inst->vtbl = Table().data();
   return inst;
 }
 
 namespace {
-AggCreateInstanceFn gCreate = nullptr;
+TAggCreateInstance gCreate = nullptr;
 }
 
-void SetAggCreateEntry(AggCreateInstanceFn fn) noexcept { gCreate = fn; }
+void SetAggCreateEntry(TAggCreateInstance fn) noexcept { gCreate = fn; }
 
 TAggInstance* AggCreateInstance() {
   if (gCreate) return static_cast<TAggInstance*>(gCreate());
   return AggCreateBuiltin();
 }
 
-void SetUpRenderer(TAggRenderer& r, const SurfaceView& s, ClipBox clip, double originX, double originY,
+void SetUpRenderer(TAggRenderer& r, const TSurfaceView& s, TClipBox clip, double originX, double originY,
                    int dpi) {
   if (dpi > 144) r.ResolutionFactor(288.0 / dpi);
-  r.Attach(s.pixels, s.width, s.height, s.stride);
-  r.ClipBox(clip.x1, clip.y1, clip.x2, clip.y2);
+  r.Attach(s.Pixels, s.Width, s.Height, s.Stride);
+  r.ClipBox(clip.X1, clip.Y1, clip.X2, clip.Y2);
   r.ResetTransform();
   r.Translate(originX, originY);
 }

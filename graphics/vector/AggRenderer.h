@@ -19,7 +19,7 @@
 //  58 translate dx,dy                      102 close figure
 // 103 render mode: 0 fill, 1 edge band, 5 both, 3 path filled with the line paint
 // 104 fill rule: 0 non-zero, 1 even-odd (this renderer's own addition)
-// 120 selector -> that paint's 256-entry ramp (RampEntry[256]); 0 line, 1 fill paint
+// 120 selector -> that paint's 256-entry ramp (TRampEntry[256]); 0 line, 1 fill paint
 // 121 linear gradient x1,y1,x2,y2,selector      122 radial gradient cx,cy,r,selector
 // 123 stretched radial cx,cy,r,0,factor,selector (stretched horizontally by factor)
 // 124 clip box x1,y1,x2,y2 integers, right and bottom exclusive
@@ -45,21 +45,21 @@ struct TAggInstance {
 // The creation entry: "AggCreateInstance" as looked up in the optimised-primitives
 // library at start-up (SetAggCreateEntry), or the built-in one when the library or its
 // export is missing.
-using AggCreateInstanceFn = void* (*)();
-void SetAggCreateEntry(AggCreateInstanceFn fn) noexcept;
+using TAggCreateInstance = void* (*)();
+void SetAggCreateEntry(TAggCreateInstance fn) noexcept;
 [[nodiscard]] TAggInstance* AggCreateInstance();
 
 // Typed calls through the table, for the surface and the tools.
 class TAggRenderer {
  public:
-  explicit TAggRenderer(TAggInstance* inst) : inst_(inst) {}
+  explicit TAggRenderer(TAggInstance* inst) : FInstance(inst) {}
   ~TAggRenderer() { Release(); }
   TAggRenderer(const TAggRenderer&) = delete;
   TAggRenderer& operator=(const TAggRenderer&) = delete;
-  [[nodiscard]] bool Valid() const noexcept { return inst_ != nullptr; }
+  [[nodiscard]] bool Valid() const noexcept { return FInstance != nullptr; }
   void Release() {
-    if (inst_) Call<void>(0);
-    inst_ = nullptr;
+    if (FInstance) Call<void>(0);
+    FInstance = nullptr;
   }
 
   void Attach(void* px, int w, int h, int stride) { Call<void>(1, px, w, h, stride); }
@@ -93,7 +93,7 @@ class TAggRenderer {
   void ClosePath() { Call<void>(102); }
   void Render(int mode) { Call<void>(103, mode); }
   void FillRule(int rule) { Call<void>(104, rule); }
-  RampEntry* Ramp(int sel) { return Call<RampEntry*>(120, sel); }
+  TRampEntry* Ramp(int sel) { return Call<TRampEntry*>(120, sel); }
   void LinearGradient(double x1, double y1, double x2, double y2, int sel) {
     Call<void>(121, x1, y1, x2, y2, sel);
   }
@@ -110,14 +110,14 @@ class TAggRenderer {
   template <class R, class... A>
   R Call(int slot, A... a) {
     using Fn = R (*)(TAggInstance*, A...);
-    return reinterpret_cast<Fn>(inst_->vtbl[slot])(inst_, a...);
+    return reinterpret_cast<Fn>(FInstance->vtbl[slot])(FInstance, a...);
   }
-  TAggInstance* inst_;
+  TAggInstance* FInstance;
 };
 
 // The surface's set-up of a new renderer: a resolution factor of 288 / dpi above 144
 // dots per inch, the pixels, the clip box and a translation to the origin.
-void SetUpRenderer(TAggRenderer& r, const SurfaceView& s, ClipBox clip, double originX, double originY,
+void SetUpRenderer(TAggRenderer& r, const TSurfaceView& s, TClipBox clip, double originX, double originY,
                    int dpi);
 
 }  // namespace vb::vec

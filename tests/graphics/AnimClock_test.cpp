@@ -7,7 +7,7 @@
 namespace vb::font {
 namespace {
 
-struct FakeSource : IFrameSource {
+struct FakeSource : TFrameSource {
   double now = 1000;
   bool started = false;
   double period = 0;

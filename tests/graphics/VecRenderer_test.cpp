@@ -50,13 +50,13 @@ struct Fixture : ::testing::Test {
     r.FillColour(0xFF0000FF);  // opaque red (0xAABBGGRR)
     r.NoLine();
   }
-  void Poly(std::initializer_list<Point> pts) {
+  void Poly(std::initializer_list<TPointF> pts) {
     bool first = true;
-    for (const Point& p : pts) {
+    for (const TPointF& p : pts) {
       if (first)
-        r.MoveTo(p.x, p.y);
+        r.MoveTo(p.X, p.Y);
       else
-        r.LineTo(p.x, p.y);
+        r.LineTo(p.X, p.Y);
       first = false;
     }
     r.ClosePath();
@@ -272,7 +272,7 @@ TEST_F(Fixture, BadCoordinatesDrawNothingAndStayInside) {
 TEST_F(Fixture, GradientsReadTheirRamps) {
   // Ramp from black to white (alpha opaque): channel value = entry index.
   auto fillRamp = [&](int sel) {
-    RampEntry* ramp = r.Ramp(sel);
+    TRampEntry* ramp = r.Ramp(sel);
     for (int i = 0; i < 256; ++i) {
       const auto v = static_cast<int16_t>(i * 128);
       ramp[i] = {v, v, v, static_cast<int16_t>(255 * 128)};
@@ -406,7 +406,7 @@ TEST(AggTable, EverySlotIsCallable) {
 TEST(AggTable, SurfaceSetUpUsesResolutionClipAndOrigin) {
   Canvas c(16, 16);
   TAggRenderer r(AggCreateBuiltin());
-  SurfaceView v{c.Pixels(), c.w, c.h, c.Stride()};
+  TSurfaceView v{c.Pixels(), c.w, c.h, c.Stride()};
   SetUpRenderer(r, v, {2, 2, 10, 10}, 3, 4, 192);
   r.FillColour(0xFFFFFFFF);
   r.NoLine();

@@ -118,11 +118,11 @@ int TextCommand(int argc, char** argv) {
     }
     if (!ParseDouble(val, v)) return std::fprintf(stderr, "qdraw: bad number %s\n", val), 2;
     if (a == "--weight")
-      pb.weight = static_cast<float>(v);
+      pb.Weight = static_cast<float>(v);
     else if (a == "--aspect")
-      pb.aspect = static_cast<float>(v);
+      pb.Aspect = static_cast<float>(v);
     else if (a == "--italic")
-      pb.italic = static_cast<float>(v);
+      pb.Italic = static_cast<float>(v);
     else
       return std::fprintf(stderr, "qdraw: unknown option %s\n", a.c_str()), Usage();
   }
@@ -134,37 +134,37 @@ int TextCommand(int argc, char** argv) {
   if ((flags & font::kTfMeasureMask) == 0) flags |= 0x100000;
   if (!haveRect) {
     font::TTextJob m{};
-    m.text = text.c_str();
-    m.right = m.bottom = 1048576;
-    m.flags = 0x300000 | 0x80000;
-    m.ySpacing = 1;
-    m.maxXSpacing = 8;
+    m.Text = text.c_str();
+    m.Right = m.Bottom = 1048576;
+    m.Flags = 0x300000 | 0x80000;
+    m.YSpacing = 1;
+    m.MaxXSpacing = 8;
     run(m);
-    rect[0] = 4 - std::min(0.0, m.left);
-    rect[1] = 4 - std::min(0.0, m.top);
-    rect[2] = rect[0] + std::ceil(m.right - std::min(0.0, m.left));
-    rect[3] = rect[1] + std::ceil(m.bottom - std::min(0.0, m.top));
+    rect[0] = 4 - std::min(0.0, m.Left);
+    rect[1] = 4 - std::min(0.0, m.Top);
+    rect[2] = rect[0] + std::ceil(m.Right - std::min(0.0, m.Left));
+    rect[3] = rect[1] + std::ceil(m.Bottom - std::min(0.0, m.Top));
   }
   const int w = static_cast<int>(std::ceil(rect[2])) + 4, h = static_cast<int>(std::ceil(rect[3])) + 4;
   if (w > 16384 || h > 16384) return std::fprintf(stderr, "qdraw: text too large for an image\n"), 1;
   std::vector<uint32_t> px(static_cast<size_t>(w) * h, 0xFFFFFFFF);
   font::TTextJob j{};
-  j.target = reinterpret_cast<uint8_t*>(px.data());
-  j.stride = w * 4;
-  j.width = w;
-  j.height = h;
-  j.left = rect[0], j.top = rect[1], j.right = rect[2], j.bottom = rect[3];
-  j.text = text.c_str();
-  j.colour = 0xFF000000;
-  j.opacity = 256;
-  j.flags = flags;
-  j.ySpacing = 1;
-  j.maxXSpacing = 8;
+  j.Target = reinterpret_cast<uint8_t*>(px.data());
+  j.Stride = w * 4;
+  j.Width = w;
+  j.Height = h;
+  j.Left = rect[0], j.Top = rect[1], j.Right = rect[2], j.Bottom = rect[3];
+  j.Text = text.c_str();
+  j.Colour = 0xFF000000;
+  j.Opacity = 256;
+  j.Flags = flags;
+  j.YSpacing = 1;
+  j.MaxXSpacing = 8;
   run(j);
-  std::printf("rect %g %g %g %g\n", j.left, j.top, j.right, j.bottom);
+  std::printf("rect %g %g %g %g\n", j.Left, j.Top, j.Right, j.Bottom);
   {
-    font::FontParams fp;
-    fp.height = pb.height, fp.aspect = pb.aspect, fp.weight = pb.weight, fp.italic = pb.italic;
+    font::TFontParams fp;
+    fp.Height = pb.Height, fp.Aspect = pb.Aspect, fp.Weight = pb.Weight, fp.Italic = pb.Italic;
     auto f = std::make_shared<font::TTrueTypeFont>();
     f->LoadFile(argv[2]);
     font::TGlyphFace face(f, fp);
