@@ -230,7 +230,7 @@ void TQuickFont::CompleteFromToolkitFont(const TToolkitFont* font) {
 }
 
 void TQuickFont::ReleaseObject() {
-  if (FObject) reinterpret_cast<void (*)(font::TFontObject*)>(Obj(FObject)->vtbl[0])(Obj(FObject));
+  if (FObject) Obj(FObject)->Operations->Release(Obj(FObject));
   FObject = nullptr;
 }
 
@@ -249,7 +249,7 @@ void* TQuickFont::FontObject() {
 bool TQuickFont::RunJob(font::TTextJob& job) {
   void* o = FontObject();
   if (!o) return false;
-  reinterpret_cast<void (*)(font::TFontObject*, font::TTextJob*)>(Obj(o)->vtbl[3])(Obj(o), &job);
+  Obj(o)->Operations->RunTextJob(Obj(o), &job);
   return true;
 }
 
@@ -257,7 +257,7 @@ float TQuickFont::LineHeight() {
   void* o = FontObject();
   if (!o) return 0;
   float m[16] = {};
-  reinterpret_cast<void (*)(font::TFontObject*, float*)>(Obj(o)->vtbl[4])(Obj(o), m);
+  Obj(o)->Operations->Metrics(Obj(o), m);
   return m[3];
 }
 

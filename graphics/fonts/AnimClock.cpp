@@ -111,12 +111,8 @@ int32_t RemoveCb(TAnimTimerObject*, TAnimStep code, void* obj) { return C().Remo
 void RemoveObj(TAnimTimerObject*, void* obj) { C().RemoveObject(obj); }
 void Visible(TAnimTimerObject*) { C().VisibleNotification(); }
 
-template <class F>
-void* P(F f) {
-  return reinterpret_cast<void*>(f);
-}
-void* const kTable[8] = {P(&Release), P(&Frames),   P(&Elapsed),   P(&Period),
-                         P(&AddCb),   P(&RemoveCb), P(&RemoveObj), P(&Visible)};
+constexpr TAnimTimerOperations kOperations = {&Release, &Frames,   &Elapsed,   &Period,
+                                              &AddCb,   &RemoveCb, &RemoveObj, &Visible};
 
 }  // namespace
 
@@ -124,7 +120,7 @@ TAnimTimerObject* AcquireSharedAnimTimer(void*, intptr_t) {
   TShared& s = S();
   if (!s.Clock) s.Clock = std::make_unique<TAnimClock>(PlatformFrameSource());
   ++s.Refs;
-  gObject.vtbl = kTable;
+  gObject.Operations = &kOperations;
   return &gObject;
 }
 

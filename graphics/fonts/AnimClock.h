@@ -68,8 +68,22 @@ class TAnimClock {
   bool FRunning = false, FTicking = false;
 };
 
+struct TAnimTimerObject;
+// The table in slot order (see the top of this file).
+struct TAnimTimerOperations {
+  void (*Release)(TAnimTimerObject* self);                                          // 0
+  int32_t (*FramesElapsed)(TAnimTimerObject* self);                                 // 1
+  double (*ElapsedMs)(TAnimTimerObject* self);                                      // 2
+  void (*SetFramePeriod)(TAnimTimerObject* self, double ms);                        // 3
+  int32_t (*AddCallback)(TAnimTimerObject* self, TAnimStep code, void* object);     // 4
+  int32_t (*RemoveCallback)(TAnimTimerObject* self, TAnimStep code, void* object);  // 5
+  void (*RemoveObject)(TAnimTimerObject* self, void* object);                       // 6
+  void (*VisibleNotification)(TAnimTimerObject* self);                              // 7
+};
+static_assert(sizeof(TAnimTimerOperations) == 8 * sizeof(void*));
+
 struct TAnimTimerObject {
-  void* const* vtbl;
+  const TAnimTimerOperations* Operations;
 };
 
 // The process-wide clock, created on the first request and counted; slot 0 releases one

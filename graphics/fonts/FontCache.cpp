@@ -64,11 +64,7 @@ void Metrics(TFontObject* o, float* m) {
   m[6] = m[7] = 0;
 }
 
-template <class Fn>
-void* P(Fn f) {
-  return reinterpret_cast<void*>(f);
-}
-void* const kTable[5] = {P(&Release), P(&NoOp), P(&NoOp), P(&Run), P(&Metrics)};
+constexpr TFontOperations kOperations = {&Release, &NoOp, &NoOp, &Run, &Metrics};
 
 }  // namespace
 
@@ -88,7 +84,7 @@ TFontObject* FontCacheAcquire(const char* path, const TFontParamBlock* params) {
   std::lock_guard<std::mutex> g(Lock());
   TCache& c = C();
   auto obj = std::make_unique<Object>();
-  obj->vtbl = kTable;
+  obj->Operations = &kOperations;
   if (auto it = c.Faces.find(key); it != c.Faces.end()) obj->face = it->second.lock();
   if (!obj->face) {
     std::shared_ptr<const TTrueTypeFont> font;

@@ -14,8 +14,20 @@
 
 namespace vb::font {
 
+struct TFontObject;
+struct TTextJob;
+// The table in slot order.
+struct TFontOperations {
+  void (*Release)(TFontObject* self);                    // 0
+  void (*Unused1)(TFontObject* self);                    // 1
+  void (*Unused2)(TFontObject* self);                    // 2
+  void (*RunTextJob)(TFontObject* self, TTextJob* job);  // 3
+  void (*Metrics)(TFontObject* self, float* metrics);    // 4: eight floats
+};
+static_assert(sizeof(TFontOperations) == 5 * sizeof(void*));
+
 struct TFontObject {
-  void* const* vtbl;
+  const TFontOperations* Operations;
 };
 
 // The 36-byte parameter block of a font request.

@@ -1,6 +1,7 @@
 #include "graphics/vector/AggRenderer.h"
 
-#include <array>
+#include <algorithm>
+#include <iterator>
 
 namespace vb::vec {
 
@@ -96,50 +97,49 @@ int Contains(TAggInstance* s, double x, double y, int) {
 void Resolution(TAggInstance* s, double f) { R(s).SetResolutionFactor(f); }
 void Band(TAggInstance* s, double a, double b) { R(s).SetEdgeBand(a, b); }
 
-template <class F>
-void* P(F f) {
-  return reinterpret_cast<void*>(f);
-}
-
-const std::array<void*, kAggSlots>& Table() {
-  static const std::array<void*, kAggSlots> t = [] {
-    std::array<void*, kAggSlots> a{};
-    a.fill(P(&NoOp));
-    a[0] = P(&Destroy);
-    a[1] = P(&Attach);
-    a[15] = P(&Blend);
-    a[26] = P(&FillColour);
-    a[29] = P(&LineColour);
-    a[31] = P(&NoLine);
-    a[42] = P(&LineWidth);
-    a[44] = P(&LineCap);
-    a[46] = P(&LineJoin);
-    a[52] = P(&ResetTransform);
-    a[56] = P(&Scale);
-    a[58] = P(&Translate);
-    a[61] = P(&Line);
-    a[63] = P(&Rect);
-    a[67] = P(&Ell);
-    a[82] = P(&NewPath);
-    a[83] = P(&MoveTo);
-    a[85] = P(&LineTo);
-    a[87] = P(&HLineTo);
-    a[91] = P(&ArcTo);
-    a[93] = P(&QuadTo);
-    a[97] = P(&CubicTo);
-    a[101] = P(&AddEllipse);
-    a[102] = P(&ClosePath);
-    a[103] = P(&Render);
-    a[104] = P(&Rule);
-    a[120] = P(&Ramp);
-    a[121] = P(&Linear);
-    a[122] = P(&Radial);
-    a[123] = P(&RadialStretched);
-    a[124] = P(&Clip);
-    a[126] = P(&Contains);
-    a[127] = P(&Resolution);
-    a[129] = P(&Band);
-    return a;
+const TAggOperations& Table() {
+  static const TAggOperations t = [] {
+    TAggOperations o{};
+    o.Destroy = &Destroy;
+    o.Attach = &Attach;
+    o.BlendMode = &Blend;
+    o.FillColour = &FillColour;
+    o.LineColour = &LineColour;
+    o.NoLine = &NoLine;
+    o.LineWidth = &LineWidth;
+    o.LineCap = &LineCap;
+    o.LineJoin = &LineJoin;
+    o.ResetTransform = &ResetTransform;
+    o.Scale = &Scale;
+    o.Translate = &Translate;
+    o.Line = &Line;
+    o.Rectangle = &Rect;
+    o.Ellipse = &Ell;
+    o.NewPath = &NewPath;
+    o.MoveTo = &MoveTo;
+    o.LineTo = &LineTo;
+    o.HLineTo = &HLineTo;
+    o.ArcTo = &ArcTo;
+    o.QuadTo = &QuadTo;
+    o.CubicTo = &CubicTo;
+    o.AddEllipse = &AddEllipse;
+    o.ClosePath = &ClosePath;
+    o.Render = &Render;
+    o.FillRule = &Rule;
+    o.Ramp = &Ramp;
+    o.LinearGradient = &Linear;
+    o.RadialGradient = &Radial;
+    o.RadialGradientStretched = &RadialStretched;
+    o.ClipBox = &Clip;
+    o.Contains = &Contains;
+    o.ResolutionFactor = &Resolution;
+    o.EdgeBand = &Band;
+    const auto gap = [](auto& entries) { std::fill(std::begin(entries), std::end(entries), &NoOp); };
+    gap(o.Unused2), gap(o.Unused16), gap(o.Unused27), gap(o.Unused30), gap(o.Unused32), gap(o.Unused43);
+    gap(o.Unused45), gap(o.Unused47), gap(o.Unused53), gap(o.Unused57), gap(o.Unused59), gap(o.Unused62);
+    gap(o.Unused64), gap(o.Unused68), gap(o.Unused84), gap(o.Unused86), gap(o.Unused88), gap(o.Unused92);
+    gap(o.Unused94), gap(o.Unused98), gap(o.Unused105), gap(o.Unused125), gap(o.Unused128);
+    return o;
   }();
   return t;
 }
@@ -148,7 +148,7 @@ const std::array<void*, kAggSlots>& Table() {
 
 TAggInstance* AggCreateBuiltin() {
   auto* inst = new TBuiltinInstance;
-  inst->vtbl = Table().data();
+  inst->Operations = &Table();
   return inst;
 }
 

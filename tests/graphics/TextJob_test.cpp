@@ -25,11 +25,11 @@ struct Font {
     TFontParamBlock p{0, height, 1, weight, 0, 0, 1, 1, 1, 0};
     obj = FontCacheAcquire(path, &p);
   }
-  ~Font() { reinterpret_cast<void (*)(TFontObject*)>(obj->vtbl[0])(obj); }
-  void Run(TTextJob& j) { reinterpret_cast<void (*)(TFontObject*, TTextJob*)>(obj->vtbl[3])(obj, &j); }
+  ~Font() { obj->Operations->Release(obj); }
+  void Run(TTextJob& j) { obj->Operations->RunTextJob(obj, &j); }
   std::vector<float> Metrics() {
     std::vector<float> m(8, -1);
-    reinterpret_cast<void (*)(TFontObject*, float*)>(obj->vtbl[4])(obj, m.data());
+    obj->Operations->Metrics(obj, m.data());
     return m;
   }
 };

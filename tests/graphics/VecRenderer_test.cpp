@@ -2,7 +2,10 @@
 // expected pixels on small fixtures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <numbers>
 #include <vector>
@@ -395,12 +398,73 @@ TEST_F(Fixture, PointInPathAndResolutionFactor) {
   EXPECT_GE(c.AlphaSum(), std::numbers::pi * 36 - 4 * kChordLoss * 12 * std::numbers::pi);
 }
 
-TEST(AggTable, EverySlotIsCallable) {
+// The slot numbers the renderer defines; every other slot must be a harmless no-op.
+constexpr int kDefinedSlots[] = {0,   1,   15,  26,  29,  31,  42,  44,  46,  52, 56,  58,
+                                 61,  63,  67,  82,  83,  85,  87,  91,  93,  97, 101, 102,
+                                 103, 104, 120, 121, 122, 123, 124, 126, 127, 129};
+
+std::array<void*, kAggSlots> SlotsOf(const TAggInstance* inst) {
+  std::array<void*, kAggSlots> slots{};
+  std::memcpy(slots.data(), inst->Operations, sizeof(TAggOperations));
+  return slots;
+}
+
+// A scene that uses state the no-op slots could disturb: paints, transform, path, band.
+std::vector<uint32_t> DrawScene(bool callUnusedSlots) {
+  Canvas c(16, 16);
   TAggInstance* inst = AggCreateBuiltin();
-  for (int slot = 0; slot < kAggSlots; ++slot) ASSERT_NE(inst->vtbl[slot], nullptr) << slot;
-  // An unassigned slot does nothing.
-  reinterpret_cast<void (*)(TAggInstance*)>(inst->vtbl[2])(inst);
-  reinterpret_cast<void (*)(TAggInstance*)>(inst->vtbl[0])(inst);
+  TAggRenderer r(inst);
+  const auto slots = SlotsOf(inst);
+  const auto noise = [&] {
+    if (!callUnusedSlots) return;
+    for (int slot = 0; slot < kAggSlots; ++slot)
+      if (std::find(std::begin(kDefinedSlots), std::end(kDefinedSlots), slot) == std::end(kDefinedSlots))
+        reinterpret_cast<TAggUnused>(slots[static_cast<size_t>(slot)])(inst);
+  };
+  r.Attach(c.Pixels(), c.w, c.h, c.Stride());
+  noise();
+  r.FillColour(0xFF204080);
+  r.LineColour(0xC0102030);
+  r.LineWidth(1.5);
+  r.Translate(0.25, 0.5);
+  noise();
+  r.NewPath();
+  r.MoveTo(2, 2);
+  r.LineTo(13, 3);
+  noise();
+  r.QuadTo(14, 12, 3, 13);
+  r.ClosePath();
+  r.EdgeBand(0.5, 1);
+  noise();
+  r.Render(5);
+  return c.buf;
+}
+
+TEST(AggTable, EachDefinedSlotHasItsOwnOperationAndTheRestDoNothing) {
+  TAggInstance* inst = AggCreateBuiltin();
+  const auto slots = SlotsOf(inst);
+  // Every defined slot holds a different function: two slots wired to one operation
+  // (a fill colour answering the line colour's slot) would show here.
+  std::vector<void*> defined;
+  for (int slot : kDefinedSlots) defined.push_back(slots[static_cast<size_t>(slot)]);
+  std::sort(defined.begin(), defined.end());
+  EXPECT_EQ(std::adjacent_find(defined.begin(), defined.end()), defined.end());
+  // The other slots all hold one function, which is none of the operations.
+  const void* noOp = slots[2];
+  for (int slot = 0; slot < kAggSlots; ++slot) {
+    const bool isDefined =
+        std::find(std::begin(kDefinedSlots), std::end(kDefinedSlots), slot) != std::end(kDefinedSlots);
+    ASSERT_NE(slots[static_cast<size_t>(slot)], nullptr) << slot;
+    if (!isDefined) {
+      EXPECT_EQ(slots[static_cast<size_t>(slot)], noOp) << slot;
+    }
+  }
+  EXPECT_FALSE(std::binary_search(defined.begin(), defined.end(), noOp));
+  inst->Operations->Destroy(inst);
+  // Calling every undefined slot in the middle of a drawing leaves its pixels as they were.
+  const std::vector<uint32_t> quiet = DrawScene(false), noisy = DrawScene(true);
+  EXPECT_EQ(quiet, noisy);
+  EXPECT_NE(std::count(quiet.begin(), quiet.end(), 0u), static_cast<std::ptrdiff_t>(quiet.size()));
 }
 
 TEST(AggTable, SurfaceSetUpUsesResolutionClipAndOrigin) {

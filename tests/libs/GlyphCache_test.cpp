@@ -46,11 +46,11 @@ TTextJob MeasureJob(const char16_t* text) {
 
 void RunJob(void* obj, TTextJob& j) {
   auto* o = static_cast<TFontObject*>(obj);
-  reinterpret_cast<void (*)(TFontObject*, TTextJob*)>(o->vtbl[3])(o, &j);
+  o->Operations->RunTextJob(o, &j);
 }
 void Release(void* obj) {
   auto* o = static_cast<TFontObject*>(obj);
-  reinterpret_cast<void (*)(TFontObject*)>(o->vtbl[0])(o);
+  o->Operations->Release(o);
 }
 
 TEST(GlyphCacheLibrary, ExportsMeasureLikeTheBuiltInCode) {
@@ -102,19 +102,18 @@ TEST(GlyphCacheLibrary, SharedAnimationClock) {
   ASSERT_NE(acquire, nullptr);
   auto* t = static_cast<TAnimTimerObject*>(acquire(nullptr, 0));
   ASSERT_NE(t, nullptr);
-  using AddFn = int32_t (*)(TAnimTimerObject*, TAnimStep, void*);
   struct Count {
     int calls = 0, frames = 0;
     TAnimTimerObject* t;
     static void Step(void* s) {
       auto* c = static_cast<Count*>(s);
       ++c->calls;
-      c->frames += reinterpret_cast<int32_t (*)(TAnimTimerObject*)>(c->t->vtbl[1])(c->t);
+      c->frames += c->t->Operations->FramesElapsed(c->t);
     }
   } n;
   n.t = t;
-  ASSERT_EQ(reinterpret_cast<AddFn>(t->vtbl[4])(t, &Count::Step, &n), 1);
-  reinterpret_cast<void (*)(TAnimTimerObject*)>(t->vtbl[7])(t);  // a frame at once
+  ASSERT_EQ(t->Operations->AddCallback(t, &Count::Step, &n), 1);
+  t->Operations->VisibleNotification(t);  // a frame at once
   EXPECT_EQ(n.calls, 1);
 #if defined(_WIN32)
   // About 200 ms of the message loop at 16 ms frames.
@@ -127,8 +126,8 @@ TEST(GlyphCacheLibrary, SharedAnimationClock) {
   EXPECT_GE(n.calls, 5);
   EXPECT_GE(n.frames, n.calls);
 #endif
-  EXPECT_EQ(reinterpret_cast<AddFn>(t->vtbl[5])(t, &Count::Step, &n), 1);
-  reinterpret_cast<void (*)(TAnimTimerObject*)>(t->vtbl[0])(t);
+  EXPECT_EQ(t->Operations->RemoveCallback(t, &Count::Step, &n), 1);
+  t->Operations->Release(t);
 }
 
 }  // namespace

@@ -128,9 +128,7 @@ int TextCommand(int argc, char** argv) {
   }
   const std::u16string text = Utf16(argv[4]);
   font::TFontObject* fo = font::FontCacheAcquire(argv[2], &pb);
-  auto run = [fo](font::TTextJob& j) {
-    reinterpret_cast<void (*)(font::TFontObject*, font::TTextJob*)>(fo->vtbl[3])(fo, &j);
-  };
+  auto run = [fo](font::TTextJob& j) { fo->Operations->RunTextJob(fo, &j); };
   if ((flags & font::kTfMeasureMask) == 0) flags |= 0x100000;
   if (!haveRect) {
     font::TTextJob m{};
@@ -170,7 +168,7 @@ int TextCommand(int argc, char** argv) {
     font::TGlyphFace face(f, fp);
     std::printf("advance %g\n", font::TextAdvance(face, text.c_str()));
   }
-  reinterpret_cast<void (*)(font::TFontObject*)>(fo->vtbl[0])(fo);
+  fo->Operations->Release(fo);
   const std::string werr = tools::WritePng(argv[5], px.data(), w, h, w * 4);
   if (!werr.empty()) {
     std::fprintf(stderr, "qdraw: %s\n", werr.c_str());
