@@ -26,22 +26,24 @@ inline uint32_t Lerp(uint32_t dst, uint32_t src, uint32_t c) {
 int Clamp8(int v) { return std::clamp(v, 0, 255); }
 }  // namespace
 
-// The paint's colours, premultiplied: one entry for solid paints, 256 for gradients.
+// The paint's colours in surface form: one entry for solid paints, 256 for gradients.
 static void MakeLut(const TPaint& p, uint32_t* lut) {
   if (p.Kind == TPaint::pkSolid) {
-    lut[0] = PremultiplyABGR(p.Colour);
+    lut[0] = SurfaceColourOf(p.Colour);
     return;
   }
   auto ch = [](int16_t v) { return static_cast<uint32_t>(Clamp8((v + 64) >> 7)); };
   for (int i = 0; i < 256; ++i) {
     const TRampEntry& e = p.Ramp[i];
-    lut[i] = PremultiplyABGR(ch(e.A) << 24 | ch(e.B) << 16 | ch(e.G) << 8 | ch(e.R));
+    lut[i] = SurfaceColourOf(ch(e.A) << 24 | ch(e.B) << 16 | ch(e.G) << 8 | ch(e.R));
   }
 }
 
-uint32_t PremultiplyABGR(uint32_t abgr) noexcept {
-  const uint32_t r = abgr & 0xFF, g = (abgr >> 8) & 0xFF, b = (abgr >> 16) & 0xFF, a = abgr >> 24;
-  return a << 24 | Mul255(r, a) << 16 | Mul255(g, a) << 8 | Mul255(b, a);
+uint32_t SurfaceColourOf(uint32_t abgr) noexcept {
+  const uint32_t a = abgr >> 24;
+  const uint32_t r = std::min(abgr & 0xFF, a), g = std::min((abgr >> 8) & 0xFF, a),
+                 b = std::min((abgr >> 16) & 0xFF, a);
+  return a << 24 | r << 16 | g << 8 | b;
 }
 
 TVecRenderer::TVecRenderer() {

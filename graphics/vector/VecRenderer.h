@@ -105,7 +105,10 @@ class TVecRenderer {
   TRasterizer FRaster;
 };
 
-// 0xAABBGGRR (straight alpha) to premultiplied 0xAARRGGBB.
-[[nodiscard]] uint32_t PremultiplyABGR(uint32_t abgr) noexcept;
+// A renderer colour (0xAABBGGRR: the surface colour with red and blue swapped, already
+// premultiplied) in surface form 0xAARRGGBB. It is not premultiplied again. A colour
+// channel above alpha is no premultiplied colour: it is limited to alpha, so that
+// source-over can never carry into the neighbouring channel.
+[[nodiscard]] uint32_t SurfaceColourOf(uint32_t abgr) noexcept;
 
 }  // namespace vb::vec

@@ -301,22 +301,52 @@ TEST_F(Fixture, GradientsReadTheirRamps) {
   EXPECT_NE(r.Ramp(0), r.Ramp(1));
 }
 
-TEST_F(Fixture, BlendModesNormalAndReplace) {
+// Renderer colours are premultiplied surface colours with red and blue swapped: they are
+// drawn as they are, never premultiplied a second time.
+TEST_F(Fixture, ColoursAndRampsArePremultipliedAlready) {
   r.Rectangle(0, 0, 16, 16);  // opaque red everywhere
-  r.FillColour(0x80FF0000);   // blue at alpha 128 (0xAABBGGRR)
+  r.FillColour(0x80800000);   // blue 128 at alpha 128 (0xAABBGGRR)
   r.Rectangle(0, 0, 4, 4);
-  // Source over: blue 128 premultiplied over red: red × 127/255, blue 128.
+  // Source over: red × 127/255, blue 128, alpha 128 + 255 × 127/255.
   EXPECT_EQ(c.At(1, 1), 0xFF7F0080u);
   r.BlendMode(28);
+  r.FillColour(0x80000080);  // red 128 at alpha 128
   r.Rectangle(8, 8, 12, 12);
-  EXPECT_EQ(c.At(9, 9), 0x80000080u);
-  // Half coverage replaces halfway.
+  EXPECT_EQ(c.At(9, 9), 0x80800000u);  // twice premultiplied it would be 0x80400000
+  // Half coverage replaces halfway: (128 × 128 + 255 × 127) / 255 in alpha and red.
   r.Rectangle(4, 12, 4.5, 16);
-  EXPECT_EQ(c.At(4, 13), 0xBF7F0040u);
+  EXPECT_EQ(c.At(4, 13), 0xBFBF0000u);
+  // Ramps too: every entry red 64 at alpha 128, replacing and then over transparency.
+  TRampEntry* ramp = r.Ramp(1);
+  for (int i = 0; i < 256; ++i) ramp[i] = {0, 0, 64 * 128, 128 * 128};
+  r.LinearGradient(0, 0, 16, 0, 1);
+  r.Rectangle(12, 0, 16, 4);
+  EXPECT_EQ(c.At(13, 1), 0x80400000u);
   r.BlendMode(16);
+  c.At(14, 6) = 0;
+  r.Rectangle(14, 6, 15, 7);
+  EXPECT_EQ(c.At(14, 6), 0x80400000u);
+  // A fully transparent colour draws nothing over.
   r.FillColour(0x00000000);
   r.Rectangle(0, 0, 16, 16);
   EXPECT_EQ(c.At(1, 1), 0xFF7F0080u);
+  EXPECT_EQ(c.At(9, 9), 0x80800000u);
+}
+
+TEST_F(Fixture, ColourBrighterThanItsAlphaIsLimitedToIt) {
+  // 0x40FF00FF claims red and blue 255 at alpha 64: drawn as red and blue 64, so source
+  // over white gives 64 + 191 in red and blue (green 191) instead of carrying red and blue
+  // into their neighbours.
+  for (int x = 0; x < 16; ++x) c.At(x, 0) = 0xFFFFFFFF;
+  r.FillColour(0x40FF00FF);
+  r.Rectangle(0, 0, 8, 1);
+  EXPECT_EQ(c.At(2, 0), 0xFFFFBFFFu);
+  r.BlendMode(28);
+  r.Rectangle(8, 0, 16, 1);
+  EXPECT_EQ(c.At(10, 0), 0x40400040u);
+  EXPECT_EQ(SurfaceColourOf(0x40FF00FF), 0x40400040u);
+  EXPECT_EQ(SurfaceColourOf(0x80000080), 0x80800000u);
+  EXPECT_EQ(SurfaceColourOf(0xFF112233), 0xFF332211u);
 }
 
 TEST_F(Fixture, EdgeBandsAndRings) {
