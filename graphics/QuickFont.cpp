@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "graphics/fonts/FontCache.h"
+#include "util/Utf8.h"
 
 namespace vb {
 
@@ -47,38 +48,6 @@ std::string FilePart(const std::string& s) {
 }
 bool HasExtension(const std::string& s) { return FilePart(s).find('.') != std::string::npos; }
 
-std::u16string Widen(const std::string& s) {
-  // Paths are UTF-8 inside the system; plain ASCII in practice.
-  std::u16string out;
-  for (size_t i = 0; i < s.size();) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    uint32_t cp = c;
-    size_t n = 1;
-    if (c >= 0xC0 && c < 0xE0 && i + 1 < s.size())
-      cp = (c & 0x1F) << 6 | (s[i + 1] & 0x3F), n = 2;
-    else if (c >= 0xE0 && c < 0xF0 && i + 2 < s.size())
-      cp = (c & 0x0F) << 12 | (s[i + 1] & 0x3F) << 6 | (s[i + 2] & 0x3F), n = 3;
-    out.push_back(static_cast<char16_t>(cp));
-    i += n;
-  }
-  return out;
-}
-
-std::string Narrow(const std::u16string& s) {
-  std::string out;
-  for (char16_t c : s) {
-    if (c < 0x80)
-      out.push_back(static_cast<char>(c));
-    else if (c < 0x800)
-      out.push_back(static_cast<char>(0xC0 | (c >> 6))), out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    else
-      out.push_back(static_cast<char>(0xE0 | (c >> 12))),
-          out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F))),
-          out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-  return out;
-}
-
 font::TFontObject* Obj(void* p) { return static_cast<font::TFontObject*>(p); }
 
 std::string Trim(const std::string& s) {
@@ -104,7 +73,7 @@ int Bits01(uint8_t s) { return (s & 1) + ((s >> 1) & 1); }
 TQuickFont::TQuickFont() {
   ResetToDefaults();
   FName = "arial";
-  FFontPath = Widen((U().folders.empty() ? U().systemFolder : U().folders.front()) + "arial.ttf");
+  FFontPath = Utf8ToUtf16((U().folders.empty() ? U().systemFolder : U().folders.front()) + "arial.ttf");
 }
 
 TQuickFont::TQuickFont(TObject*) { ResetToDefaults(); }
@@ -169,7 +138,7 @@ void ResolveFontPath(TQuickFont& f, const std::string& candidate) {
       }
     }
   }
-  const std::u16string p = Widen(path);
+  const std::u16string p = Utf8ToUtf16(path);
   if (p != f.FFontPath) {
     f.FFontPath = p;
     f.Changed(true);
@@ -238,7 +207,7 @@ void* TQuickFont::FontObject() {
   if (FDirty) {
     ReleaseObject();
     if (U().lib.AcquireFont) {
-      const std::string path = Narrow(FFontPath);
+      const std::string path = Utf16ToUtf8(FFontPath);
       FObject = U().lib.AcquireFont(path.c_str(), &FParams);
     }
     FDirty = false;

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "plugin/PlugOS.h"
+#include "util/Utf8.h"
 
 namespace vb {
 
@@ -42,64 +43,6 @@ bool ReadWholeFile(const std::string& path, std::string& out) {
 void DefaultMessage(const std::string& title, const std::string& text) { os::ShowMessage(title, text); }
 
 }  // namespace
-
-std::string SanitizeUtf8(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
-  size_t i = 0;
-  while (i < s.size()) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    size_t len = 0;
-    uint32_t cp = 0, minimum = 0;
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-      ++i;
-      continue;
-    } else if ((c & 0xE0) == 0xC0) {
-      len = 2, cp = c & 0x1F, minimum = 0x80;
-    } else if ((c & 0xF0) == 0xE0) {
-      len = 3, cp = c & 0x0F, minimum = 0x800;
-    } else if ((c & 0xF8) == 0xF0) {
-      len = 4, cp = c & 0x07, minimum = 0x10000;
-    }
-    bool ok = len != 0 && i + len <= s.size();
-    for (size_t k = 1; ok && k < len; ++k) {
-      const auto cc = static_cast<unsigned char>(s[i + k]);
-      if ((cc & 0xC0) != 0x80) ok = false;
-      cp = (cp << 6) | (cc & 0x3F);
-    }
-    ok = ok && cp >= minimum && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
-    if (ok) {
-      out.append(s.substr(i, len));
-      i += len;
-    } else {
-      out += "\xEF\xBF\xBD";
-      ++i;
-    }
-  }
-  return out;
-}
-
-std::u16string Utf8ToUtf16(std::string_view s) {
-  const std::string clean = SanitizeUtf8(s);
-  std::u16string out;
-  out.reserve(clean.size());
-  for (size_t i = 0; i < clean.size();) {
-    const auto c = static_cast<unsigned char>(clean[i]);
-    const size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-    uint32_t cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
-    for (size_t k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(clean[i + k]) & 0x3F);
-    i += len;
-    if (cp >= 0x10000) {
-      cp -= 0x10000;
-      out += static_cast<char16_t>(0xD800 + (cp >> 10));
-      out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
-    } else {
-      out += static_cast<char16_t>(cp);
-    }
-  }
-  return out;
-}
 
 // --- TTextDomain ----------------------------------------------------------------------
 void TTextDomain::SetPlace(const std::string& folder, const std::string& code) {
@@ -148,7 +91,8 @@ void TTextDomain::LoadCatalogue() {
 }
 
 std::string TTextDomain::Translate(const std::string& text) {
-  if (FOff || text.size() == 1) return text;
+  // One character, not one byte: a single accented letter is not sent either.
+  if (FOff || Utf8Length(text) == 1) return text;
   if (FTranslator) {
     if (text.size() > FWork.size()) FWork.resize(text.size() + 256);
     FWork[0] = 0;

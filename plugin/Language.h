@@ -13,6 +13,7 @@
 
 #include "plugin/MoCatalogue.h"
 #include "plugin/VP_Def.h"
+#include "util/Utf8.h"  // the layer's texts are UTF-8; its users repair and widen them with it
 
 namespace vb {
 
@@ -75,9 +76,5 @@ void UseLanguage(const std::string& folder, const std::string& code);
 void SetHostTranslator(TTranslatorView* translator) noexcept;
 // Index of the plural form for n in a language (by its first two letters).
 [[nodiscard]] int32_t PluralIndex(std::string_view language, int64_t n) noexcept;
-// UTF-16 form of a UTF-8 text (invalid sequences become U+FFFD).
-[[nodiscard]] std::u16string Utf8ToUtf16(std::string_view s);
-// Replaces every invalid UTF-8 sequence by U+FFFD.
-[[nodiscard]] std::string SanitizeUtf8(std::string_view s);
 
 }  // namespace vb

@@ -20,6 +20,7 @@
 #include "graphics/vector/AggRenderer.h"
 #include "graphics/vector/SvgPath.h"
 #include "tools/qdraw/PngWrite.h"
+#include "util/Utf8.h"
 
 namespace {
 
@@ -56,31 +57,6 @@ bool ParseDouble(const char* s, double& v) {
   char* end = nullptr;
   v = std::strtod(s, &end);
   return *s && !*end && std::isfinite(v);
-}
-
-std::u16string Utf16(const std::string& s) {
-  std::u16string out;
-  for (size_t i = 0; i < s.size();) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    uint32_t cp = 0xFFFD;
-    size_t n = 1;
-    if (c < 0x80)
-      cp = c;
-    else if ((c >> 5) == 6 && i + 1 < s.size())
-      cp = (c & 0x1F) << 6 | (s[i + 1] & 0x3F), n = 2;
-    else if ((c >> 4) == 14 && i + 2 < s.size())
-      cp = (c & 0x0F) << 12 | (s[i + 1] & 0x3F) << 6 | (s[i + 2] & 0x3F), n = 3;
-    else if ((c >> 3) == 30 && i + 3 < s.size())
-      cp = (c & 0x07) << 18 | (s[i + 1] & 0x3F) << 12 | (s[i + 2] & 0x3F) << 6 | (s[i + 3] & 0x3F), n = 4;
-    i += n;
-    if (cp >= 0x10000) {
-      out.push_back(static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF)));
-    } else {
-      out.push_back(static_cast<char16_t>(cp));
-    }
-  }
-  return out;
 }
 
 int TextCommand(int argc, char** argv) {
@@ -126,7 +102,7 @@ int TextCommand(int argc, char** argv) {
     else
       return std::fprintf(stderr, "qdraw: unknown option %s\n", a.c_str()), Usage();
   }
-  const std::u16string text = Utf16(argv[4]);
+  const std::u16string text = Utf8ToUtf16(argv[4]);
   font::TFontObject* fo = font::FontCacheAcquire(argv[2], &pb);
   auto run = [fo](font::TTextJob& j) { fo->Operations->RunTextJob(fo, &j); };
   if ((flags & font::kTfMeasureMask) == 0) flags |= 0x100000;
