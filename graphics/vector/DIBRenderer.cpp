@@ -25,11 +25,11 @@ void TDIBAggRenderer::ResetTranslation(int32_t originX, int32_t originY) {
 }
 
 namespace {
-TDIBRenderer* Create(TDIB& surface) {
+std::unique_ptr<TDIBRenderer> Create(TDIB& surface) {
   TAggInstance* inst = AggCreateInstance();
   if (!inst) return nullptr;
   const TDisplaySettings* s = DisplaySettings();
-  return new TDIBAggRenderer(surface, inst, s ? s->MainMetrics.PPI() : 96);
+  return std::make_unique<TDIBAggRenderer>(surface, inst, s ? s->MainMetrics.PPI() : 96);
 }
 }  // namespace
 
