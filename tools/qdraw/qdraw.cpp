@@ -5,8 +5,8 @@
 // code of the font-cache library) and prints the measured rectangle ("rect L T R B", kerned)
 // and the sum of the glyph advances as designed ("advance X", without kerning). Without --rect the image fits
 // the text with a 4-pixel margin; the measuring mode is 1 unless --flags chooses one. path: fills and/or
-// strokes SVG path data through the vector renderer's table of operations on a transparent surface. Without
-// --fill and --stroke the path is filled in opaque black.
+// strokes SVG path data through the vector renderer's table of operations on a transparent surface. Colours
+// are straight (not premultiplied) RRGGBBAA. Without --fill and --stroke the path is filled in opaque black.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -40,8 +40,10 @@ bool ParseColour(const char* s, uint32_t& abgr) {
   char* end = nullptr;
   const unsigned long v = std::strtoul(s, &end, 16);
   if (*end) return false;
-  const uint32_t r = (v >> 24) & 0xFF, g = (v >> 16) & 0xFF, b = (v >> 8) & 0xFF, a = v & 0xFF;
-  abgr = a << 24 | b << 16 | g << 8 | r;
+  // Straight colour on the command line; the renderer takes it premultiplied.
+  const uint32_t a = v & 0xFF;
+  const auto pre = [a](unsigned long c) { return (static_cast<uint32_t>(c & 0xFF) * a + 127) / 255; };
+  abgr = a << 24 | pre(v >> 8) << 16 | pre(v >> 16) << 8 | pre(v >> 24);
   return true;
 }
 
