@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "graphics/DIBmp.h"
+#include "tests/support/TempFolder.h"
 
 namespace vb {
 namespace {
@@ -450,7 +451,8 @@ TEST(PngFile, DamagedFilesAreRefusedAndKeepTheOldPicture) {
 }
 
 TEST(ImageFiles, ExtensionPicksTheFormat) {
-  const std::string base = ::testing::TempDir() + "vb_dibmp_files";
+  const test::TTempFolder folder("vb_dibmp_files");
+  const std::string base = (folder.Path() / "picture").string();
   TDIB d(4, 3, 32);
   d.FillRect({0, 0, 4, 3}, 0xFF204060);
   d.SaveToFile(base + ".Png");
@@ -472,7 +474,6 @@ TEST(ImageFiles, ExtensionPicksTheFormat) {
   EXPECT_EQ(Px(t, 0, 0), 0x030201u);
   EXPECT_THROW(t.LoadFromFile(base + ".gif"), EInvalidGraphic);
   EXPECT_THROW(t.LoadFromFile(base + "-missing.bmp"), EFOpenError);
-  for (const char* ext : {".Png", ".bmp", ".tga"}) std::remove((base + ext).c_str());
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "graphics/fonts/FontCache.h"
+#include "tests/support/TempFolder.h"
 
 namespace vb::font {
 namespace {
@@ -354,14 +355,13 @@ TEST(TrueType, CollectionsAndSymbolFonts) {
 #if defined(_WIN32)
 // A font file whose name is not plain ASCII, given as UTF-8.
 TEST(TrueType, Utf8FileNames) {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "vb_font_names";
-  std::filesystem::create_directories(dir);
+  const test::TTempFolder folder("vb_font_names");
+  const std::filesystem::path& dir = folder.Path();
   const std::filesystem::path file = dir / std::filesystem::path(u8"Schrift-\u00e9\u4e00.ttf");
   std::filesystem::copy_file(kSans, file, std::filesystem::copy_options::overwrite_existing);
   const std::u8string u8 = file.u8string();
   TTrueTypeFont f;
   EXPECT_TRUE(f.LoadFile(std::string(u8.begin(), u8.end()))) << f.Error();
-  std::filesystem::remove_all(dir);
 }
 #endif
 
