@@ -145,12 +145,11 @@ IppStatus FilterBox(Ipp8u* img, int step, IppiSize roi, IppiSize mask, IppiPoint
   const int n = mask.width * mask.height;
   const int rowLen = roi.width * C;
   const int spanLen = (roi.width + mask.width - 1) * C;
-  auto* out = static_cast<Ipp8u*>(std::malloc(size_t(rowLen) * roi.height));
-  auto* cols = static_cast<uint16_t*>(std::malloc(sizeof(uint16_t) * (spanLen + 32)));
-  if (!out || !cols) {
-    std::free(out), std::free(cols);
-    return ippStsMemAllocErr;
-  }
+  const TScratch<Ipp8u> outBuffer = AllocScratch<Ipp8u>(size_t(rowLen) * roi.height);
+  const TScratch<uint16_t> colBuffer = AllocScratch<uint16_t>(size_t(spanLen) + 32);
+  if (!outBuffer || !colBuffer) return ippStsMemAllocErr;
+  Ipp8u* const out = outBuffer.get();
+  uint16_t* const cols = colBuffer.get();
   std::memset(cols, 0, sizeof(uint16_t) * (spanLen + 32));
   const int half = n / 2;  // rounds like the reference's (s + n / 2) / n
   const __m256 nF = _mm256_set1_ps(float(n)), halfN = _mm256_set1_ps(float(half));
@@ -192,7 +191,6 @@ IppStatus FilterBox(Ipp8u* img, int step, IppiSize roi, IppiSize mask, IppiPoint
   }
   for (int y = 0; y < roi.height; ++y)
     std::memcpy(img + intptr_t(y) * step, out + size_t(y) * rowLen, rowLen);
-  std::free(out), std::free(cols);
   return ippStsNoErr;
 }
 

@@ -3,11 +3,26 @@
 // variants), the table and the dsp_primv2 library. Not for callers.
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "audio/Primitives.h"
 
 namespace vb::prim {
+
+// Working memory of a primitive, freed on every path out. The primitives answer through a
+// C table, so a failed allocation gives a null buffer (and ippStsMemAllocErr), not an
+// exception.
+struct TFreeScratch {
+  void operator()(void* p) const noexcept { std::free(p); }
+};
+template <class T>
+using TScratch = std::unique_ptr<T[], TFreeScratch>;
+template <class T>
+[[nodiscard]] TScratch<T> AllocScratch(size_t count) noexcept {
+  return TScratch<T>(static_cast<T*>(std::malloc(sizeof(T) * count)));
+}
 
 // round(x / 255) for 0 <= x <= 65025 (exact there; the vector variants use the
 // same integer steps).

@@ -148,13 +148,11 @@ IppStatus FilterBox(Ipp8u* img, int step, IppiSize roi, IppiSize mask, IppiPoint
   // Results wait in a buffer: in place, a written row would still be needed
   // as source by the rows below it.
   const size_t outBytes = static_cast<size_t>(rowLen) * roi.height;
-  auto* out = static_cast<Ipp8u*>(std::malloc(outBytes));
-  auto* cols = static_cast<uint32_t*>(std::calloc(spanLen, sizeof(uint32_t)));
-  if (!out || !cols) {
-    std::free(out);
-    std::free(cols);
-    return ippStsMemAllocErr;
-  }
+  const TScratch<Ipp8u> outBuffer = AllocScratch<Ipp8u>(outBytes);
+  const TScratch<uint32_t> colBuffer = AllocScratch<uint32_t>(static_cast<size_t>(spanLen));
+  if (!outBuffer || !colBuffer) return ippStsMemAllocErr;
+  Ipp8u* const out = outBuffer.get();
+  uint32_t* const cols = colBuffer.get();
   for (int y = 0; y < roi.height; ++y) {
     const Ipp8u* top = img + static_cast<intptr_t>(y - anchor.y) * step - anchor.x * C;
     for (int i = 0; i < spanLen; ++i) {
@@ -170,8 +168,6 @@ IppStatus FilterBox(Ipp8u* img, int step, IppiSize roi, IppiSize mask, IppiPoint
   }
   for (int y = 0; y < roi.height; ++y)
     std::memcpy(img + static_cast<intptr_t>(y) * step, out + static_cast<size_t>(y) * rowLen, rowLen);
-  std::free(out);
-  std::free(cols);
   return ippStsNoErr;
 }
 

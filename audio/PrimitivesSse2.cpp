@@ -80,12 +80,11 @@ IppStatus FilterBox(Ipp8u* img, int step, IppiSize roi, IppiSize mask, IppiPoint
   const int rowLen = roi.width * C;
   const int spanLen = (roi.width + mask.width - 1) * C;
   const int spanPad = spanLen + 16;
-  auto* out = static_cast<Ipp8u*>(std::malloc(size_t(rowLen) * roi.height));
-  auto* cols = static_cast<uint16_t*>(std::malloc(sizeof(uint16_t) * spanPad));
-  if (!out || !cols) {
-    std::free(out), std::free(cols);
-    return ippStsMemAllocErr;
-  }
+  const TScratch<Ipp8u> outBuffer = AllocScratch<Ipp8u>(size_t(rowLen) * roi.height);
+  const TScratch<uint16_t> colBuffer = AllocScratch<uint16_t>(size_t(spanPad));
+  if (!outBuffer || !colBuffer) return ippStsMemAllocErr;
+  Ipp8u* const out = outBuffer.get();
+  uint16_t* const cols = colBuffer.get();
   std::memset(cols, 0, sizeof(uint16_t) * spanPad);
   const int half = n / 2;  // rounds like the reference's (s + n / 2) / n
   const __m128 nF = _mm_set1_ps(float(n)), halfN = _mm_set1_ps(float(half));
@@ -129,7 +128,6 @@ IppStatus FilterBox(Ipp8u* img, int step, IppiSize roi, IppiSize mask, IppiPoint
   }
   for (int y = 0; y < roi.height; ++y)
     std::memcpy(img + intptr_t(y) * step, out + size_t(y) * rowLen, rowLen);
-  std::free(out), std::free(cols);
   return ippStsNoErr;
 }
 

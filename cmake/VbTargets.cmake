@@ -16,15 +16,9 @@ endif()
 # an integer beyond a float's 24-bit mantissa, float to integer) is written out.
 # Not -Wsign-conversion (clang's -Wconversion includes it): sizes and indices are
 # int where the host records say so, and a cast at every container index says nothing.
-# TEMPORARY, until the renames of graphics/fonts and graphics/vector have landed:
-# these targets still report shadowing and conversions as warnings, not errors.
-set(VB_WARNINGS_PENDING vb_fonts vb_vector bench_vector fonts_reference_tests)
 function(vb_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror
     -Wno-missing-field-initializers -Wshadow -Wconversion -Wno-sign-conversion)
-  if(target IN_LIST VB_WARNINGS_PENDING)
-    target_compile_options(${target} PRIVATE -Wno-error=shadow -Wno-error=conversion)
-  endif()
 endfunction()
 
 # Results of the float kernels must not depend on the compiler's choice to fuse.

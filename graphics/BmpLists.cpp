@@ -2,11 +2,11 @@
 
 namespace vb {
 
-TDIBmpList::TDIBmpList(TComponent* owner) : TComponent(owner), FGlyph(new TDIBmp) {
+TDIBmpList::TDIBmpList(TComponent* owner) : TComponent(owner), FGlyph(std::make_unique<TDIBmp>()) {
   FGlyph->OnChange = TNotifyEvent::Bind<TDIBmpList, &TDIBmpList::GlyphChanged>(this);
 }
 
-TDIBmpList::~TDIBmpList() { delete FGlyph; }
+TDIBmpList::~TDIBmpList() = default;
 
 void TDIBmpList::GlyphChanged(TObject*) {
   if (FGlyph->Empty()) return;

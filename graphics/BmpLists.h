@@ -4,6 +4,7 @@
 // assigns into it and never replaces the object.
 
 #include <cstdint>
+#include <memory>
 
 #include "graphics/DIBmp.h"
 #include "toolkit/Components.h"
@@ -27,7 +28,7 @@ class TDIBmpList : public TComponent {
  private:
   void GlyphChanged(TObject* sender);
 
-  TDIBmp* FGlyph;
+  std::unique_ptr<TDIBmp> FGlyph;
   int32_t FDefaultWidth = 0;
   int32_t FDefaultHeight = 0;
 };

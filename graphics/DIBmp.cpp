@@ -86,62 +86,57 @@ constexpr uint32_t kMaxImageSize = 0x7FFFFFFFu;
 
 TDIBSharedImage* TDIBSharedImage::Make(int32_t w, int32_t h, int32_t bitCount, const TPixelLayout& layout,
                                        const uint32_t* colorTable, bool memoryImage, bool compressed) {
-  auto* img = new TDIBSharedImage;
-  try {
-    img->BitCount = bitCount;
-    img->ColorCount = bitCount <= 8 ? 1 << bitCount : 0;
-    img->HeaderPartSize = bitCount == 16 ? 52 : 40;
-    img->HeaderSize = img->HeaderPartSize + uint32_t(img->ColorCount) * 4;
-    img->Header = new uint8_t[img->HeaderSize]();
-    img->Layout = layout;
-    uint32_t compression = 0;
-    if (bitCount == 16)
-      compression = 3;
-    else if (bitCount == 4 && compressed)
-      compression = 2;
-    else if (bitCount == 8 && compressed)
-      compression = 1;
-    auto& bi = img->InfoHeader();
-    bi.biSize = 40;
-    bi.biPlanes = 1;
-    bi.biBitCount = uint16_t(bitCount);
-    bi.biCompression = compression;
-    if (bitCount == 16) {
-      const uint32_t masks[3] = {layout.RedMask, layout.GreenMask, layout.BlueMask};
-      std::memcpy(img->Header + 40, masks, 12);
-    }
-    if (colorTable) std::memcpy(img->ColorTable, colorTable, sizeof img->ColorTable);
-    std::memcpy(img->Header + img->HeaderPartSize, img->ColorTable, size_t(img->ColorCount) * 4);
-    img->Compressed = compression == 1 || compression == 2;
-    img->MemoryImage = memoryImage || img->Compressed;
-    const uint64_t stride = ((uint64_t(uint32_t(w)) * uint32_t(bitCount) + 31) / 32) * 4;
-    const uint64_t size = stride * uint32_t(h);
-    if (w < 0 || h < 0 || size > kMaxImageSize) throw std::bad_alloc();
-    const bool known = bitCount == 0 || bitCount == 1 || bitCount == 4 || bitCount == 8 || bitCount == 16 ||
-                       bitCount == 24 || bitCount == 32;
-    if (!known) throw EInvalidGraphic("DIB is invalid");
-    img->Stride = int32_t(stride);
-    img->ImageSize = uint32_t(size);
-    img->Width = w;
-    img->Height = h;
-    bi.biWidth = w;
-    bi.biHeight = -h;
-    bi.biSizeImage = img->ImageSize;
-    if (img->Compressed) return img;
-    if (img->MemoryImage) {
-      // Zeroed like the system's sections, so that nothing of earlier heap
-      // contents can show through a picture (or end up in a saved file).
-      img->FMemory.reset(static_cast<uint8_t*>(std::calloc(size ? size_t(size) : 1, 1)));
-      if (!img->FMemory) throw std::bad_alloc();
-      img->Pixels = img->FMemory.get();
-    } else if (!dibsys::CreateSection(img->Header, img->Pixels, img->ImageSize, img->Handles)) {
-      throw EOutOfResources("DIB cannot be made");
-    }
-  } catch (...) {
-    delete img;
-    throw;
+  std::unique_ptr<TDIBSharedImage, TDestroy> img(new TDIBSharedImage);
+  img->BitCount = bitCount;
+  img->ColorCount = bitCount <= 8 ? 1 << bitCount : 0;
+  img->HeaderPartSize = bitCount == 16 ? 52 : 40;
+  img->HeaderSize = img->HeaderPartSize + uint32_t(img->ColorCount) * 4;
+  img->Header = std::make_unique<uint8_t[]>(img->HeaderSize);
+  img->Layout = layout;
+  uint32_t compression = 0;
+  if (bitCount == 16)
+    compression = 3;
+  else if (bitCount == 4 && compressed)
+    compression = 2;
+  else if (bitCount == 8 && compressed)
+    compression = 1;
+  auto& bi = img->InfoHeader();
+  bi.biSize = 40;
+  bi.biPlanes = 1;
+  bi.biBitCount = uint16_t(bitCount);
+  bi.biCompression = compression;
+  if (bitCount == 16) {
+    const uint32_t masks[3] = {layout.RedMask, layout.GreenMask, layout.BlueMask};
+    std::memcpy(img->Header.get() + 40, masks, 12);
   }
-  return img;
+  if (colorTable) std::memcpy(img->ColorTable, colorTable, sizeof img->ColorTable);
+  std::memcpy(img->Header.get() + img->HeaderPartSize, img->ColorTable, size_t(img->ColorCount) * 4);
+  img->Compressed = compression == 1 || compression == 2;
+  img->MemoryImage = memoryImage || img->Compressed;
+  const uint64_t stride = ((uint64_t(uint32_t(w)) * uint32_t(bitCount) + 31) / 32) * 4;
+  const uint64_t size = stride * uint32_t(h);
+  if (w < 0 || h < 0 || size > kMaxImageSize) throw std::bad_alloc();
+  const bool known = bitCount == 0 || bitCount == 1 || bitCount == 4 || bitCount == 8 || bitCount == 16 ||
+                     bitCount == 24 || bitCount == 32;
+  if (!known) throw EInvalidGraphic("DIB is invalid");
+  img->Stride = int32_t(stride);
+  img->ImageSize = uint32_t(size);
+  img->Width = w;
+  img->Height = h;
+  bi.biWidth = w;
+  bi.biHeight = -h;
+  bi.biSizeImage = img->ImageSize;
+  if (img->Compressed) return img.release();
+  if (img->MemoryImage) {
+    // Zeroed like the system's sections, so that nothing of earlier heap
+    // contents can show through a picture (or end up in a saved file).
+    img->FMemory.reset(static_cast<uint8_t*>(std::calloc(size ? size_t(size) : 1, 1)));
+    if (!img->FMemory) throw std::bad_alloc();
+    img->Pixels = img->FMemory.get();
+  } else if (!dibsys::CreateSection(img->Header.get(), img->Pixels, img->ImageSize, img->Handles)) {
+    throw EOutOfResources("DIB cannot be made");
+  }
+  return img.release();
 }
 
 void TDIBSharedImage::TFree::operator()(uint8_t* p) const noexcept { std::free(p); }
@@ -149,7 +144,6 @@ void TDIBSharedImage::TFree::operator()(uint8_t* p) const noexcept { std::free(p
 TDIBSharedImage::~TDIBSharedImage() {
   if (Handles.DC || Handles.Bitmap) dibsys::FreeSection(Handles);
   if (Palette) PaletteManager().ReleasePalette(Palette);
-  delete[] Header;
 }
 
 void TDIBSharedImage::Release() noexcept {
@@ -171,7 +165,7 @@ void TDIBSharedImage::FreeEmpty() {
 
 void TDIBSharedImage::SetColorTable(const uint32_t* colors) {
   std::memcpy(ColorTable, colors, sizeof ColorTable);
-  std::memcpy(Header + HeaderPartSize, ColorTable, size_t(ColorCount) * 4);
+  std::memcpy(Header.get() + HeaderPartSize, ColorTable, size_t(ColorCount) * 4);
   if (ColorCount) dibsys::SetSectionColors(Handles, ColorTable, ColorCount);
   PaletteDirty = true;
 }
@@ -566,7 +560,7 @@ void TDIB::SetRendererFactory(TDIBRendererFactory f) noexcept { gRendererFactory
 
 TDIBRenderer* TDIB::Renderer() {
   if (!FRenderer && gRendererFactory) {
-    FRenderer.reset(gRendererFactory(*this));
+    FRenderer = gRendererFactory(*this);
     if (FRenderer) {
       FRenderer->AttachBuffer(FImage->Pixels, FWidth, FHeight, FStride);
       FRenderer->SetClipBox(FClip.Left + FOriginX, FClip.Top + FOriginY, FClip.Right + FOriginX,
@@ -1074,13 +1068,13 @@ int32_t TPaletteManager::UseCount(void* handle) const noexcept {
 }
 
 namespace {
-TPaletteManager* gPaletteManager = nullptr;
+std::unique_ptr<TPaletteManager> gPaletteManager;
 }
 
 TPaletteManager& PaletteManager() {
   // Created on first use and freed at unit shutdown, after every image that
   // could still hold one of its palettes.
-  if (!gPaletteManager) gPaletteManager = new TPaletteManager;
+  if (!gPaletteManager) gPaletteManager = std::make_unique<TPaletteManager>();
   return *gPaletteManager;
 }
 
@@ -1097,8 +1091,7 @@ void FinalizeDIBmp() {
   PictureFormats().UnregisterGraphicClass(&NewDIBmp);
   FreeScratchSurfaces();
   TDIBSharedImage::FreeEmpty();
-  delete gPaletteManager;
-  gPaletteManager = nullptr;
+  gPaletteManager.reset();
 }
 
 }  // namespace vb

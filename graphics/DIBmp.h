@@ -88,9 +88,14 @@ class TDIBSharedImage {
 
   void AddRef() noexcept { ++FRefCount; }
   void Release() noexcept;
+  // Holds one reference (taken by the caller) and gives it back when it goes.
+  struct TReleaseRef {
+    void operator()(TDIBSharedImage* image) const noexcept { image->Release(); }
+  };
+  using TRef = std::unique_ptr<TDIBSharedImage, TReleaseRef>;
   [[nodiscard]] int32_t RefCount() const noexcept { return FRefCount; }
   [[nodiscard]] TBitmapInfoHeader& InfoHeader() noexcept {
-    return *reinterpret_cast<TBitmapInfoHeader*>(Header);
+    return *reinterpret_cast<TBitmapInfoHeader*>(Header.get());
   }
   // Stores a 256-entry table, writes it into the header and the DIB section, and
   // marks the palette for rebuilding.
@@ -99,7 +104,7 @@ class TDIBSharedImage {
   void SetCompressedData(std::unique_ptr<uint8_t[]> data, uint32_t size);
 
   int32_t BitCount = 0;
-  uint8_t* Header = nullptr;
+  std::unique_ptr<uint8_t[]> Header;
   uint32_t HeaderSize = 0;
   uint32_t ColorTable[256] = {};
   uint32_t HeaderPartSize = 40;
@@ -119,6 +124,9 @@ class TDIBSharedImage {
   TDIBSharedImage() = default;
   ~TDIBSharedImage();
   int32_t FRefCount = 0;
+  struct TDestroy {  // for Make, which may fail half-way through
+    void operator()(TDIBSharedImage* image) const noexcept { delete image; }
+  };
   struct TFree {
     void operator()(uint8_t* p) const noexcept;
   };
@@ -135,7 +143,7 @@ class TDIBRenderer {
   virtual void ResetTranslation(int32_t originX, int32_t originY) = 0;
 };
 class TDIB;
-using TDIBRendererFactory = TDIBRenderer* (*)(TDIB& surface);
+using TDIBRendererFactory = std::unique_ptr<TDIBRenderer> (*)(TDIB& surface);
 
 class TDIB : public TGraphic {
  public:

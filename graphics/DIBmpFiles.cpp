@@ -104,12 +104,9 @@ void TDIB::ReadData(TStream& stream) {
   TDIBSharedImage* img =
       TDIBSharedImage::Make(width, h, int32_t(bitCount), layout, table, FImage->MemoryImage, compressed);
   img->AddRef();
-  struct TGuard {
-    TDIBSharedImage* P;
-    ~TGuard() { P->Release(); }
-  } guard{img};
+  const TDIBSharedImage::TRef reading(img);  // SetImage takes its own reference
   if (compressed) {
-    std::unique_ptr<uint8_t[]> data(new uint8_t[imageSizeField]);
+    auto data = std::make_unique_for_overwrite<uint8_t[]>(imageSizeField);
     if (stream.Read(data.get(), imageSizeField) != int64_t(imageSizeField)) Invalid();
     img->SetCompressedData(std::move(data), imageSizeField);
   } else if (height < 0) {
@@ -126,7 +123,7 @@ void TDIB::ReadData(TStream& stream) {
 void TDIB::WriteData(TStream& stream) const {
   if (Empty()) return;
   if (!FImage->MemoryImage) dibsys::Flush();
-  stream.WriteBuffer(FImage->Header, FImage->HeaderSize);
+  stream.WriteBuffer(FImage->Header.get(), FImage->HeaderSize);
   stream.WriteBuffer(FImage->Pixels, FImage->ImageSize);
 }
 

@@ -74,7 +74,7 @@ void DrawToDC(const TDIB& dib, void* dc, int32_t x, int32_t y, const TRect& src)
   } else {
     SetDIBitsToDevice(static_cast<HDC>(dc), x, y, DWORD(s.Width()), DWORD(s.Height()), s.Left,
                       dib.Height() - s.Bottom, 0, UINT(dib.Height()), img->Pixels,
-                      reinterpret_cast<const BITMAPINFO*>(img->Header), DIB_RGB_COLORS);
+                      reinterpret_cast<const BITMAPINFO*>(img->Header.get()), DIB_RGB_COLORS);
   }
 }
 
@@ -94,8 +94,8 @@ void DrawRect(const TDIB& dib, void* dcp, const TRect& r, void* palette, uint32_
   } else {
     // StretchDIBits counts source rows from the bottom of the picture.
     StretchDIBits(dc, r.Left, r.Top, r.Width(), r.Height(), 0, dib.Height() - r.Height(), r.Width(),
-                  r.Height(), img->Pixels, reinterpret_cast<const BITMAPINFO*>(img->Header), DIB_RGB_COLORS,
-                  rop);
+                  r.Height(), img->Pixels, reinterpret_cast<const BITMAPINFO*>(img->Header.get()),
+                  DIB_RGB_COLORS, rop);
   }
   SetStretchBltMode(dc, oldMode);
   if (oldPal) SelectPalette(dc, oldPal, TRUE);

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "graphics/fonts/FontCache.h"
+#include "util/Utf8.h"
 
 namespace vb {
 
@@ -47,38 +48,6 @@ std::string FilePart(const std::string& s) {
 }
 bool HasExtension(const std::string& s) { return FilePart(s).find('.') != std::string::npos; }
 
-std::u16string Widen(const std::string& s) {
-  // Paths are UTF-8 inside the system; plain ASCII in practice.
-  std::u16string out;
-  for (size_t i = 0; i < s.size();) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    uint32_t cp = c;
-    size_t n = 1;
-    if (c >= 0xC0 && c < 0xE0 && i + 1 < s.size())
-      cp = (c & 0x1F) << 6 | (s[i + 1] & 0x3F), n = 2;
-    else if (c >= 0xE0 && c < 0xF0 && i + 2 < s.size())
-      cp = (c & 0x0F) << 12 | (s[i + 1] & 0x3F) << 6 | (s[i + 2] & 0x3F), n = 3;
-    out.push_back(static_cast<char16_t>(cp));
-    i += n;
-  }
-  return out;
-}
-
-std::string Narrow(const std::u16string& s) {
-  std::string out;
-  for (char16_t c : s) {
-    if (c < 0x80)
-      out.push_back(static_cast<char>(c));
-    else if (c < 0x800)
-      out.push_back(static_cast<char>(0xC0 | (c >> 6))), out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    else
-      out.push_back(static_cast<char>(0xE0 | (c >> 12))),
-          out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F))),
-          out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-  return out;
-}
-
 font::TFontObject* Obj(void* p) { return static_cast<font::TFontObject*>(p); }
 
 std::string Trim(const std::string& s) {
@@ -104,7 +73,7 @@ int Bits01(uint8_t s) { return (s & 1) + ((s >> 1) & 1); }
 TQuickFont::TQuickFont() {
   ResetToDefaults();
   FName = "arial";
-  FFontPath = Widen((U().folders.empty() ? U().systemFolder : U().folders.front()) + "arial.ttf");
+  FFontPath = Utf8ToUtf16((U().folders.empty() ? U().systemFolder : U().folders.front()) + "arial.ttf");
 }
 
 TQuickFont::TQuickFont(TObject*) { ResetToDefaults(); }
@@ -169,7 +138,7 @@ void ResolveFontPath(TQuickFont& f, const std::string& candidate) {
       }
     }
   }
-  const std::u16string p = Widen(path);
+  const std::u16string p = Utf8ToUtf16(path);
   if (p != f.FFontPath) {
     f.FFontPath = p;
     f.Changed(true);
@@ -230,7 +199,7 @@ void TQuickFont::CompleteFromToolkitFont(const TToolkitFont* font) {
 }
 
 void TQuickFont::ReleaseObject() {
-  if (FObject) reinterpret_cast<void (*)(font::TFontObject*)>(Obj(FObject)->vtbl[0])(Obj(FObject));
+  if (FObject) Obj(FObject)->Operations->Release(Obj(FObject));
   FObject = nullptr;
 }
 
@@ -238,7 +207,7 @@ void* TQuickFont::FontObject() {
   if (FDirty) {
     ReleaseObject();
     if (U().lib.AcquireFont) {
-      const std::string path = Narrow(FFontPath);
+      const std::string path = Utf16ToUtf8(FFontPath);
       FObject = U().lib.AcquireFont(path.c_str(), &FParams);
     }
     FDirty = false;
@@ -249,7 +218,7 @@ void* TQuickFont::FontObject() {
 bool TQuickFont::RunJob(font::TTextJob& job) {
   void* o = FontObject();
   if (!o) return false;
-  reinterpret_cast<void (*)(font::TFontObject*, font::TTextJob*)>(Obj(o)->vtbl[3])(Obj(o), &job);
+  Obj(o)->Operations->RunTextJob(Obj(o), &job);
   return true;
 }
 
@@ -257,7 +226,7 @@ float TQuickFont::LineHeight() {
   void* o = FontObject();
   if (!o) return 0;
   float m[16] = {};
-  reinterpret_cast<void (*)(font::TFontObject*, float*)>(Obj(o)->vtbl[4])(Obj(o), m);
+  Obj(o)->Operations->Metrics(Obj(o), m);
   return m[3];
 }
 
@@ -269,12 +238,12 @@ int TQuickFont::RowHeight(double scale) {
 
 bool TQuickFont::RunMeasureJob(const char16_t* text, uint32_t flags, font::TTextJob& j) {
   j = font::TTextJob{};
-  j.right = j.bottom = 1048576;
-  j.text = text;
+  j.Right = j.Bottom = 1048576;
+  j.Text = text;
   if ((flags & font::kTfMeasureMask) == 0) flags |= 0x100000;
   flags &= ~uint32_t(0x3 | 0x1F8 | 0x400 | 0x800 | 0x2000);
-  j.flags = flags | font::kTfMeasuring;
-  j.xSpacing = FXSpacing, j.ySpacing = FYSpacing, j.maxXSpacing = FMaxXSpacing;
+  j.Flags = flags | font::kTfMeasuring;
+  j.XSpacing = FXSpacing, j.YSpacing = FYSpacing, j.MaxXSpacing = FMaxXSpacing;
   return RunJob(j);
 }
 
@@ -282,16 +251,16 @@ void TQuickFont::MeasureF(const char16_t* text, double& w, double& h, uint32_t f
   font::TTextJob j;
   w = h = 0;
   if (!RunMeasureJob(text, flags, j)) return;
-  w = (options & 1) ? j.right : j.right - j.left;
-  h = j.bottom - j.top;
+  w = (options & 1) ? j.Right : j.Right - j.Left;
+  h = j.Bottom - j.Top;
 }
 
 void TQuickFont::Measure(const char16_t* text, int& w, int& h, uint32_t flags) {
   font::TTextJob j;
   w = h = 0;
   if (!RunMeasureJob(text, flags, j)) return;
-  w = static_cast<int>(std::nearbyint(j.right + 0.49999999999999994));
-  h = static_cast<int>(std::nearbyint(j.bottom));
+  w = static_cast<int>(std::nearbyint(j.Right + 0.49999999999999994));
+  h = static_cast<int>(std::nearbyint(j.Bottom));
 }
 
 void TQuickFont::RegisterAsPreset() {
@@ -506,23 +475,23 @@ void DrawTextF(TTextSurface& s, TQuickFont& f, const char16_t* text, double rect
   font::TTextJob j{};
   const bool hasArea = s.Pixels && s.ClipRight > s.ClipLeft && s.ClipBottom > s.ClipTop;
   if (hasArea)
-    j.target = s.Pixels + static_cast<ptrdiff_t>(s.ClipTop + s.OriginY) * s.Stride +
+    j.Target = s.Pixels + static_cast<ptrdiff_t>(s.ClipTop + s.OriginY) * s.Stride +
                static_cast<ptrdiff_t>(s.ClipLeft + s.OriginX) * 4;
-  j.stride = s.Stride;
-  j.width = hasArea ? s.ClipRight - s.ClipLeft : 0;
-  j.height = hasArea ? s.ClipBottom - s.ClipTop : 0;
+  j.Stride = s.Stride;
+  j.Width = hasArea ? s.ClipRight - s.ClipLeft : 0;
+  j.Height = hasArea ? s.ClipBottom - s.ClipTop : 0;
   const double e = s.ClipTop - f.YOffset();
-  j.left = rect[0] - s.ClipLeft, j.top = rect[1] - e, j.right = rect[2] - s.ClipLeft, j.bottom = rect[3] - e;
-  j.text = text;
-  j.colour = colour;
-  j.opacity = opacity;
-  j.flags = flags;
-  j.xSpacing = f.XSpacing(), j.ySpacing = f.YSpacing(), j.maxXSpacing = f.MaxXSpacing();
+  j.Left = rect[0] - s.ClipLeft, j.Top = rect[1] - e, j.Right = rect[2] - s.ClipLeft, j.Bottom = rect[3] - e;
+  j.Text = text;
+  j.Colour = colour;
+  j.Opacity = opacity;
+  j.Flags = flags;
+  j.XSpacing = f.XSpacing(), j.YSpacing = f.YSpacing(), j.MaxXSpacing = f.MaxXSpacing();
   const bool ran = f.RunJob(j);
   if (mode && ran) {
     const double back = (mode == 0x200000) ? s.ClipTop : e;
-    rect[0] = j.left + s.ClipLeft, rect[1] = j.top + back, rect[2] = j.right + s.ClipLeft,
-    rect[3] = j.bottom + back;
+    rect[0] = j.Left + s.ClipLeft, rect[1] = j.Top + back, rect[2] = j.Right + s.ClipLeft,
+    rect[3] = j.Bottom + back;
   } else if (mode) {
     rect[0] = rect[1] = rect[2] = rect[3] = 0;  // no font object: measurements give 0
   }

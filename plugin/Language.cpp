@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "plugin/PlugOS.h"
+#include "util/Utf8.h"
 
 namespace vb {
 
@@ -42,82 +43,6 @@ bool ReadWholeFile(const std::string& path, std::string& out) {
 void DefaultMessage(const std::string& title, const std::string& text) { os::ShowMessage(title, text); }
 
 }  // namespace
-
-namespace {
-
-constexpr uint32_t kReplacement = 0xFFFD;
-
-// Decodes the sequence at s[i]: the code point, or U+FFFD for an invalid sequence, of
-// which one byte is taken. Answers the number of bytes taken.
-size_t DecodeUtf8(std::string_view s, size_t i, uint32_t& cp) noexcept {
-  const auto c = static_cast<unsigned char>(s[i]);
-  size_t len = 0;
-  uint32_t minimum = 0;
-  if (c < 0x80) {
-    cp = c;
-    return 1;
-  } else if ((c & 0xE0) == 0xC0) {
-    len = 2, cp = c & 0x1F, minimum = 0x80;
-  } else if ((c & 0xF0) == 0xE0) {
-    len = 3, cp = c & 0x0F, minimum = 0x800;
-  } else if ((c & 0xF8) == 0xF0) {
-    len = 4, cp = c & 0x07, minimum = 0x10000;
-  }
-  bool ok = len != 0 && i + len <= s.size();
-  for (size_t k = 1; ok && k < len; ++k) {
-    const auto cc = static_cast<unsigned char>(s[i + k]);
-    if ((cc & 0xC0) != 0x80) ok = false;
-    cp = (cp << 6) | (cc & 0x3F);
-  }
-  ok = ok && cp >= minimum && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
-  if (ok) return len;
-  cp = kReplacement;
-  return 1;
-}
-
-}  // namespace
-
-std::string SanitizeUtf8(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
-  for (size_t i = 0; i < s.size();) {
-    uint32_t cp;
-    const size_t len = DecodeUtf8(s, i, cp);
-    if (len == 1 && static_cast<unsigned char>(s[i]) >= 0x80)  // an invalid sequence's first byte
-      out += "\xEF\xBF\xBD";
-    else
-      out.append(s.substr(i, len));
-    i += len;
-  }
-  return out;
-}
-
-size_t Utf8ToUtf16Into(std::string_view s, char16_t* out, size_t capacity) noexcept {
-  if (!out || capacity == 0) return 0;
-  size_t n = 0;
-  for (size_t i = 0; i < s.size();) {
-    uint32_t cp;
-    i += DecodeUtf8(s, i, cp);
-    const size_t units = cp >= 0x10000 ? 2 : 1;
-    if (n + units >= capacity) break;
-    if (units == 2) {
-      cp -= 0x10000;
-      out[n++] = static_cast<char16_t>(0xD800 + (cp >> 10));
-      out[n++] = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
-    } else {
-      out[n++] = static_cast<char16_t>(cp);
-    }
-  }
-  out[n] = 0;
-  return n;
-}
-
-std::u16string Utf8ToUtf16(std::string_view s) {
-  // A UTF-8 text never has fewer bytes than its UTF-16 form has units.
-  std::u16string out(s.size(), u'\0');
-  out.resize(Utf8ToUtf16Into(s, out.data(), out.size() + 1));
-  return out;
-}
 
 // --- TTextDomain ----------------------------------------------------------------------
 void TTextDomain::SetPlace(const std::string& folder, const std::string& code) {
@@ -166,7 +91,8 @@ void TTextDomain::LoadCatalogue() {
 }
 
 std::string TTextDomain::Translate(const std::string& text) {
-  if (FOff || text.size() == 1) return text;
+  // One character, not one byte: a single accented letter is not sent either.
+  if (FOff || Utf8Length(text) == 1) return text;
   if (FTranslator) {
     if (text.size() > FWork.size()) FWork.resize(text.size() + 256);
     FWork[0] = 0;

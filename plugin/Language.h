@@ -13,6 +13,7 @@
 
 #include "plugin/MoCatalogue.h"
 #include "plugin/VP_Def.h"
+#include "util/Utf8.h"  // the layer's texts are UTF-8; its users repair and widen them with it
 
 namespace vb {
 
@@ -75,13 +76,5 @@ void UseLanguage(const std::string& folder, const std::string& code);
 void SetHostTranslator(TTranslatorView* translator) noexcept;
 // Index of the plural form for n in a language (by its first two letters).
 [[nodiscard]] int32_t PluralIndex(std::string_view language, int64_t n) noexcept;
-// UTF-16 form of a UTF-8 text (invalid sequences become U+FFFD).
-[[nodiscard]] std::u16string Utf8ToUtf16(std::string_view s);
-// The same into a caller's buffer of capacity units, without allocating: what does not
-// fit is cut off at a character boundary. Always zero-terminated (capacity > 0); answers
-// the number of units written before the zero.
-size_t Utf8ToUtf16Into(std::string_view s, char16_t* out, size_t capacity) noexcept;
-// Replaces every invalid UTF-8 sequence by U+FFFD.
-[[nodiscard]] std::string SanitizeUtf8(std::string_view s);
 
 }  // namespace vb

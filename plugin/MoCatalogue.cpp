@@ -44,8 +44,8 @@ bool TMoCatalogue::Parse(std::string_view image) {
   // 64-bit arithmetic: none of these sums can wrap.
   if (originals + n * 8 > size || translations + n * 8 > size) return false;
 
-  FImage.assign(image);
-  const std::string_view img(FImage);
+  FImage.assign(image.begin(), image.end());
+  const std::string_view img(FImage.data(), FImage.size());
   std::vector<TEntry> entries;
   entries.reserve(n);
   for (uint64_t i = 0; i < n; ++i) {

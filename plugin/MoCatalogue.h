@@ -22,8 +22,16 @@
 
 namespace vb {
 
+// The entries are views into the catalogue's own copy of the image, so a catalogue can
+// be moved (the copy's buffer moves with it) but not copied.
 class TMoCatalogue {
  public:
+  TMoCatalogue() = default;
+  TMoCatalogue(const TMoCatalogue&) = delete;
+  TMoCatalogue& operator=(const TMoCatalogue&) = delete;
+  TMoCatalogue(TMoCatalogue&&) noexcept = default;
+  TMoCatalogue& operator=(TMoCatalogue&&) noexcept = default;
+
   // Parses an image. False (and an empty catalogue) when it is not a catalogue
   // or any descriptor points outside the image.
   bool Parse(std::string_view image);
@@ -46,7 +54,7 @@ class TMoCatalogue {
     std::string_view Original;     // up to the first zero byte
     std::string_view Translation;  // every form, zero bytes included
   };
-  std::string FImage;
+  std::vector<char> FImage;      // a vector keeps its buffer when moved, unlike a short string
   std::vector<TEntry> FEntries;  // sorted by Original
 };
 

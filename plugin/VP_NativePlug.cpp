@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <numbers>
 #include <stdexcept>
 
@@ -9,6 +10,7 @@
 #include "plugin/Language.h"
 #include "plugin/PlugOS.h"
 #include "util/ThreadContract.h"
+#include "util/Utf8.h"
 
 namespace vb {
 
@@ -50,7 +52,7 @@ std::string TPathManagerWrapper::GetPath(int32_t kind, const std::string& subPat
 
 // --- TPlugHelper -------------------------------------------------------------------------
 namespace {
-TPlugHelper* GHelper = nullptr;
+std::unique_ptr<TPlugHelper> GHelper;
 }
 
 TPlugHelper::TPlugHelper() = default;
@@ -60,14 +62,11 @@ void TPlugHelper::AppIdle() const {
   if (Instances.Count() > 0) Instance(0)->HostRequest(hrAppIdle, 0, 0);
 }
 
-TPlugHelper* PlugHelper() noexcept { return GHelper; }
+TPlugHelper* PlugHelper() noexcept { return GHelper.get(); }
 void CreatePlugHelper() {
-  if (!GHelper) GHelper = new TPlugHelper();
+  if (!GHelper) GHelper = std::make_unique<TPlugHelper>();
 }
-void FreePlugHelper() noexcept {
-  delete GHelper;
-  GHelper = nullptr;
-}
+void FreePlugHelper() noexcept { GHelper.reset(); }
 
 // --- TRegisteredSideIOList ---------------------------------------------------------------
 TRegisteredSideIOList::TRegisteredSideIOList(TNativeVelkanPlug* owner, uint8_t kind) noexcept

@@ -143,18 +143,18 @@ const char16_t kText[] =
 void BM_TextOurs(benchmark::State& st) {
   auto f = std::make_shared<font::TTrueTypeFont>();
   f->LoadFile(kFont);
-  font::FontParams p;
-  p.height = 13;
+  font::TFontParams p;
+  p.Height = 13;
   font::TGlyphFace face(f, p);
   std::vector<uint32_t> px(512 * 24, 0xFFFFFFFF);
   font::TTextJob j{};
-  j.target = reinterpret_cast<uint8_t*>(px.data());
-  j.stride = 512 * 4, j.width = 512, j.height = 24, j.right = 512, j.bottom = 24;
-  j.text = kText;
-  j.colour = 0xFF000000;
-  j.opacity = 256;
-  j.ySpacing = 1;
-  j.maxXSpacing = 8;
+  j.Target = reinterpret_cast<uint8_t*>(px.data());
+  j.Stride = 512 * 4, j.Width = 512, j.Height = 24, j.Right = 512, j.Bottom = 24;
+  j.Text = kText;
+  j.Colour = 0xFF000000;
+  j.Opacity = 256;
+  j.YSpacing = 1;
+  j.MaxXSpacing = 8;
   for (auto _ : st) {
     font::RunTextJob(face, j);
     benchmark::DoNotOptimize(px.data());
@@ -187,7 +187,7 @@ void BM_TextFreeType(benchmark::State& st) {
       if (prev) {
         FT_Vector k;
         FT_Get_Kerning(face, prev, gi, FT_KERNING_UNSCALED, &k);
-        pen += k.x * 13.0 / face->units_per_EM;
+        pen += static_cast<double>(k.x) * 13.0 / face->units_per_EM;
       }
       prev = gi;
       const int phase = static_cast<int>((pen - std::floor(pen)) * 4) & 3;
@@ -203,7 +203,7 @@ void BM_TextFreeType(benchmark::State& st) {
               static_cast<int>(b.width),
               static_cast<int>(b.rows),
               {},
-              face->glyph->linearHoriAdvance / 65536.0};
+              static_cast<double>(face->glyph->linearHoriAdvance) / 65536.0};
         for (unsigned y = 0; y < b.rows; ++y)
           m.cov.insert(m.cov.end(), b.buffer + y * b.pitch, b.buffer + y * b.pitch + b.width);
         it = cache.emplace(key, std::move(m)).first;

@@ -6,101 +6,101 @@
 
 namespace vb::font {
 
-TAnimClock::TAnimClock(IFrameSource* source) : src_(source) {}
+TAnimClock::TAnimClock(TFrameSource* source) : FSource(source) {}
 
 TAnimClock::~TAnimClock() {
-  if (src_ && running_) src_->Stop();
+  if (FSource && FRunning) FSource->Stop();
 }
 
 void TAnimClock::SetFramePeriod(double ms) {
   if (!(ms >= 1 && ms <= 1000)) return;
-  period_ = ms;
-  if (src_ && running_)
-    src_->Start(
-        period_, [](void* c) { static_cast<TAnimClock*>(c)->Tick(); }, this);
+  FPeriod = ms;
+  if (FSource && FRunning)
+    FSource->Start(
+        FPeriod, [](void* c) { static_cast<TAnimClock*>(c)->Tick(); }, this);
 }
 
 size_t TAnimClock::Count() const noexcept {
   return static_cast<size_t>(
-      std::count_if(entries_.begin(), entries_.end(), [](const Entry& e) { return e.alive; }));
+      std::count_if(FEntries.begin(), FEntries.end(), [](const TEntry& e) { return e.Alive; }));
 }
 
 void TAnimClock::Run() {
   // The source runs only while something is registered, so an idle clock costs nothing.
   const bool want = Count() > 0;
-  if (!src_ || want == running_) return;
-  running_ = want;
+  if (!FSource || want == FRunning) return;
+  FRunning = want;
   if (want)
-    src_->Start(
-        period_, [](void* c) { static_cast<TAnimClock*>(c)->Tick(); }, this);
+    FSource->Start(
+        FPeriod, [](void* c) { static_cast<TAnimClock*>(c)->Tick(); }, this);
   else
-    src_->Stop();
+    FSource->Stop();
 }
 
 int TAnimClock::Add(TAnimStep code, void* object) {
   if (!code) return 0;
-  for (const Entry& e : entries_)
-    if (e.alive && e.code == code && e.object == object) return 2;
-  entries_.push_back({code, object, src_ ? src_->NowMs() : 0, true});
+  for (const TEntry& e : FEntries)
+    if (e.Alive && e.Code == code && e.Object == object) return 2;
+  FEntries.push_back({code, object, FSource ? FSource->NowMs() : 0, true});
   Run();
   return 1;
 }
 
 bool TAnimClock::Remove(TAnimStep code, void* object) {
   bool found = false;
-  for (Entry& e : entries_)
-    if (e.alive && e.code == code && e.object == object) e.alive = false, found = true;
-  if (!ticking_) std::erase_if(entries_, [](const Entry& e) { return !e.alive; });
+  for (TEntry& e : FEntries)
+    if (e.Alive && e.Code == code && e.Object == object) e.Alive = false, found = true;
+  if (!FTicking) std::erase_if(FEntries, [](const TEntry& e) { return !e.Alive; });
   Run();
   return found;
 }
 
 void TAnimClock::RemoveObject(void* object) {
-  for (Entry& e : entries_)
-    if (e.alive && e.object == object) e.alive = false;
-  if (!ticking_) std::erase_if(entries_, [](const Entry& e) { return !e.alive; });
+  for (TEntry& e : FEntries)
+    if (e.Alive && e.Object == object) e.Alive = false;
+  if (!FTicking) std::erase_if(FEntries, [](const TEntry& e) { return !e.Alive; });
   Run();
 }
 
 void TAnimClock::Tick() {
-  if (ticking_) return;  // a routine that triggers a frame does not recurse
-  ticking_ = true;
-  const size_t n = entries_.size();
+  if (FTicking) return;  // a routine that triggers a frame does not recurse
+  FTicking = true;
+  const size_t n = FEntries.size();
   for (size_t i = 0; i < n; ++i) {
-    if (!entries_[i].alive) continue;
-    const double now = src_ ? src_->NowMs() : entries_[i].last + period_;
-    elapsed_ = std::max(0.0, now - entries_[i].last);
-    frames_ = std::max(1, static_cast<int>(std::floor(elapsed_ / period_ + 0.5)));
-    entries_[i].last = now;
-    const Entry e = entries_[i];  // the routine may add entries and move the vector
-    e.code(e.object);
+    if (!FEntries[i].Alive) continue;
+    const double now = FSource ? FSource->NowMs() : FEntries[i].Last + FPeriod;
+    FElapsed = std::max(0.0, now - FEntries[i].Last);
+    FFrames = std::max(1, static_cast<int>(std::floor(FElapsed / FPeriod + 0.5)));
+    FEntries[i].Last = now;
+    const TEntry e = FEntries[i];  // the routine may add entries and move the vector
+    e.Code(e.Object);
   }
-  ticking_ = false;
-  std::erase_if(entries_, [](const Entry& x) { return !x.alive; });
+  FTicking = false;
+  std::erase_if(FEntries, [](const TEntry& x) { return !x.Alive; });
   Run();
 }
 
-IFrameSource* PlatformFrameSource();
+TFrameSource* PlatformFrameSource();
 
 namespace {
 
-struct Shared {
-  std::unique_ptr<TAnimClock> clock;
-  int refs = 0;
+struct TShared {
+  std::unique_ptr<TAnimClock> Clock;
+  int Refs = 0;
 };
-Shared& S() {
-  static Shared s;
+TShared& S() {
+  static TShared s;
   return s;
 }
 
 struct Object : TAnimTimerObject {};
 Object gObject;
 
-TAnimClock& C() { return *S().clock; }
+TAnimClock& C() { return *S().Clock; }
 void Release(TAnimTimerObject*) {
-  if (--S().refs <= 0) {
-    S().refs = 0;
-    S().clock.reset();
+  if (--S().Refs <= 0) {
+    S().Refs = 0;
+    S().Clock.reset();
   }
 }
 int32_t Frames(TAnimTimerObject*) { return C().FramesElapsed(); }
@@ -111,20 +111,16 @@ int32_t RemoveCb(TAnimTimerObject*, TAnimStep code, void* obj) { return C().Remo
 void RemoveObj(TAnimTimerObject*, void* obj) { C().RemoveObject(obj); }
 void Visible(TAnimTimerObject*) { C().VisibleNotification(); }
 
-template <class F>
-void* P(F f) {
-  return reinterpret_cast<void*>(f);
-}
-void* const kTable[8] = {P(&Release), P(&Frames),   P(&Elapsed),   P(&Period),
-                         P(&AddCb),   P(&RemoveCb), P(&RemoveObj), P(&Visible)};
+constexpr TAnimTimerOperations kOperations = {&Release, &Frames,   &Elapsed,   &Period,
+                                              &AddCb,   &RemoveCb, &RemoveObj, &Visible};
 
 }  // namespace
 
 TAnimTimerObject* AcquireSharedAnimTimer(void*, intptr_t) {
-  Shared& s = S();
-  if (!s.clock) s.clock = std::make_unique<TAnimClock>(PlatformFrameSource());
-  ++s.refs;
-  gObject.vtbl = kTable;
+  TShared& s = S();
+  if (!s.Clock) s.Clock = std::make_unique<TAnimClock>(PlatformFrameSource());
+  ++s.Refs;
+  gObject.Operations = &kOperations;
   return &gObject;
 }
 

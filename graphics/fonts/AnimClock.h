@@ -23,9 +23,9 @@ namespace vb::font {
 using TAnimStep = void (*)(void* object);
 
 // Where frames come from: a periodic source on the user-interface thread.
-class IFrameSource {
+class TFrameSource {
  public:
-  virtual ~IFrameSource() = default;
+  virtual ~TFrameSource() = default;
   [[nodiscard]] virtual double NowMs() = 0;
   // Calls tick(ctx) about every periodMs until Stop; a new Start replaces the period.
   virtual void Start(double periodMs, void (*tick)(void*), void* ctx) = 0;
@@ -34,15 +34,15 @@ class IFrameSource {
 
 class TAnimClock {
  public:
-  explicit TAnimClock(IFrameSource* source);  // not owned; null: frames only through Tick
+  explicit TAnimClock(TFrameSource* source);  // not owned; null: frames only through Tick
   ~TAnimClock();
   TAnimClock(const TAnimClock&) = delete;
   TAnimClock& operator=(const TAnimClock&) = delete;
 
-  [[nodiscard]] int FramesElapsed() const noexcept { return frames_; }
-  [[nodiscard]] double ElapsedMs() const noexcept { return elapsed_; }
+  [[nodiscard]] int FramesElapsed() const noexcept { return FFrames; }
+  [[nodiscard]] double ElapsedMs() const noexcept { return FElapsed; }
   void SetFramePeriod(double ms);
-  [[nodiscard]] double FramePeriod() const noexcept { return period_; }
+  [[nodiscard]] double FramePeriod() const noexcept { return FPeriod; }
   int Add(TAnimStep code, void* object);
   bool Remove(TAnimStep code, void* object);
   void RemoveObject(void* object);
@@ -53,23 +53,37 @@ class TAnimClock {
   [[nodiscard]] size_t Count() const noexcept;
 
  private:
-  struct Entry {
-    TAnimStep code;
-    void* object;
-    double last;
-    bool alive;
+  struct TEntry {
+    TAnimStep Code;
+    void* Object;
+    double Last;
+    bool Alive;
   };
   void Run();
-  IFrameSource* src_;
-  std::vector<Entry> entries_;
-  double period_ = 16;
-  int frames_ = 1;
-  double elapsed_ = 0;
-  bool running_ = false, ticking_ = false;
+  TFrameSource* FSource;
+  std::vector<TEntry> FEntries;
+  double FPeriod = 16;
+  int FFrames = 1;
+  double FElapsed = 0;
+  bool FRunning = false, FTicking = false;
 };
 
+struct TAnimTimerObject;
+// The table in slot order (see the top of this file).
+struct TAnimTimerOperations {
+  void (*Release)(TAnimTimerObject* self);                                          // 0
+  int32_t (*FramesElapsed)(TAnimTimerObject* self);                                 // 1
+  double (*ElapsedMs)(TAnimTimerObject* self);                                      // 2
+  void (*SetFramePeriod)(TAnimTimerObject* self, double ms);                        // 3
+  int32_t (*AddCallback)(TAnimTimerObject* self, TAnimStep code, void* object);     // 4
+  int32_t (*RemoveCallback)(TAnimTimerObject* self, TAnimStep code, void* object);  // 5
+  void (*RemoveObject)(TAnimTimerObject* self, void* object);                       // 6
+  void (*VisibleNotification)(TAnimTimerObject* self);                              // 7
+};
+static_assert(sizeof(TAnimTimerOperations) == 8 * sizeof(void*));
+
 struct TAnimTimerObject {
-  void* const* vtbl;
+  const TAnimTimerOperations* Operations;
 };
 
 // The process-wide clock, created on the first request and counted; slot 0 releases one

@@ -8,7 +8,7 @@
 namespace vb::font {
 
 namespace {
-class TThreadTimerSource : public IFrameSource {
+class TThreadTimerSource : public TFrameSource {
  public:
   double NowMs() override {
     LARGE_INTEGER f, c;
@@ -17,29 +17,29 @@ class TThreadTimerSource : public IFrameSource {
     return static_cast<double>(c.QuadPart) * 1000.0 / static_cast<double>(f.QuadPart);
   }
   void Start(double periodMs, void (*tick)(void*), void* ctx) override {
-    tick_ = tick;
-    ctx_ = ctx;
+    FTick = tick;
+    FContext = ctx;
     const UINT ms = static_cast<UINT>(periodMs < 1 ? 1 : periodMs);
-    id_ = SetTimer(nullptr, id_, ms, &Proc);
+    FId = SetTimer(nullptr, FId, ms, &Proc);
   }
   void Stop() override {
-    if (id_) KillTimer(nullptr, id_);
-    id_ = 0;
+    if (FId) KillTimer(nullptr, FId);
+    FId = 0;
   }
   static void CALLBACK Proc(HWND, UINT, UINT_PTR, DWORD) {
-    if (gSelf && gSelf->tick_) gSelf->tick_(gSelf->ctx_);
+    if (gSelf && gSelf->FTick) gSelf->FTick(gSelf->FContext);
   }
   static TThreadTimerSource* gSelf;
 
  private:
-  UINT_PTR id_ = 0;
-  void (*tick_)(void*) = nullptr;
-  void* ctx_ = nullptr;
+  UINT_PTR FId = 0;
+  void (*FTick)(void*) = nullptr;
+  void* FContext = nullptr;
 };
 TThreadTimerSource* TThreadTimerSource::gSelf = nullptr;
 }  // namespace
 
-IFrameSource* PlatformFrameSource() {
+TFrameSource* PlatformFrameSource() {
   static TThreadTimerSource source;
   TThreadTimerSource::gSelf = &source;
   return &source;

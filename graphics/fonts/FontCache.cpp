@@ -20,13 +20,13 @@ std::mutex& Lock() {
   return m;
 }
 
-struct Cache {
-  std::map<std::string, std::weak_ptr<const TTrueTypeFont>> files;
-  std::map<std::string, std::weak_ptr<TGlyphFace>> faces;
-  uint32_t objects = 0;
+struct TCache {
+  std::map<std::string, std::weak_ptr<const TTrueTypeFont>> Files;
+  std::map<std::string, std::weak_ptr<TGlyphFace>> Faces;
+  uint32_t Objects = 0;
 };
-Cache& C() {
-  static Cache* c = new Cache;  // lives until the process ends: objects may outlive statics
+TCache& C() {
+  static TCache* c = new TCache;  // lives until the process ends: objects may outlive statics
   return *c;
 }
 
@@ -39,7 +39,7 @@ TGlyphFace& F(TFontObject* o) { return *static_cast<Object*>(o)->face; }
 void NoOp(TFontObject*) {}
 void Release(TFontObject* o) {
   std::lock_guard<std::mutex> g(Lock());
-  --C().objects;
+  --C().Objects;
   delete static_cast<Object*>(o);
 }
 void Run(TFontObject* o, TTextJob* job) {
@@ -55,7 +55,7 @@ void Metrics(TFontObject* o, float* m) {
   if (!m) return;
   std::lock_guard<std::mutex> g(Lock());
   TGlyphFace& f = F(o);
-  m[0] = f.Params().height;
+  m[0] = f.Params().Height;
   m[1] = static_cast<float>(f.Ascent());
   m[2] = static_cast<float>(f.Descent());
   m[3] = static_cast<float>(f.LineHeight());
@@ -64,11 +64,7 @@ void Metrics(TFontObject* o, float* m) {
   m[6] = m[7] = 0;
 }
 
-template <class Fn>
-void* P(Fn f) {
-  return reinterpret_cast<void*>(f);
-}
-void* const kTable[5] = {P(&Release), P(&NoOp), P(&NoOp), P(&Run), P(&Metrics)};
+constexpr TFontOperations kOperations = {&Release, &NoOp, &NoOp, &Run, &Metrics};
 
 }  // namespace
 
@@ -76,57 +72,57 @@ TFontObject* FontCacheAcquire(const char* path, const TFontParamBlock* params) {
   const std::string file = path ? path : "";
   TFontParamBlock pb{};
   if (params) std::memcpy(&pb, params, sizeof pb);
-  FontParams fp;
-  fp.height = pb.height, fp.aspect = pb.aspect, fp.weight = pb.weight, fp.weightAspect = pb.weightAspect;
-  fp.italic = pb.italic, fp.sharpness = pb.sharpness, fp.filter = pb.filter, fp.hinting = pb.hinting;
-  fp.flags = pb.flags;
-  if (!params) fp = FontParams{};
+  TFontParams fp;
+  fp.Height = pb.Height, fp.Aspect = pb.Aspect, fp.Weight = pb.Weight, fp.WeightAspect = pb.WeightAspect;
+  fp.Italic = pb.Italic, fp.Sharpness = pb.Sharpness, fp.Filter = pb.Filter, fp.Hinting = pb.Hinting;
+  fp.Flags = pb.Flags;
+  if (!params) fp = TFontParams{};
   std::string key = file;
   key.push_back('\0');
   key.append(reinterpret_cast<const char*>(&fp), sizeof fp);
 
   std::lock_guard<std::mutex> g(Lock());
-  Cache& c = C();
+  TCache& c = C();
   auto obj = std::make_unique<Object>();
-  obj->vtbl = kTable;
-  if (auto it = c.faces.find(key); it != c.faces.end()) obj->face = it->second.lock();
+  obj->Operations = &kOperations;
+  if (auto it = c.Faces.find(key); it != c.Faces.end()) obj->face = it->second.lock();
   if (!obj->face) {
     std::shared_ptr<const TTrueTypeFont> font;
-    if (auto it = c.files.find(file); it != c.files.end()) font = it->second.lock();
+    if (auto it = c.Files.find(file); it != c.Files.end()) font = it->second.lock();
     if (!font) {
       auto f = std::make_shared<TTrueTypeFont>();
       f->LoadFile(file);  // a file that fails to load gives the fallback face
       font = f;
-      c.files[file] = font;
+      c.Files[file] = font;
     }
     obj->face = std::make_shared<TGlyphFace>(font, fp);
-    c.faces[key] = obj->face;
+    c.Faces[key] = obj->face;
   }
-  ++c.objects;
+  ++c.Objects;
   return obj.release();
 }
 
 void FontCacheCleanUp() {
   std::lock_guard<std::mutex> g(Lock());
-  Cache& c = C();
-  std::erase_if(c.files, [](const auto& kv) { return kv.second.expired(); });
-  std::erase_if(c.faces, [](const auto& kv) { return kv.second.expired(); });
+  TCache& c = C();
+  std::erase_if(c.Files, [](const auto& kv) { return kv.second.expired(); });
+  std::erase_if(c.Faces, [](const auto& kv) { return kv.second.expired(); });
 }
 
 void FontCacheStats(TFontCacheStats* out) {
-  if (!out || out->size < sizeof(TFontCacheStats)) return;
+  if (!out || out->Size < sizeof(TFontCacheStats)) return;
   std::lock_guard<std::mutex> g(Lock());
-  Cache& c = C();
-  out->files = out->faces = 0;
-  out->glyphs = out->glyphBytes = 0;
-  for (const auto& kv : c.files) out->files += !kv.second.expired();
-  for (const auto& kv : c.faces)
+  TCache& c = C();
+  out->Files = out->Faces = 0;
+  out->Glyphs = out->GlyphBytes = 0;
+  for (const auto& kv : c.Files) out->Files += !kv.second.expired();
+  for (const auto& kv : c.Faces)
     if (auto f = kv.second.lock()) {
-      ++out->faces;
-      out->glyphs += f->CachedGlyphs();
-      out->glyphBytes += f->CachedBytes();
+      ++out->Faces;
+      out->Glyphs += f->CachedGlyphs();
+      out->GlyphBytes += f->CachedBytes();
     }
-  out->objects = c.objects;
+  out->Objects = c.Objects;
 }
 
 }  // namespace vb::font

@@ -14,25 +14,37 @@
 
 namespace vb::font {
 
+struct TFontObject;
+struct TTextJob;
+// The table in slot order.
+struct TFontOperations {
+  void (*Release)(TFontObject* self);                    // 0
+  void (*Unused1)(TFontObject* self);                    // 1
+  void (*Unused2)(TFontObject* self);                    // 2
+  void (*RunTextJob)(TFontObject* self, TTextJob* job);  // 3
+  void (*Metrics)(TFontObject* self, float* metrics);    // 4: eight floats
+};
+static_assert(sizeof(TFontOperations) == 5 * sizeof(void*));
+
 struct TFontObject {
-  void* const* vtbl;
+  const TFontOperations* Operations;
 };
 
 // The 36-byte parameter block of a font request.
 #pragma pack(push, 1)
 struct TFontParamBlock {
-  int32_t reserved;
-  float height, aspect, weight, weightAspect, italic, sharpness;
-  uint16_t filter, hinting;
-  uint32_t flags;
+  int32_t Reserved;
+  float Height, Aspect, Weight, WeightAspect, Italic, Sharpness;
+  uint16_t Filter, Hinting;
+  uint32_t Flags;
 };
 #pragma pack(pop)
 static_assert(sizeof(TFontParamBlock) == 36);
 
 struct TFontCacheStats {
-  uint32_t size;  // of this record, set by the caller
-  uint32_t files, faces, objects;
-  uint64_t glyphs, glyphBytes;
+  uint32_t Size;  // of this record, set by the caller
+  uint32_t Files, Faces, Objects;
+  uint64_t Glyphs, GlyphBytes;
 };
 
 [[nodiscard]] TFontObject* FontCacheAcquire(const char* path, const TFontParamBlock* params);

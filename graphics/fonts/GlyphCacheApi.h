@@ -8,10 +8,10 @@
 extern "C" {
 // path: zero-terminated 8-bit file name; params: the 36-byte parameter block. Always
 // returns a font object (see FontCache.h for its table), also for a missing file.
-using FontCache_AcquireFontFn = void* (*)(const char* path, const void* params);
-using FontCache_CleanUpFn = void (*)();
+using TFontCacheAcquireFont = void* (*)(const char* path, const void* params);
+using TFontCacheCleanUp = void (*)();
 // stats: a TFontCacheStats record whose first field holds its size.
-using FontCache_GetStatsFn = void (*)(void* stats);
+using TFontCacheGetStats = void (*)(void* stats);
 // The shared animation clock (AnimClock.h); one reference per call, released by slot 0.
-using AcquireSharedAnimTimerFn = void* (*)(void* requester, intptr_t value);
+using TAcquireSharedAnimTimer = void* (*)(void* requester, intptr_t value);
 }

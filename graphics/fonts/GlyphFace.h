@@ -27,16 +27,16 @@
 
 namespace vb::font {
 
-struct FontParams {
-  float height = 16, aspect = 1, weight = 0, weightAspect = 0, italic = 0, sharpness = 1;
-  uint16_t filter = 1, hinting = 1;
-  uint32_t flags = 0;
+struct TFontParams {
+  float Height = 16, Aspect = 1, Weight = 0, WeightAspect = 0, Italic = 0, Sharpness = 1;
+  uint16_t Filter = 1, Hinting = 1;
+  uint32_t Flags = 0;
 };
 
-struct GlyphBitmap {
-  int left = 0, top = 0;  // of the bitmap relative to the pen (whole pixels) and baseline
-  int width = 0, height = 0;
-  std::vector<uint8_t> cov;
+struct TGlyphBitmap {
+  int Left = 0, Top = 0;  // of the bitmap relative to the pen (whole pixels) and baseline
+  int Width = 0, Height = 0;
+  std::vector<uint8_t> Coverage;
 };
 
 class TGlyphFace {
@@ -44,34 +44,34 @@ class TGlyphFace {
   static constexpr uint32_t kFallback = 0xFFFFFFFFu;  // the glyph id of the fallback box
   static constexpr size_t kMaxCacheBytes = 16u << 20;
 
-  TGlyphFace(std::shared_ptr<const TTrueTypeFont> font, const FontParams& p);
+  TGlyphFace(std::shared_ptr<const TTrueTypeFont> font, const TFontParams& p);
 
-  [[nodiscard]] const FontParams& Params() const noexcept { return p_; }
+  [[nodiscard]] const TFontParams& Params() const noexcept { return FParams; }
   [[nodiscard]] uint32_t GlyphFor(uint32_t codepoint) const;
   [[nodiscard]] double Advance(uint32_t glyph) const;  // pixels
   [[nodiscard]] double Kerning(uint32_t left, uint32_t right) const;
   // phase: the pen's fractional x in quarters of a pixel (0..3).
-  const GlyphBitmap& Glyph(uint32_t glyph, int phase);
+  const TGlyphBitmap& Glyph(uint32_t glyph, int phase);
 
   // Pixels: ascent and descent (both positive), line gap, line height.
-  [[nodiscard]] double Ascent() const noexcept { return ascent_; }
-  [[nodiscard]] double Descent() const noexcept { return descent_; }
-  [[nodiscard]] double LineGap() const noexcept { return gap_; }
-  [[nodiscard]] double LineHeight() const noexcept { return ascent_ + descent_ + gap_; }
-  [[nodiscard]] size_t CachedGlyphs() const noexcept { return cache_.size(); }
-  [[nodiscard]] size_t CachedBytes() const noexcept { return bytes_; }
+  [[nodiscard]] double Ascent() const noexcept { return FAscent; }
+  [[nodiscard]] double Descent() const noexcept { return FDescent; }
+  [[nodiscard]] double LineGap() const noexcept { return FGap; }
+  [[nodiscard]] double LineHeight() const noexcept { return FAscent + FDescent + FGap; }
+  [[nodiscard]] size_t CachedGlyphs() const noexcept { return FCache.size(); }
+  [[nodiscard]] size_t CachedBytes() const noexcept { return FBytes; }
 
  private:
-  void Render(uint32_t glyph, int phase, GlyphBitmap& out) const;
+  void Render(uint32_t glyph, int phase, TGlyphBitmap& out) const;
 
-  std::shared_ptr<const TTrueTypeFont> font_;
-  FontParams p_;
-  double scale_ = 0;  // pixels per font unit
-  double ascent_ = 0, descent_ = 0, gap_ = 0;
-  std::array<uint32_t, 256> latin1_{};   // glyphs of U+0000..U+00FF, looked up once
-  mutable std::vector<float> advances_;  // pixels, NaN until first asked
-  std::unordered_map<uint64_t, GlyphBitmap> cache_;
-  size_t bytes_ = 0;
+  std::shared_ptr<const TTrueTypeFont> FFont;
+  TFontParams FParams;
+  double FScale = 0;  // pixels per font unit
+  double FAscent = 0, FDescent = 0, FGap = 0;
+  std::array<uint32_t, 256> FLatin1{};   // glyphs of U+0000..U+00FF, looked up once
+  mutable std::vector<float> FAdvances;  // pixels, NaN until first asked
+  std::unordered_map<uint64_t, TGlyphBitmap> FCache;
+  size_t FBytes = 0;
 };
 
 }  // namespace vb::font

@@ -11,23 +11,23 @@ namespace vb::font {
 
 #pragma pack(push, 1)
 struct TTextJob {
-  uint32_t reserved;  // 0
-  uint8_t* target;    // first pixel of the target area (32-bit premultiplied), or null
-  int32_t stride;     // bytes per target row
-  int32_t width, height;
-  double left, top, right, bottom;  // text rectangle relative to the target area
-  const char16_t* text;             // zero-terminated UTF-16
-  uint32_t colour;                  // 0xAARRGGBB; alpha 0 counts as opaque
-  int32_t opacity;                  // 256 = full; more is taken as full
-  uint32_t flags;
-  double xSpacing, ySpacing, maxXSpacing;
+  uint32_t Reserved;  // 0
+  uint8_t* Target;    // first pixel of the target area (32-bit premultiplied), or null
+  int32_t Stride;     // bytes per target row
+  int32_t Width, Height;
+  double Left, Top, Right, Bottom;  // text rectangle relative to the target area
+  const char16_t* Text;             // zero-terminated UTF-16
+  uint32_t Colour;                  // 0xAARRGGBB; alpha 0 counts as opaque
+  int32_t Opacity;                  // 256 = full; more is taken as full
+  uint32_t Flags;
+  double XSpacing, YSpacing, MaxXSpacing;
 };
 #pragma pack(pop)
 static_assert(sizeof(TTextJob) == 100);
-static_assert(offsetof(TTextJob, target) == 4 && offsetof(TTextJob, left) == 24 &&
-              offsetof(TTextJob, text) == 56 && offsetof(TTextJob, colour) == 64 &&
-              offsetof(TTextJob, flags) == 72 && offsetof(TTextJob, xSpacing) == 76 &&
-              offsetof(TTextJob, maxXSpacing) == 92);
+static_assert(offsetof(TTextJob, Target) == 4 && offsetof(TTextJob, Left) == 24 &&
+              offsetof(TTextJob, Text) == 56 && offsetof(TTextJob, Colour) == 64 &&
+              offsetof(TTextJob, Flags) == 72 && offsetof(TTextJob, XSpacing) == 76 &&
+              offsetof(TTextJob, MaxXSpacing) == 92);
 
 // Text flags.
 enum : uint32_t {

@@ -17,22 +17,23 @@ constexpr int kMaxComponents = 512;      // components of one composite level
 }  // namespace
 
 uint16_t TTrueTypeFont::U16(uint32_t off) const {
-  if (off > d_.size() || d_.size() - off < 2) return 0;
-  return static_cast<uint16_t>(d_[off] << 8 | d_[off + 1]);
+  if (off > FData.size() || FData.size() - off < 2) return 0;
+  return static_cast<uint16_t>(FData[off] << 8 | FData[off + 1]);
 }
 
 uint32_t TTrueTypeFont::U32(uint32_t off) const {
-  if (off > d_.size() || d_.size() - off < 4) return 0;
-  return uint32_t(d_[off]) << 24 | uint32_t(d_[off + 1]) << 16 | uint32_t(d_[off + 2]) << 8 | d_[off + 3];
+  if (off > FData.size() || FData.size() - off < 4) return 0;
+  return uint32_t(FData[off]) << 24 | uint32_t(FData[off + 1]) << 16 | uint32_t(FData[off + 2]) << 8 |
+         FData[off + 3];
 }
 
-bool TTrueTypeFont::In(Range r, uint32_t off, uint32_t len) const {
-  return off >= r.off && len <= r.len && off - r.off <= r.len - len;
+bool TTrueTypeFont::In(TRange r, uint32_t off, uint32_t len) const {
+  return off >= r.Offset && len <= r.Length && off - r.Offset <= r.Length - len;
 }
 
 bool TTrueTypeFont::Fail(const char* why) {
-  error_ = why;
-  valid_ = false;
+  FError = why;
+  FValid = false;
   return false;
 }
 
@@ -85,16 +86,16 @@ bool TTrueTypeFont::LoadFile(const std::string& path) {
 }
 
 bool TTrueTypeFont::Load(std::vector<uint8_t> data) {
-  d_ = std::move(data);
-  valid_ = false;
-  error_.clear();
-  m_ = {};
-  head_ = hhea_ = maxp_ = hmtx_ = loca_ = glyf_ = kern_ = os2_ = {};
-  cmapSub_ = cmapLen_ = 0;
-  cmapFormat_ = 0;
-  cmapSymbol_ = false;
-  kernPairs_ = kernPairsOff_ = 0;
-  if (d_.size() > 0xFFFFFFF0u) return Fail("font file too large");
+  FData = std::move(data);
+  FValid = false;
+  FError.clear();
+  FMetrics = {};
+  FHead = FHhea = FMaxp = FHmtx = FLoca = FGlyf = FKern = FOs2 = {};
+  FCmapSub = FCmapLen = 0;
+  FCmapFormat = 0;
+  FCmapSymbol = false;
+  FKernPairs = FKernPairsOffset = 0;
+  if (FData.size() > 0xFFFFFFF0u) return Fail("font file too large");
   uint32_t base = 0;
   const uint32_t version = U32(0);
   if (version == Tag("ttcf"))
@@ -104,80 +105,80 @@ bool TTrueTypeFont::Load(std::vector<uint8_t> data) {
   const uint32_t v = U32(base);
   if (v != 0x00010000u && v != Tag("true")) return Fail("not a TrueType font");
   const uint32_t numTables = U16(base + 4);
-  if (base + 12 + uint64_t(numTables) * 16 > d_.size()) return Fail("table directory cut short");
-  Range cmap;
+  if (base + 12 + uint64_t(numTables) * 16 > FData.size()) return Fail("table directory cut short");
+  TRange cmap;
   for (uint32_t i = 0; i < numTables; ++i) {
     const uint32_t rec = base + 12 + i * 16;
     const uint32_t tag = U32(rec), off = U32(rec + 8), len = U32(rec + 12);
-    if (off > d_.size() || len > d_.size() - off) continue;  // a table outside the file is absent
-    const Range r{off, len};
+    if (off > FData.size() || len > FData.size() - off) continue;  // a table outside the file is absent
+    const TRange r{off, len};
     if (tag == Tag("head"))
-      head_ = r;
+      FHead = r;
     else if (tag == Tag("hhea"))
-      hhea_ = r;
+      FHhea = r;
     else if (tag == Tag("maxp"))
-      maxp_ = r;
+      FMaxp = r;
     else if (tag == Tag("hmtx"))
-      hmtx_ = r;
+      FHmtx = r;
     else if (tag == Tag("loca"))
-      loca_ = r;
+      FLoca = r;
     else if (tag == Tag("glyf"))
-      glyf_ = r;
+      FGlyf = r;
     else if (tag == Tag("kern"))
-      kern_ = r;
+      FKern = r;
     else if (tag == Tag("OS/2"))
-      os2_ = r;
+      FOs2 = r;
     else if (tag == Tag("cmap"))
       cmap = r;
   }
-  if (head_.len < 54 || hhea_.len < 36 || maxp_.len < 6) return Fail("head, hhea or maxp missing");
-  m_.unitsPerEm = U16(head_.off + 18);
-  if (m_.unitsPerEm < 16 || m_.unitsPerEm > 16384) return Fail("bad units per em");
-  m_.xMin = S16(head_.off + 36);
-  m_.yMin = S16(head_.off + 38);
-  m_.xMax = S16(head_.off + 40);
-  m_.yMax = S16(head_.off + 42);
-  locaLong_ = S16(head_.off + 50) != 0;
-  m_.ascender = S16(hhea_.off + 4);
-  m_.descender = S16(hhea_.off + 6);
-  m_.lineGap = S16(hhea_.off + 8);
-  m_.numGlyphs = U16(maxp_.off + 4);
-  if (m_.numGlyphs == 0) return Fail("no glyphs");
-  numHMetrics_ = std::min<int>(U16(hhea_.off + 34), m_.numGlyphs);
-  numHMetrics_ = std::min<int>(numHMetrics_, static_cast<int>(hmtx_.len / 4));
-  if (numHMetrics_ < 1) return Fail("hmtx missing");
-  if (os2_.len >= 78) {
-    m_.typoAscender = S16(os2_.off + 68);
-    m_.typoDescender = S16(os2_.off + 70);
-    m_.typoLineGap = S16(os2_.off + 72);
-    m_.winAscent = U16(os2_.off + 74);
-    m_.winDescent = U16(os2_.off + 76);
+  if (FHead.Length < 54 || FHhea.Length < 36 || FMaxp.Length < 6) return Fail("head, hhea or maxp missing");
+  FMetrics.UnitsPerEm = U16(FHead.Offset + 18);
+  if (FMetrics.UnitsPerEm < 16 || FMetrics.UnitsPerEm > 16384) return Fail("bad units per em");
+  FMetrics.XMin = S16(FHead.Offset + 36);
+  FMetrics.YMin = S16(FHead.Offset + 38);
+  FMetrics.XMax = S16(FHead.Offset + 40);
+  FMetrics.YMax = S16(FHead.Offset + 42);
+  FLocaLong = S16(FHead.Offset + 50) != 0;
+  FMetrics.Ascender = S16(FHhea.Offset + 4);
+  FMetrics.Descender = S16(FHhea.Offset + 6);
+  FMetrics.LineGap = S16(FHhea.Offset + 8);
+  FMetrics.NumGlyphs = U16(FMaxp.Offset + 4);
+  if (FMetrics.NumGlyphs == 0) return Fail("no glyphs");
+  FNumHMetrics = std::min<int>(U16(FHhea.Offset + 34), FMetrics.NumGlyphs);
+  FNumHMetrics = std::min<int>(FNumHMetrics, static_cast<int>(FHmtx.Length / 4));
+  if (FNumHMetrics < 1) return Fail("hmtx missing");
+  if (FOs2.Length >= 78) {
+    FMetrics.TypoAscender = S16(FOs2.Offset + 68);
+    FMetrics.TypoDescender = S16(FOs2.Offset + 70);
+    FMetrics.TypoLineGap = S16(FOs2.Offset + 72);
+    FMetrics.WinAscent = U16(FOs2.Offset + 74);
+    FMetrics.WinDescent = U16(FOs2.Offset + 76);
   }
   if (!ParseCmap(cmap)) return Fail("no usable cmap");
   // kern: the first subtable, when it is a horizontal format 0 table.
-  if (kern_.len >= 4 && U16(kern_.off) == 0 && U16(kern_.off + 2) > 0) {
-    const uint32_t st = kern_.off + 4;
+  if (FKern.Length >= 4 && U16(FKern.Offset) == 0 && U16(FKern.Offset + 2) > 0) {
+    const uint32_t st = FKern.Offset + 4;
     const uint16_t len = U16(st + 2), cov = U16(st + 4);
-    if (In(kern_, st, 14) && (cov >> 8) == 0 && (cov & 1)) {
+    if (In(FKern, st, 14) && (cov >> 8) == 0 && (cov & 1)) {
       const uint32_t avail =
-          std::min<uint32_t>(kern_.off + kern_.len, st + std::max<uint32_t>(len, 14)) - (st + 14);
-      kernPairs_ = std::min<uint32_t>(U16(st + 6), avail / 6);
-      kernPairsOff_ = st + 14;
+          std::min<uint32_t>(FKern.Offset + FKern.Length, st + std::max<uint32_t>(len, 14)) - (st + 14);
+      FKernPairs = std::min<uint32_t>(U16(st + 6), avail / 6);
+      FKernPairsOffset = st + 14;
     }
   }
-  valid_ = true;
+  FValid = true;
   return true;
 }
 
-bool TTrueTypeFont::ParseCmap(Range cmap) {
-  if (cmap.len < 4) return false;
-  const uint32_t n = U16(cmap.off + 2);
+bool TTrueTypeFont::ParseCmap(TRange cmap) {
+  if (cmap.Length < 4) return false;
+  const uint32_t n = U16(cmap.Offset + 2);
   int best = 0;
   for (uint32_t i = 0; i < n; ++i) {
-    const uint32_t rec = cmap.off + 4 + i * 8;
+    const uint32_t rec = cmap.Offset + 4 + i * 8;
     if (!In(cmap, rec, 8)) break;
     const uint16_t pid = U16(rec), eid = U16(rec + 2);
-    const uint32_t off = cmap.off + U32(rec + 4);
+    const uint32_t off = cmap.Offset + U32(rec + 4);
     if (!In(cmap, off, 4)) continue;
     const uint16_t fmt = U16(off);
     int score = 0;
@@ -199,20 +200,20 @@ bool TTrueTypeFont::ParseCmap(Range cmap) {
     }
     if (score <= best) continue;
     // The subtable may claim more than the table holds: only what is there is read.
-    len = std::min(len, cmap.off + cmap.len - off);
+    len = std::min(len, cmap.Offset + cmap.Length - off);
     best = score;
-    cmapSub_ = off;
-    cmapLen_ = len;
-    cmapFormat_ = fmt;
-    cmapSymbol_ = pid == 3 && eid == 0;
+    FCmapSub = off;
+    FCmapLen = len;
+    FCmapFormat = fmt;
+    FCmapSymbol = pid == 3 && eid == 0;
   }
   return best > 0;
 }
 
 uint32_t TTrueTypeFont::GlyphIndex(uint32_t c) const {
-  if (!valid_) return 0;
+  if (!FValid) return 0;
   // Symbol fonts keep their characters at U+F000 + code; single bytes are found there.
-  if (cmapSymbol_ && c < 0x100) {
+  if (FCmapSymbol && c < 0x100) {
     const uint32_t g = Lookup(0xF000 + c);
     if (g) return g;
   }
@@ -220,13 +221,13 @@ uint32_t TTrueTypeFont::GlyphIndex(uint32_t c) const {
 }
 
 uint32_t TTrueTypeFont::Lookup(uint32_t c) const {
-  const Range sub{cmapSub_, cmapLen_};
+  const TRange sub{FCmapSub, FCmapLen};
   uint32_t g = 0;
-  if (cmapFormat_ == 12) {
-    const uint32_t groups = std::min<uint32_t>(U32(cmapSub_ + 12), (cmapLen_ >= 16 ? cmapLen_ - 16 : 0) / 12);
+  if (FCmapFormat == 12) {
+    const uint32_t groups = std::min<uint32_t>(U32(FCmapSub + 12), (FCmapLen >= 16 ? FCmapLen - 16 : 0) / 12);
     uint32_t lo = 0, hi = groups;
     while (lo < hi) {
-      const uint32_t mid = (lo + hi) / 2, rec = cmapSub_ + 16 + mid * 12;
+      const uint32_t mid = (lo + hi) / 2, rec = FCmapSub + 16 + mid * 12;
       const uint32_t start = U32(rec), end = U32(rec + 4);
       if (c < start)
         hi = mid;
@@ -237,11 +238,11 @@ uint32_t TTrueTypeFont::Lookup(uint32_t c) const {
         break;
       }
     }
-  } else if (cmapFormat_ == 4) {
+  } else if (FCmapFormat == 4) {
     if (c > 0xFFFF) return 0;
-    const uint32_t segs = U16(cmapSub_ + 6) / 2;
-    if (!In(sub, cmapSub_ + 14, segs * 8 + 2)) return 0;
-    const uint32_t ends = cmapSub_ + 14, starts = ends + segs * 2 + 2, deltas = starts + segs * 2,
+    const uint32_t segs = U16(FCmapSub + 6) / 2;
+    if (!In(sub, FCmapSub + 14, segs * 8 + 2)) return 0;
+    const uint32_t ends = FCmapSub + 14, starts = ends + segs * 2 + 2, deltas = starts + segs * 2,
                    ranges = deltas + segs * 2;
     uint32_t lo = 0, hi = segs;
     while (lo < hi) {  // first segment whose end is >= c
@@ -264,28 +265,28 @@ uint32_t TTrueTypeFont::Lookup(uint32_t c) const {
       if (g) g = (g + delta) & 0xFFFF;
     }
   }
-  return g < static_cast<uint32_t>(m_.numGlyphs) ? g : 0;
+  return g < static_cast<uint32_t>(FMetrics.NumGlyphs) ? g : 0;
 }
 
 int TTrueTypeFont::Advance(uint32_t g) const {
-  if (!valid_) return 0;
-  const uint32_t i = std::min<uint32_t>(g, static_cast<uint32_t>(numHMetrics_ - 1));
-  return U16(hmtx_.off + i * 4);
+  if (!FValid) return 0;
+  const uint32_t i = std::min<uint32_t>(g, static_cast<uint32_t>(FNumHMetrics - 1));
+  return U16(FHmtx.Offset + i * 4);
 }
 
 int TTrueTypeFont::LeftSideBearing(uint32_t g) const {
-  if (!valid_) return 0;
-  if (g < static_cast<uint32_t>(numHMetrics_)) return S16(hmtx_.off + g * 4 + 2);
-  const uint32_t off = hmtx_.off + numHMetrics_ * 4 + (g - numHMetrics_) * 2;
-  return In(hmtx_, off, 2) ? S16(off) : 0;
+  if (!FValid) return 0;
+  if (g < static_cast<uint32_t>(FNumHMetrics)) return S16(FHmtx.Offset + g * 4 + 2);
+  const uint32_t off = FHmtx.Offset + FNumHMetrics * 4 + (g - FNumHMetrics) * 2;
+  return In(FHmtx, off, 2) ? S16(off) : 0;
 }
 
 int TTrueTypeFont::Kerning(uint32_t l, uint32_t r) const {
-  if (!valid_ || kernPairs_ == 0) return 0;
+  if (!FValid || FKernPairs == 0) return 0;
   const uint32_t key = l << 16 | r;
-  uint32_t lo = 0, hi = kernPairs_;
+  uint32_t lo = 0, hi = FKernPairs;
   while (lo < hi) {
-    const uint32_t mid = (lo + hi) / 2, rec = kernPairsOff_ + mid * 6;
+    const uint32_t mid = (lo + hi) / 2, rec = FKernPairsOffset + mid * 6;
     const uint32_t k = U32(rec);
     if (k < key)
       lo = mid + 1;
@@ -298,26 +299,26 @@ int TTrueTypeFont::Kerning(uint32_t l, uint32_t r) const {
 }
 
 bool TTrueTypeFont::GlyphRange(uint32_t g, uint32_t& off, uint32_t& len) const {
-  if (g >= static_cast<uint32_t>(m_.numGlyphs)) return false;
+  if (g >= static_cast<uint32_t>(FMetrics.NumGlyphs)) return false;
   uint32_t a, b;
-  if (locaLong_) {
-    if (!In(loca_, loca_.off + g * 4, 8)) return false;
-    a = U32(loca_.off + g * 4);
-    b = U32(loca_.off + g * 4 + 4);
+  if (FLocaLong) {
+    if (!In(FLoca, FLoca.Offset + g * 4, 8)) return false;
+    a = U32(FLoca.Offset + g * 4);
+    b = U32(FLoca.Offset + g * 4 + 4);
   } else {
-    if (!In(loca_, loca_.off + g * 2, 4)) return false;
-    a = U16(loca_.off + g * 2) * 2u;
-    b = U16(loca_.off + g * 2 + 2) * 2u;
+    if (!In(FLoca, FLoca.Offset + g * 2, 4)) return false;
+    a = U16(FLoca.Offset + g * 2) * 2u;
+    b = U16(FLoca.Offset + g * 2 + 2) * 2u;
   }
-  if (b < a || b > glyf_.len) return false;
-  off = glyf_.off + a;
+  if (b < a || b > FGlyf.Length) return false;
+  off = FGlyf.Offset + a;
   len = b - a;
   return true;
 }
 
-bool TTrueTypeFont::Outline(uint32_t glyph, GlyphOutline& out) const {
+bool TTrueTypeFont::Outline(uint32_t glyph, TGlyphOutline& out) const {
   out = {};
-  if (!valid_) return false;
+  if (!FValid) return false;
   size_t budget = kMaxPoints;
   if (!LoadGlyph(glyph, 0, out, budget)) {
     out = {};
@@ -326,12 +327,12 @@ bool TTrueTypeFont::Outline(uint32_t glyph, GlyphOutline& out) const {
   return true;
 }
 
-bool TTrueTypeFont::LoadGlyph(uint32_t glyph, int depth, GlyphOutline& out, size_t& budget) const {
+bool TTrueTypeFont::LoadGlyph(uint32_t glyph, int depth, TGlyphOutline& out, size_t& budget) const {
   if (depth > kMaxDepth) return false;
   uint32_t off, len;
   if (!GlyphRange(glyph, off, len)) return false;
   if (len == 0) return true;  // no outline (a space)
-  const Range g{off, len};
+  const TRange g{off, len};
   if (!In(g, off, 10)) return false;
   const int contours = S16(off);
   if (contours >= 0) return LoadSimple(off, len, contours, out, budget);
@@ -352,8 +353,8 @@ bool TTrueTypeFont::LoadGlyph(uint32_t glyph, int depth, GlyphOutline& out, size
       p += 4;
     } else {
       if (!In(g, p, 2)) return false;
-      a1 = (flags & 0x0002) ? static_cast<int8_t>(d_[p]) : d_[p];
-      a2 = (flags & 0x0002) ? static_cast<int8_t>(d_[p + 1]) : d_[p + 1];
+      a1 = (flags & 0x0002) ? static_cast<int8_t>(FData[p]) : FData[p];
+      a2 = (flags & 0x0002) ? static_cast<int8_t>(FData[p + 1]) : FData[p + 1];
       p += 2;
     }
     float xx = 1, xy = 0, yx = 0, yy = 1;
@@ -375,12 +376,12 @@ bool TTrueTypeFont::LoadGlyph(uint32_t glyph, int depth, GlyphOutline& out, size
       yy = f2(p + 6);
       p += 8;
     }
-    GlyphOutline part;
+    TGlyphOutline part;
     if (!LoadGlyph(child, depth + 1, part, budget)) return false;
-    for (OutlinePoint& q : part.pts) {
-      const float x = q.x, y = q.y;
-      q.x = xx * x + yx * y;
-      q.y = xy * x + yy * y;
+    for (TOutlinePoint& q : part.Points) {
+      const float x = q.X, y = q.Y;
+      q.X = xx * x + yx * y;
+      q.Y = xy * x + yy * y;
     }
     float dx, dy;
     if (flags & 0x0002) {
@@ -388,23 +389,23 @@ bool TTrueTypeFont::LoadGlyph(uint32_t glyph, int depth, GlyphOutline& out, size
       dy = static_cast<float>(a2);
     } else {
       // Point matching: the child's point a2 lands on the parent's point a1.
-      if (a1 < 0 || a2 < 0 || static_cast<size_t>(a1) >= out.pts.size() ||
-          static_cast<size_t>(a2) >= part.pts.size())
+      if (a1 < 0 || a2 < 0 || static_cast<size_t>(a1) >= out.Points.size() ||
+          static_cast<size_t>(a2) >= part.Points.size())
         return false;
-      dx = out.pts[a1].x - part.pts[a2].x;
-      dy = out.pts[a1].y - part.pts[a2].y;
+      dx = out.Points[a1].X - part.Points[a2].X;
+      dy = out.Points[a1].Y - part.Points[a2].Y;
     }
-    const uint32_t base = static_cast<uint32_t>(out.pts.size());
-    for (OutlinePoint q : part.pts) out.pts.push_back({q.x + dx, q.y + dy, q.on});
-    for (uint32_t e : part.ends) out.ends.push_back(e + base);
+    const uint32_t base = static_cast<uint32_t>(out.Points.size());
+    for (TOutlinePoint q : part.Points) out.Points.push_back({q.X + dx, q.Y + dy, q.On});
+    for (uint32_t e : part.Ends) out.Ends.push_back(e + base);
     if (!(flags & 0x0020)) return true;  // no more components
   }
   return false;
 }
 
-bool TTrueTypeFont::LoadSimple(uint32_t off, uint32_t len, int contours, GlyphOutline& out,
+bool TTrueTypeFont::LoadSimple(uint32_t off, uint32_t len, int contours, TGlyphOutline& out,
                                size_t& budget) const {
-  const Range g{off, len};
+  const TRange g{off, len};
   uint32_t p = off + 10;
   if (contours == 0) return true;
   if (!In(g, p, static_cast<uint32_t>(contours) * 2 + 2)) return false;
@@ -424,46 +425,46 @@ bool TTrueTypeFont::LoadSimple(uint32_t off, uint32_t len, int contours, GlyphOu
   std::vector<uint8_t> flags(n);
   for (size_t i = 0; i < n;) {
     if (!In(g, p, 1)) return false;
-    const uint8_t f = d_[p++];
+    const uint8_t f = FData[p++];
     flags[i++] = f;
     if (f & 8) {
       if (!In(g, p, 1)) return false;
-      uint32_t rep = d_[p++];
+      uint32_t rep = FData[p++];
       while (rep-- > 0 && i < n) flags[i++] = f;
     }
   }
-  const size_t base = out.pts.size();
-  out.pts.resize(base + n);
+  const size_t base = out.Points.size();
+  out.Points.resize(base + n);
   int32_t v = 0;
   for (size_t i = 0; i < n; ++i) {
     const uint8_t f = flags[i];
     if (f & 2) {
       if (!In(g, p, 1)) return false;
-      v += (f & 16) ? d_[p] : -int32_t(d_[p]);
+      v += (f & 16) ? FData[p] : -int32_t(FData[p]);
       ++p;
     } else if (!(f & 16)) {
       if (!In(g, p, 2)) return false;
       v += S16(p);
       p += 2;
     }
-    out.pts[base + i].x = static_cast<float>(v);
-    out.pts[base + i].on = (f & 1) != 0;
+    out.Points[base + i].X = static_cast<float>(v);
+    out.Points[base + i].On = (f & 1) != 0;
   }
   v = 0;
   for (size_t i = 0; i < n; ++i) {
     const uint8_t f = flags[i];
     if (f & 4) {
       if (!In(g, p, 1)) return false;
-      v += (f & 32) ? d_[p] : -int32_t(d_[p]);
+      v += (f & 32) ? FData[p] : -int32_t(FData[p]);
       ++p;
     } else if (!(f & 32)) {
       if (!In(g, p, 2)) return false;
       v += S16(p);
       p += 2;
     }
-    out.pts[base + i].y = static_cast<float>(v);
+    out.Points[base + i].Y = static_cast<float>(v);
   }
-  for (uint32_t e : ends) out.ends.push_back(static_cast<uint32_t>(base) + e);
+  for (uint32_t e : ends) out.Ends.push_back(static_cast<uint32_t>(base) + e);
   return true;
 }
 

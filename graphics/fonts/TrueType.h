@@ -22,24 +22,24 @@
 
 namespace vb::font {
 
-struct OutlinePoint {
-  float x, y;  // font units, y upwards
-  bool on;
+struct TOutlinePoint {
+  float X, Y;  // font units, y upwards
+  bool On;
 };
 
-struct GlyphOutline {
-  std::vector<OutlinePoint> pts;
-  std::vector<uint32_t> ends;  // index of the last point of each contour
-  [[nodiscard]] bool Empty() const noexcept { return pts.empty(); }
+struct TGlyphOutline {
+  std::vector<TOutlinePoint> Points;
+  std::vector<uint32_t> Ends;  // index of the last point of each contour
+  [[nodiscard]] bool Empty() const noexcept { return Points.empty(); }
 };
 
-struct FontMetrics {
-  int unitsPerEm = 0;
-  int ascender = 0, descender = 0, lineGap = 0;  // hhea, font units (descender negative)
-  int winAscent = 0, winDescent = 0;             // OS/2 (0 when absent)
-  int typoAscender = 0, typoDescender = 0, typoLineGap = 0;
-  int xMin = 0, yMin = 0, xMax = 0, yMax = 0;  // head
-  int numGlyphs = 0;
+struct TFontMetrics {
+  int UnitsPerEm = 0;
+  int Ascender = 0, Descender = 0, LineGap = 0;  // hhea, font units (descender negative)
+  int WinAscent = 0, WinDescent = 0;             // OS/2 (0 when absent)
+  int TypoAscender = 0, TypoDescender = 0, TypoLineGap = 0;
+  int XMin = 0, YMin = 0, XMax = 0, YMax = 0;  // head
+  int NumGlyphs = 0;
 };
 
 class TTrueTypeFont {
@@ -47,9 +47,9 @@ class TTrueTypeFont {
   // Takes the file's bytes; false (with Error()) when the font cannot be used at all.
   bool Load(std::vector<uint8_t> data);
   bool LoadFile(const std::string& path);
-  [[nodiscard]] bool Valid() const noexcept { return valid_; }
-  [[nodiscard]] const std::string& Error() const noexcept { return error_; }
-  [[nodiscard]] const FontMetrics& Metrics() const noexcept { return m_; }
+  [[nodiscard]] bool Valid() const noexcept { return FValid; }
+  [[nodiscard]] const std::string& Error() const noexcept { return FError; }
+  [[nodiscard]] const TFontMetrics& Metrics() const noexcept { return FMetrics; }
 
   // 0 when the character has no glyph.
   [[nodiscard]] uint32_t GlyphIndex(uint32_t codepoint) const;
@@ -57,35 +57,35 @@ class TTrueTypeFont {
   [[nodiscard]] int LeftSideBearing(uint32_t glyph) const;
   [[nodiscard]] int Kerning(uint32_t left, uint32_t right) const;  // font units, 0 when none
   // False for a damaged glyph (the outline is then empty); an empty glyph (space) is true.
-  bool Outline(uint32_t glyph, GlyphOutline& out) const;
+  bool Outline(uint32_t glyph, TGlyphOutline& out) const;
 
  private:
-  struct Range {
-    uint32_t off = 0, len = 0;
+  struct TRange {
+    uint32_t Offset = 0, Length = 0;
   };
   [[nodiscard]] uint16_t U16(uint32_t off) const;
   [[nodiscard]] int16_t S16(uint32_t off) const { return static_cast<int16_t>(U16(off)); }
   [[nodiscard]] uint32_t U32(uint32_t off) const;
-  [[nodiscard]] bool In(Range r, uint32_t off, uint32_t len) const;
+  [[nodiscard]] bool In(TRange r, uint32_t off, uint32_t len) const;
   bool Fail(const char* why);
-  bool ParseCmap(Range cmap);
+  bool ParseCmap(TRange cmap);
   [[nodiscard]] uint32_t Lookup(uint32_t codepoint) const;
   bool GlyphRange(uint32_t glyph, uint32_t& off, uint32_t& len) const;
-  bool LoadGlyph(uint32_t glyph, int depth, GlyphOutline& out, size_t& budget) const;
-  bool LoadSimple(uint32_t off, uint32_t len, int contours, GlyphOutline& out, size_t& budget) const;
+  bool LoadGlyph(uint32_t glyph, int depth, TGlyphOutline& out, size_t& budget) const;
+  bool LoadSimple(uint32_t off, uint32_t len, int contours, TGlyphOutline& out, size_t& budget) const;
 
-  std::vector<uint8_t> d_;
-  bool valid_ = false;
-  std::string error_;
-  FontMetrics m_;
-  Range head_, hhea_, maxp_, hmtx_, loca_, glyf_, kern_, os2_;
-  int locaLong_ = 0;
-  int numHMetrics_ = 0;
-  uint32_t cmapSub_ = 0;  // absolute offset of the chosen subtable
-  uint32_t cmapLen_ = 0;
-  int cmapFormat_ = 0;
-  bool cmapSymbol_ = false;  // a (3, 0) symbol subtable
-  uint32_t kernPairs_ = 0, kernPairsOff_ = 0;
+  std::vector<uint8_t> FData;
+  bool FValid = false;
+  std::string FError;
+  TFontMetrics FMetrics;
+  TRange FHead, FHhea, FMaxp, FHmtx, FLoca, FGlyf, FKern, FOs2;
+  int FLocaLong = 0;
+  int FNumHMetrics = 0;
+  uint32_t FCmapSub = 0;  // absolute offset of the chosen subtable
+  uint32_t FCmapLen = 0;
+  int FCmapFormat = 0;
+  bool FCmapSymbol = false;  // a (3, 0) symbol subtable
+  uint32_t FKernPairs = 0, FKernPairsOffset = 0;
 };
 
 }  // namespace vb::font

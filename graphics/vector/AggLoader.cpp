@@ -5,8 +5,8 @@
 namespace vb::vec {
 
 bool LookUpAggCreateInstance(const TPrimitivesLibrary& lib, void* module) {
-  AggCreateInstanceFn fn = nullptr;
-  if (module && lib.Find) fn = reinterpret_cast<AggCreateInstanceFn>(lib.Find(module, "AggCreateInstance"));
+  TAggCreateInstance fn = nullptr;
+  if (module && lib.Find) fn = reinterpret_cast<TAggCreateInstance>(lib.Find(module, "AggCreateInstance"));
   SetAggCreateEntry(fn);
   return fn != nullptr;
 }

@@ -1,17 +1,18 @@
 #include "graphics/vector/AggRenderer.h"
 
-#include <array>
+#include <algorithm>
+#include <iterator>
 
 namespace vb::vec {
 
 namespace {
 
 // The object handed out: the table pointer first, then the renderer's state.
-struct Instance : TAggInstance {
-  TVecRenderer r;
+struct TBuiltinInstance : TAggInstance {
+  TVecRenderer Renderer;
 };
 
-TVecRenderer& R(TAggInstance* self) { return static_cast<Instance*>(self)->r; }
+TVecRenderer& R(TAggInstance* self) { return static_cast<TBuiltinInstance*>(self)->Renderer; }
 
 // Operations must not let an exception cross the table: the callers may be foreign code.
 template <class F>
@@ -23,7 +24,7 @@ void Guard(F&& f) noexcept {
 }
 
 void NoOp(TAggInstance*) {}
-void Destroy(TAggInstance* s) { delete static_cast<Instance*>(s); }
+void Destroy(TAggInstance* s) { delete static_cast<TBuiltinInstance*>(s); }
 void Attach(TAggInstance* s, void* px, int w, int h, int stride) {
   R(s).Attach(static_cast<uint32_t*>(px), w, h, stride);
 }
@@ -74,8 +75,10 @@ void ClosePath(TAggInstance* s) {
 void Render(TAggInstance* s, int mode) {
   Guard([&] { R(s).Render(mode); });
 }
-void Rule(TAggInstance* s, int rule) { R(s).SetFillRule(rule == 1 ? FillRule::EvenOdd : FillRule::NonZero); }
-RampEntry* Ramp(TAggInstance* s, int sel) { return R(s).GradientRamp(sel); }
+void Rule(TAggInstance* s, int rule) {
+  R(s).SetFillRule(rule == 1 ? TFillRule::frEvenOdd : TFillRule::frNonZero);
+}
+TRampEntry* Ramp(TAggInstance* s, int sel) { return R(s).GradientRamp(sel); }
 void Linear(TAggInstance* s, double a, double b, double c, double d, int sel) {
   R(s).LinearGradient(a, b, c, d, sel);
 }
@@ -94,50 +97,49 @@ int Contains(TAggInstance* s, double x, double y, int) {
 void Resolution(TAggInstance* s, double f) { R(s).SetResolutionFactor(f); }
 void Band(TAggInstance* s, double a, double b) { R(s).SetEdgeBand(a, b); }
 
-template <class F>
-void* P(F f) {
-  return reinterpret_cast<void*>(f);
-}
-
-const std::array<void*, kAggSlots>& Table() {
-  static const std::array<void*, kAggSlots> t = [] {
-    std::array<void*, kAggSlots> a{};
-    a.fill(P(&NoOp));
-    a[0] = P(&Destroy);
-    a[1] = P(&Attach);
-    a[15] = P(&Blend);
-    a[26] = P(&FillColour);
-    a[29] = P(&LineColour);
-    a[31] = P(&NoLine);
-    a[42] = P(&LineWidth);
-    a[44] = P(&LineCap);
-    a[46] = P(&LineJoin);
-    a[52] = P(&ResetTransform);
-    a[56] = P(&Scale);
-    a[58] = P(&Translate);
-    a[61] = P(&Line);
-    a[63] = P(&Rect);
-    a[67] = P(&Ell);
-    a[82] = P(&NewPath);
-    a[83] = P(&MoveTo);
-    a[85] = P(&LineTo);
-    a[87] = P(&HLineTo);
-    a[91] = P(&ArcTo);
-    a[93] = P(&QuadTo);
-    a[97] = P(&CubicTo);
-    a[101] = P(&AddEllipse);
-    a[102] = P(&ClosePath);
-    a[103] = P(&Render);
-    a[104] = P(&Rule);
-    a[120] = P(&Ramp);
-    a[121] = P(&Linear);
-    a[122] = P(&Radial);
-    a[123] = P(&RadialStretched);
-    a[124] = P(&Clip);
-    a[126] = P(&Contains);
-    a[127] = P(&Resolution);
-    a[129] = P(&Band);
-    return a;
+const TAggOperations& Table() {
+  static const TAggOperations t = [] {
+    TAggOperations o{};
+    o.Destroy = &Destroy;
+    o.Attach = &Attach;
+    o.BlendMode = &Blend;
+    o.FillColour = &FillColour;
+    o.LineColour = &LineColour;
+    o.NoLine = &NoLine;
+    o.LineWidth = &LineWidth;
+    o.LineCap = &LineCap;
+    o.LineJoin = &LineJoin;
+    o.ResetTransform = &ResetTransform;
+    o.Scale = &Scale;
+    o.Translate = &Translate;
+    o.Line = &Line;
+    o.Rectangle = &Rect;
+    o.Ellipse = &Ell;
+    o.NewPath = &NewPath;
+    o.MoveTo = &MoveTo;
+    o.LineTo = &LineTo;
+    o.HLineTo = &HLineTo;
+    o.ArcTo = &ArcTo;
+    o.QuadTo = &QuadTo;
+    o.CubicTo = &CubicTo;
+    o.AddEllipse = &AddEllipse;
+    o.ClosePath = &ClosePath;
+    o.Render = &Render;
+    o.FillRule = &Rule;
+    o.Ramp = &Ramp;
+    o.LinearGradient = &Linear;
+    o.RadialGradient = &Radial;
+    o.RadialGradientStretched = &RadialStretched;
+    o.ClipBox = &Clip;
+    o.Contains = &Contains;
+    o.ResolutionFactor = &Resolution;
+    o.EdgeBand = &Band;
+    const auto gap = [](auto& entries) { std::fill(std::begin(entries), std::end(entries), &NoOp); };
+    gap(o.Unused2), gap(o.Unused16), gap(o.Unused27), gap(o.Unused30), gap(o.Unused32), gap(o.Unused43);
+    gap(o.Unused45), gap(o.Unused47), gap(o.Unused53), gap(o.Unused57), gap(o.Unused59), gap(o.Unused62);
+    gap(o.Unused64), gap(o.Unused68), gap(o.Unused84), gap(o.Unused86), gap(o.Unused88), gap(o.Unused92);
+    gap(o.Unused94), gap(o.Unused98), gap(o.Unused105), gap(o.Unused125), gap(o.Unused128);
+    return o;
   }();
   return t;
 }
@@ -145,27 +147,27 @@ const std::array<void*, kAggSlots>& Table() {
 }  // namespace
 
 TAggInstance* AggCreateBuiltin() {
-  auto* inst = new Instance;
-  inst->vtbl = Table().data();
+  auto* inst = new TBuiltinInstance;
+  inst->Operations = &Table();
   return inst;
 }
 
 namespace {
-AggCreateInstanceFn gCreate = nullptr;
+TAggCreateInstance gCreate = nullptr;
 }
 
-void SetAggCreateEntry(AggCreateInstanceFn fn) noexcept { gCreate = fn; }
+void SetAggCreateEntry(TAggCreateInstance fn) noexcept { gCreate = fn; }
 
 TAggInstance* AggCreateInstance() {
   if (gCreate) return static_cast<TAggInstance*>(gCreate());
   return AggCreateBuiltin();
 }
 
-void SetUpRenderer(TAggRenderer& r, const SurfaceView& s, ClipBox clip, double originX, double originY,
+void SetUpRenderer(TAggRenderer& r, const TSurfaceView& s, TClipBox clip, double originX, double originY,
                    int dpi) {
   if (dpi > 144) r.ResolutionFactor(288.0 / dpi);
-  r.Attach(s.pixels, s.width, s.height, s.stride);
-  r.ClipBox(clip.x1, clip.y1, clip.x2, clip.y2);
+  r.Attach(s.Pixels, s.Width, s.Height, s.Stride);
+  r.ClipBox(clip.X1, clip.Y1, clip.X2, clip.Y2);
   r.ResetTransform();
   r.Translate(originX, originY);
 }

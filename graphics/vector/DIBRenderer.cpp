@@ -4,32 +4,32 @@
 
 namespace vb::vec {
 
-TDIBAggRenderer::TDIBAggRenderer(TDIB& surface, TAggInstance* inst, int dpi) : surface_(surface), agg_(inst) {
-  if (dpi > 144) agg_.ResolutionFactor(288.0 / dpi);
+TDIBAggRenderer::TDIBAggRenderer(TDIB& surface, TAggInstance* inst, int dpi) : FSurface(surface), FAgg(inst) {
+  if (dpi > 144) FAgg.ResolutionFactor(288.0 / dpi);
 }
 
 void TDIBAggRenderer::AttachBuffer(uint8_t* pixels, int32_t width, int32_t height, int32_t stride) {
-  if (surface_.BitCount() == 32)
-    agg_.Attach(pixels, width, height, stride);
+  if (FSurface.BitCount() == 32)
+    FAgg.Attach(pixels, width, height, stride);
   else
-    agg_.Attach(nullptr, 0, 0, 0);
+    FAgg.Attach(nullptr, 0, 0, 0);
 }
 
 void TDIBAggRenderer::SetClipBox(int32_t left, int32_t top, int32_t right, int32_t bottom) {
-  agg_.ClipBox(left, top, right, bottom);
+  FAgg.ClipBox(left, top, right, bottom);
 }
 
 void TDIBAggRenderer::ResetTranslation(int32_t originX, int32_t originY) {
-  agg_.ResetTransform();
-  agg_.Translate(originX, originY);
+  FAgg.ResetTransform();
+  FAgg.Translate(originX, originY);
 }
 
 namespace {
-TDIBRenderer* Create(TDIB& surface) {
+std::unique_ptr<TDIBRenderer> Create(TDIB& surface) {
   TAggInstance* inst = AggCreateInstance();
   if (!inst) return nullptr;
   const TDisplaySettings* s = DisplaySettings();
-  return new TDIBAggRenderer(surface, inst, s ? s->MainMetrics.PPI() : 96);
+  return std::make_unique<TDIBAggRenderer>(surface, inst, s ? s->MainMetrics.PPI() : 96);
 }
 }  // namespace
 

@@ -16,11 +16,11 @@ class TDIBAggRenderer : public TDIBRenderer {
   void AttachBuffer(uint8_t* pixels, int32_t width, int32_t height, int32_t stride) override;
   void SetClipBox(int32_t left, int32_t top, int32_t right, int32_t bottom) override;
   void ResetTranslation(int32_t originX, int32_t originY) override;
-  [[nodiscard]] TAggRenderer& Agg() noexcept { return agg_; }
+  [[nodiscard]] TAggRenderer& Agg() noexcept { return FAgg; }
 
  private:
-  TDIB& surface_;
-  TAggRenderer agg_;
+  TDIB& FSurface;
+  TAggRenderer FAgg;
 };
 
 // Makes every TDIB create its renderer through AggCreateInstance with the main display

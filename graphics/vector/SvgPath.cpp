@@ -10,52 +10,53 @@
 namespace vb::vec {
 
 namespace {
-struct Reader {
-  std::string_view s;
-  size_t i = 0;
+struct TSvgReader {
+  std::string_view Text;
+  size_t Pos = 0;
   void Skip() {
-    while (i < s.size() && (std::isspace(static_cast<unsigned char>(s[i])) || s[i] == ',')) ++i;
+    while (Pos < Text.size() && (std::isspace(static_cast<unsigned char>(Text[Pos])) || Text[Pos] == ','))
+      ++Pos;
   }
   bool AtNumber() {
     Skip();
-    if (i >= s.size()) return false;
-    const char c = s[i];
+    if (Pos >= Text.size()) return false;
+    const char c = Text[Pos];
     return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.';
   }
   bool Number(double& v) {
     Skip();
-    size_t j = i;
-    if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
+    size_t j = Pos;
+    if (j < Text.size() && (Text[j] == '+' || Text[j] == '-')) ++j;
     bool digits = false, dot = false;
-    while (j < s.size() && ((s[j] >= '0' && s[j] <= '9') || (s[j] == '.' && !dot))) {
-      if (s[j] == '.')
+    while (j < Text.size() && ((Text[j] >= '0' && Text[j] <= '9') || (Text[j] == '.' && !dot))) {
+      if (Text[j] == '.')
         dot = true;
       else
         digits = true;
       ++j;
     }
     if (!digits) return false;
-    if (j < s.size() && (s[j] == 'e' || s[j] == 'E')) {
+    if (j < Text.size() && (Text[j] == 'e' || Text[j] == 'E')) {
       size_t k = j + 1;
-      if (k < s.size() && (s[k] == '+' || s[k] == '-')) ++k;
-      if (k < s.size() && s[k] >= '0' && s[k] <= '9') {
-        while (k < s.size() && s[k] >= '0' && s[k] <= '9') ++k;
+      if (k < Text.size() && (Text[k] == '+' || Text[k] == '-')) ++k;
+      if (k < Text.size() && Text[k] >= '0' && Text[k] <= '9') {
+        while (k < Text.size() && Text[k] >= '0' && Text[k] <= '9') ++k;
         j = k;
       }
     }
-    std::string tmp(s.substr(i, j - i));
+    std::string tmp(Text.substr(Pos, j - Pos));
     if (!tmp.empty() && tmp[0] == '+') tmp.erase(0, 1);
     char* end = nullptr;
     v = std::strtod(tmp.c_str(), &end);
     if (!std::isfinite(v)) return false;
-    i = j;
+    Pos = j;
     return true;
   }
   // Arc flags are single digits that need no separator ("a1 1 0 00 1 1").
   bool Flag(bool& f) {
     Skip();
-    if (i < s.size() && (s[i] == '0' || s[i] == '1')) {
-      f = s[i++] == '1';
+    if (Pos < Text.size() && (Text[Pos] == '0' || Text[Pos] == '1')) {
+      f = Text[Pos++] == '1';
       return true;
     }
     return false;
@@ -63,25 +64,25 @@ struct Reader {
 };
 }  // namespace
 
-std::string ParseSvgPath(std::string_view data, SvgSink& path) {
-  Reader r{data};
+std::string ParseSvgPath(std::string_view data, TSvgSink& path) {
+  TSvgReader r{data};
   char cmd = 0;
-  Point cur{}, start{};
-  auto fail = [&](const char* what) { return std::string(what) + " at offset " + std::to_string(r.i); };
+  TPointF cur{}, start{};
+  auto fail = [&](const char* what) { return std::string(what) + " at offset " + std::to_string(r.Pos); };
   while (true) {
     r.Skip();
-    if (r.i >= data.size()) break;
-    const char c = data[r.i];
+    if (r.Pos >= data.size()) break;
+    const char c = data[r.Pos];
     if (std::isalpha(static_cast<unsigned char>(c))) {
       cmd = c;
-      ++r.i;
+      ++r.Pos;
     } else if (!cmd || !r.AtNumber()) {
       return fail("unexpected character");
     } else if (cmd == 'Z' || cmd == 'z') {
       return fail("number after Z");
     }
     const bool rel = std::islower(static_cast<unsigned char>(cmd)) != 0;
-    const double ox = rel ? cur.x : 0, oy = rel ? cur.y : 0;
+    const double ox = rel ? cur.X : 0, oy = rel ? cur.Y : 0;
     double v[7];
     auto nums = [&](int n) {
       for (int k = 0; k < n; ++k)
@@ -93,26 +94,26 @@ std::string ParseSvgPath(std::string_view data, SvgSink& path) {
       case 'm':
         if (!nums(2)) return fail("bad move");
         cur = start = {ox + v[0], oy + v[1]};
-        path.MoveTo(cur.x, cur.y);
+        path.MoveTo(cur.X, cur.Y);
         cmd = rel ? 'l' : 'L';  // further pairs are lines
         break;
       case 'L':
       case 'l':
         if (!nums(2)) return fail("bad line");
         cur = {ox + v[0], oy + v[1]};
-        path.LineTo(cur.x, cur.y);
+        path.LineTo(cur.X, cur.Y);
         break;
       case 'H':
       case 'h':
         if (!nums(1)) return fail("bad horizontal line");
-        cur.x = ox + v[0];
-        path.LineTo(cur.x, cur.y);
+        cur.X = ox + v[0];
+        path.LineTo(cur.X, cur.Y);
         break;
       case 'V':
       case 'v':
         if (!nums(1)) return fail("bad vertical line");
-        cur.y = oy + v[0];
-        path.LineTo(cur.x, cur.y);
+        cur.Y = oy + v[0];
+        path.LineTo(cur.X, cur.Y);
         break;
       case 'C':
       case 'c':
@@ -148,10 +149,10 @@ std::string ParseSvgPath(std::string_view data, SvgSink& path) {
   return {};
 }
 
-std::string ParseSvgPath(std::string_view data, Path& path) {
-  struct ToPath : SvgSink {
-    Path& p;
-    explicit ToPath(Path& q) : p(q) {}
+std::string ParseSvgPath(std::string_view data, TVecPath& path) {
+  struct ToPath : TSvgSink {
+    TVecPath& p;
+    explicit ToPath(TVecPath& q) : p(q) {}
     void MoveTo(double x, double y) override { p.MoveTo(x, y); }
     void LineTo(double x, double y) override { p.LineTo(x, y); }
     void QuadTo(double a, double b, double x, double y) override { p.QuadTo(a, b, x, y); }
@@ -167,7 +168,7 @@ std::string ParseSvgPath(std::string_view data, Path& path) {
 }
 
 std::string ParseSvgPath(std::string_view data, TAggRenderer& renderer) {
-  struct ToRenderer : SvgSink {
+  struct ToRenderer : TSvgSink {
     TAggRenderer& r;
     explicit ToRenderer(TAggRenderer& q) : r(q) {}
     void MoveTo(double x, double y) override { r.MoveTo(x, y); }

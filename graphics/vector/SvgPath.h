@@ -12,9 +12,9 @@ namespace vb::vec {
 class TAggRenderer;
 
 // Receives the figures with absolute coordinates; arc angles in radians.
-class SvgSink {
+class TSvgSink {
  public:
-  virtual ~SvgSink() = default;
+  virtual ~TSvgSink() = default;
   virtual void MoveTo(double x, double y) = 0;
   virtual void LineTo(double x, double y) = 0;
   virtual void QuadTo(double cx, double cy, double x, double y) = 0;
@@ -25,9 +25,9 @@ class SvgSink {
 
 // Replays data into sink. Returns an empty string on success, otherwise a message naming
 // the offset of the first bad token; the sink then has received what came before.
-[[nodiscard]] std::string ParseSvgPath(std::string_view data, SvgSink& sink);
+[[nodiscard]] std::string ParseSvgPath(std::string_view data, TSvgSink& sink);
 // The same into a path, or into the renderer's current path.
-[[nodiscard]] std::string ParseSvgPath(std::string_view data, Path& path);
+[[nodiscard]] std::string ParseSvgPath(std::string_view data, TVecPath& path);
 [[nodiscard]] std::string ParseSvgPath(std::string_view data, TAggRenderer& renderer);
 
 }  // namespace vb::vec

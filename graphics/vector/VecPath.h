@@ -13,39 +13,41 @@
 namespace vb::vec {
 
 // x' = a x + c y + e, y' = b x + d y + f.
-struct Affine {
-  double a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;
-  [[nodiscard]] Point Apply(Point p) const noexcept { return {a * p.x + c * p.y + e, b * p.x + d * p.y + f}; }
-  // This transform applied after m.
-  [[nodiscard]] Affine After(const Affine& m) const noexcept {
-    return {a * m.a + c * m.b, b * m.a + d * m.b,     a * m.c + c * m.d,
-            b * m.c + d * m.d, a * m.e + c * m.f + e, b * m.e + d * m.f + f};
+struct TAffine {
+  double A = 1, B = 0, C = 0, D = 1, E = 0, F = 0;
+  [[nodiscard]] TPointF Apply(TPointF p) const noexcept {
+    return {A * p.X + C * p.Y + E, B * p.X + D * p.Y + F};
   }
-  [[nodiscard]] Affine Inverted() const noexcept;
+  // This transform applied after m.
+  [[nodiscard]] TAffine After(const TAffine& m) const noexcept {
+    return {A * m.A + C * m.B, B * m.A + D * m.B,     A * m.C + C * m.D,
+            B * m.C + D * m.D, A * m.E + C * m.F + E, B * m.E + D * m.F + F};
+  }
+  [[nodiscard]] TAffine Inverted() const noexcept;
   // Geometric mean scale, used to turn device tolerances into user ones.
   [[nodiscard]] double MeanScale() const noexcept;
-  static Affine Translation(double x, double y) { return {1, 0, 0, 1, x, y}; }
-  static Affine Scaling(double x, double y) { return {x, 0, 0, y, 0, 0}; }
+  static TAffine Translation(double x, double y) { return {1, 0, 0, 1, x, y}; }
+  static TAffine Scaling(double x, double y) { return {x, 0, 0, y, 0, 0}; }
 };
 
-struct Polyline {
-  std::vector<Point> pts;
-  bool closed = false;
+struct TPolyline {
+  std::vector<TPointF> Points;
+  bool Closed = false;
 };
 
-class Path {
+class TVecPath {
  public:
-  enum Cmd : uint8_t { kMove, kLine, kQuad, kCubic, kClose };
+  enum TPathCmd : uint8_t { pcMove, pcLine, pcQuad, pcCubic, pcClose };
 
   void Clear() {
-    cmds_.clear();
-    pts_.clear();
+    FCmds.clear();
+    FPoints.clear();
   }
-  [[nodiscard]] bool Empty() const noexcept { return cmds_.empty(); }
+  [[nodiscard]] bool Empty() const noexcept { return FCmds.empty(); }
   void MoveTo(double x, double y);
   void LineTo(double x, double y);
-  void HLineTo(double x) { LineTo(x, last_.y); }
-  void VLineTo(double y) { LineTo(last_.x, y); }
+  void HLineTo(double x) { LineTo(x, FLast.Y); }
+  void VLineTo(double y) { LineTo(FLast.X, y); }
   void QuadTo(double cx, double cy, double x, double y);
   void CubicTo(double c1x, double c1y, double c2x, double c2y, double x, double y);
   // SVG elliptical arc from the current point to (x, y); the x axis turned by angle (radians).
@@ -54,33 +56,33 @@ class Path {
   void AddEllipse(double cx, double cy, double rx, double ry, bool ccw);
   void AddRect(double x1, double y1, double x2, double y2);
   void Close();
-  [[nodiscard]] Point Current() const noexcept { return last_; }
+  [[nodiscard]] TPointF Current() const noexcept { return FLast; }
 
   // Polylines in user space; tol is the largest distance from the curve, in user units.
-  [[nodiscard]] std::vector<Polyline> Flatten(double tol) const;
+  [[nodiscard]] std::vector<TPolyline> Flatten(double tol) const;
 
  private:
   void EnsureFigure();
-  std::vector<Cmd> cmds_;
-  std::vector<Point> pts_;
-  Point last_{}, start_{};
-  bool open_ = false;  // a figure has been started
+  std::vector<TPathCmd> FCmds;
+  std::vector<TPointF> FPoints;
+  TPointF FLast{}, FStart{};
+  bool FOpen = false;  // a figure has been started
 };
 
-enum class LineCap { Butt = 0, Square = 1, Round = 2 };
-enum class LineJoin { Miter = 0, Bevel = 1, Round = 2 };
+enum class TLineCap { lcButt = 0, lcSquare = 1, lcRound = 2 };
+enum class TLineJoin { ljMiter = 0, ljBevel = 1, ljRound = 2 };
 
-struct StrokeStyle {
-  double width = 1;
-  LineCap cap = LineCap::Butt;
-  LineJoin join = LineJoin::Miter;
-  double miterLimit = 4;
+struct TStrokeStyle {
+  double Width = 1;
+  TLineCap Cap = TLineCap::lcButt;
+  TLineJoin Join = TLineJoin::ljMiter;
+  double MiterLimit = 4;
 };
 
 // Outline contours of the stroke; filled with the non-zero rule they give the stroke.
 // Every contour winds the same way, so strokes of several figures add up instead of
 // cancelling where they overlap.
-[[nodiscard]] std::vector<std::vector<Point>> Stroke(const std::vector<Polyline>& lines, const StrokeStyle& s,
-                                                     double tol);
+[[nodiscard]] std::vector<std::vector<TPointF>> Stroke(const std::vector<TPolyline>& lines,
+                                                       const TStrokeStyle& s, double tol);
 
 }  // namespace vb::vec

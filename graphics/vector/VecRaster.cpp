@@ -8,44 +8,44 @@ constexpr double kFar = 1.0e7;
 bool Finite(double v) { return std::isfinite(v) && std::fabs(v) < kFar; }
 }  // namespace
 
-void Rasterizer::Reset(ClipBox clip) {
-  clip_ = clip;
-  edges_.clear();
-  minX_ = minY_ = 1e300;
-  maxX_ = maxY_ = -1e300;
+void TRasterizer::Reset(TClipBox clip) {
+  FClip = clip;
+  FEdges.clear();
+  FMinX = FMinY = 1e300;
+  FMaxX = FMaxY = -1e300;
 }
 
-ClipBox Rasterizer::Bounds() const noexcept {
-  if (edges_.empty() || clip_.Empty()) return {};
-  ClipBox b;
-  b.x1 = std::max(clip_.x1, static_cast<int>(std::floor(minX_)));
-  b.y1 = std::max(clip_.y1, static_cast<int>(std::floor(minY_)));
-  b.x2 = std::min(clip_.x2, static_cast<int>(std::ceil(maxX_)));
-  b.y2 = std::min(clip_.y2, static_cast<int>(std::ceil(maxY_)));
+TClipBox TRasterizer::Bounds() const noexcept {
+  if (FEdges.empty() || FClip.Empty()) return {};
+  TClipBox b;
+  b.X1 = std::max(FClip.X1, static_cast<int>(std::floor(FMinX)));
+  b.Y1 = std::max(FClip.Y1, static_cast<int>(std::floor(FMinY)));
+  b.X2 = std::min(FClip.X2, static_cast<int>(std::ceil(FMaxX)));
+  b.Y2 = std::min(FClip.Y2, static_cast<int>(std::ceil(FMaxY)));
   if (b.Empty()) return {};
   return b;
 }
 
-void Rasterizer::AddContour(const Point* pts, size_t n) {
-  if (n < 2 || clip_.Empty()) return;
+void TRasterizer::AddContour(const TPointF* pts, size_t n) {
+  if (n < 2 || FClip.Empty()) return;
   for (size_t i = 0; i < n; ++i) {
-    if (!Finite(pts[i].x) || !Finite(pts[i].y)) return;  // a broken contour is dropped whole
+    if (!Finite(pts[i].X) || !Finite(pts[i].Y)) return;  // a broken contour is dropped whole
   }
   for (size_t i = 0; i < n; ++i) {
-    const Point& a = pts[i];
-    const Point& b = pts[(i + 1) % n];
-    AddClippedLine(a.x, a.y, b.x, b.y);
+    const TPointF& a = pts[i];
+    const TPointF& b = pts[(i + 1) % n];
+    AddClippedLine(a.X, a.Y, b.X, b.Y);
   }
 }
 
 // Pieces left of the clip box keep their vertical extent at the left border (they still
 // cover the pixels to their right); pieces right of it can be dropped.
-void Rasterizer::AddClippedLine(double x0, double y0, double x1, double y1) {
+void TRasterizer::AddClippedLine(double x0, double y0, double x1, double y1) {
   if (y0 == y1) return;
-  if ((y0 < clip_.y1 && y1 < clip_.y1) || (y0 >= clip_.y2 && y1 >= clip_.y2)) return;
-  const double l = clip_.x1, r = clip_.x2;
+  if ((y0 < FClip.Y1 && y1 < FClip.Y1) || (y0 >= FClip.Y2 && y1 >= FClip.Y2)) return;
+  const double l = FClip.X1, r = FClip.X2;
   if (x0 >= r && x1 >= r) {
-    maxX_ = std::max(maxX_, r);  // coverage may run on to the right border
+    FMaxX = std::max(FMaxX, r);  // coverage may run on to the right border
     return;
   }
   if (x0 <= l && x1 <= l) {
@@ -66,7 +66,7 @@ void Rasterizer::AddClippedLine(double x0, double y0, double x1, double y1) {
     const double xb = x0 + (x1 - x0) * tb, yb = y0 + (y1 - y0) * tb;
     const double xm = 0.5 * (xa + xb);
     if (xm >= r) {
-      maxX_ = std::max(maxX_, r);
+      FMaxX = std::max(FMaxX, r);
       continue;
     }
     if (xm <= l)
@@ -76,9 +76,9 @@ void Rasterizer::AddClippedLine(double x0, double y0, double x1, double y1) {
   }
 }
 
-void Rasterizer::AddLine(double x0, double y0, double x1, double y1) {
+void TRasterizer::AddLine(double x0, double y0, double x1, double y1) {
   if (y0 == y1) return;
-  Edge e;
+  TEdge e;
   if (y0 < y1) {
     e = {static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1), static_cast<float>(y1),
          1.0f};
@@ -86,32 +86,32 @@ void Rasterizer::AddLine(double x0, double y0, double x1, double y1) {
     e = {static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(x0), static_cast<float>(y0),
          -1.0f};
   }
-  if (e.y0 == e.y1) return;
-  edges_.push_back(e);
-  minX_ = std::min({minX_, x0, x1});
-  maxX_ = std::max({maxX_, x0, x1});
-  minY_ = std::min({minY_, y0, y1});
-  maxY_ = std::max({maxY_, y0, y1});
+  if (e.Y0 == e.Y1) return;
+  FEdges.push_back(e);
+  FMinX = std::min({FMinX, x0, x1});
+  FMaxX = std::max({FMaxX, x0, x1});
+  FMinY = std::min({FMinY, y0, y1});
+  FMaxY = std::max({FMaxY, y0, y1});
 }
 
 // Adds the edge's signed area to the cells of the rows [rowTop, rowBot). Each row gets,
 // per pixel, the change of coverage from the pixel before; the prefix sum of a row is then
 // the exact area covered. Columns 0..w+1 of each row (w + 2 cells) may be written.
-void Rasterizer::Accumulate(const Edge& e, int rowTop, int rowBot, int xorg, int w, float* acc, int* lo,
-                            int* hi) const {
-  const float ys = std::max(e.y0, static_cast<float>(rowTop));
-  const float ye = std::min(e.y1, static_cast<float>(rowBot));
+void TRasterizer::Accumulate(const TEdge& e, int rowTop, int rowBot, int xorg, int w, float* acc, int* lo,
+                             int* hi) const {
+  const float ys = std::max(e.Y0, static_cast<float>(rowTop));
+  const float ye = std::min(e.Y1, static_cast<float>(rowBot));
   if (ys >= ye) return;
   const size_t stride = static_cast<size_t>(w) + 2;
-  const float dxdy = (e.x1 - e.x0) / (e.y1 - e.y0);
+  const float dxdy = (e.X1 - e.X0) / (e.Y1 - e.Y0);
   const float fw = static_cast<float>(w);
-  float x = e.x0 - static_cast<float>(xorg) + (ys - e.y0) * dxdy;
+  float x = e.X0 - static_cast<float>(xorg) + (ys - e.Y0) * dxdy;
   for (int y = static_cast<int>(std::floor(ys)); static_cast<float>(y) < ye; ++y) {
     const float yt = std::max(static_cast<float>(y), ys);
     const float yb = std::min(static_cast<float>(y + 1), ye);
     const float dy = yb - yt;
     const float xnext = x + dxdy * dy;
-    const float d = dy * e.dir;
+    const float d = dy * e.Dir;
     float* row = acc + static_cast<size_t>(y - rowTop) * stride;
     int& rlo = lo[y - rowTop];
     int& rhi = hi[y - rowTop];
@@ -152,15 +152,15 @@ void Rasterizer::Accumulate(const Edge& e, int rowTop, int rowBot, int xorg, int
   }
 }
 
-float Rasterizer::Fold(FillRule rule, const float* acc, float* cov, int n) {
+float TRasterizer::Fold(TFillRule rule, const float* acc, float* cov, int n) {
   float s = 0;
   auto fold = [rule](float v) {
     float a = std::fabs(v);
-    if (rule == FillRule::NonZero) return std::min(1.0f, a);
+    if (rule == TFillRule::frNonZero) return std::min(1.0f, a);
     a -= 2.0f * std::floor(a * 0.5f);
     return a > 1.0f ? 2.0f - a : a;
   };
-  if (rule == FillRule::NonZero) {
+  if (rule == TFillRule::frNonZero) {
     for (int i = 0; i < n; ++i) {
       s += acc[i];
       cov[i] = std::min(1.0f, std::fabs(s));

@@ -20,80 +20,81 @@
 
 namespace vb::vec {
 
-struct Point {
-  double x = 0, y = 0;
+struct TPointF {
+  double X = 0, Y = 0;
 };
 
-enum class FillRule { NonZero, EvenOdd };
+enum class TFillRule { frNonZero, frEvenOdd };
 
 // Pixel rectangle; right and bottom exclusive.
-struct ClipBox {
-  int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-  [[nodiscard]] constexpr bool Empty() const noexcept { return x2 <= x1 || y2 <= y1; }
+struct TClipBox {
+  int X1 = 0, Y1 = 0, X2 = 0, Y2 = 0;
+  [[nodiscard]] constexpr bool Empty() const noexcept { return X2 <= X1 || Y2 <= Y1; }
 };
 
-class Rasterizer {
+class TRasterizer {
  public:
-  void Reset(ClipBox clip);
+  void Reset(TClipBox clip);
   // Adds a closed contour (the last point joins the first).
-  void AddContour(const Point* pts, size_t n);
-  void AddContour(const std::vector<Point>& c) { AddContour(c.data(), c.size()); }
-  [[nodiscard]] bool Empty() const noexcept { return edges_.empty(); }
+  void AddContour(const TPointF* pts, size_t n);
+  void AddContour(const std::vector<TPointF>& c) { AddContour(c.data(), c.size()); }
+  [[nodiscard]] bool Empty() const noexcept { return FEdges.empty(); }
   // The pixel rectangle that can receive coverage (clip box ∩ bounds of the edges).
-  [[nodiscard]] ClipBox Bounds() const noexcept;
+  [[nodiscard]] TClipBox Bounds() const noexcept;
 
   // Calls row(y, x0, n, cov) for every row of Bounds() with coverage 0..1 per pixel.
   template <class RowFn>
-  void Sweep(FillRule rule, RowFn&& row);
+  void Sweep(TFillRule rule, RowFn&& row);
 
  private:
-  struct Edge {
-    float x0, y0, x1, y1;  // y0 < y1
-    float dir;             // +1 downwards in the contour, -1 upwards
+  struct TEdge {
+    float X0, Y0, X1, Y1;  // y0 < y1
+    float Dir;             // +1 downwards in the contour, -1 upwards
   };
   void AddLine(double x0, double y0, double x1, double y1);
   void AddClippedLine(double x0, double y0, double x1, double y1);
   // lo/hi: per row of the band, the first and last cell written.
-  void Accumulate(const Edge& e, int rowTop, int rowBot, int xorg, int w, float* acc, int* lo, int* hi) const;
+  void Accumulate(const TEdge& e, int rowTop, int rowBot, int xorg, int w, float* acc, int* lo,
+                  int* hi) const;
   // Folds n cells into coverage; returns the coverage that follows the last cell.
-  static float Fold(FillRule rule, const float* acc, float* cov, int n);
+  static float Fold(TFillRule rule, const float* acc, float* cov, int n);
 
-  ClipBox clip_{};
-  std::vector<Edge> edges_;
-  double minX_ = 0, minY_ = 0, maxX_ = 0, maxY_ = 0;
-  std::vector<float> acc_, cov_;
-  std::vector<uint32_t> order_;
+  TClipBox FClip{};
+  std::vector<TEdge> FEdges;
+  double FMinX = 0, FMinY = 0, FMaxX = 0, FMaxY = 0;
+  std::vector<float> FAcc, FCov;
+  std::vector<uint32_t> FOrder;
 };
 
 template <class RowFn>
-void Rasterizer::Sweep(FillRule rule, RowFn&& row) {
-  const ClipBox b = Bounds();
+void TRasterizer::Sweep(TFillRule rule, RowFn&& row) {
+  const TClipBox b = Bounds();
   if (b.Empty()) return;
-  const int w = b.x2 - b.x1;
+  const int w = b.X2 - b.X1;
   constexpr int kBand = 16;
   const size_t stride = static_cast<size_t>(w) + 2;
-  acc_.assign(stride * kBand, 0.0f);
-  cov_.resize(static_cast<size_t>(w));
+  FAcc.assign(stride * kBand, 0.0f);
+  FCov.resize(static_cast<size_t>(w));
 
   // Edges sorted by their top so that each band only visits the edges that reach it.
-  order_.resize(edges_.size());
-  for (size_t i = 0; i < edges_.size(); ++i) order_[i] = static_cast<uint32_t>(i);
-  std::sort(order_.begin(), order_.end(),
-            [this](uint32_t a, uint32_t c) { return edges_[a].y0 < edges_[c].y0; });
+  FOrder.resize(FEdges.size());
+  for (size_t i = 0; i < FEdges.size(); ++i) FOrder[i] = static_cast<uint32_t>(i);
+  std::sort(FOrder.begin(), FOrder.end(),
+            [this](uint32_t a, uint32_t c) { return FEdges[a].Y0 < FEdges[c].Y0; });
   std::vector<uint32_t> active;
   size_t next = 0;
   int lo[kBand], hi[kBand];
-  for (int top = b.y1; top < b.y2; top += kBand) {
+  for (int top = b.Y1; top < b.Y2; top += kBand) {
     std::fill(lo, lo + kBand, w + 2);
     std::fill(hi, hi + kBand, -1);
-    const int bot = std::min(top + kBand, b.y2);
-    while (next < order_.size() && edges_[order_[next]].y0 < static_cast<float>(bot))
-      active.push_back(order_[next++]);
+    const int bot = std::min(top + kBand, b.Y2);
+    while (next < FOrder.size() && FEdges[FOrder[next]].Y0 < static_cast<float>(bot))
+      active.push_back(FOrder[next++]);
     size_t keep = 0;
     for (size_t i = 0; i < active.size(); ++i) {
-      const Edge& e = edges_[active[i]];
-      if (e.y1 <= static_cast<float>(top)) continue;
-      Accumulate(e, top, bot, b.x1, w, acc_.data(), lo, hi);
+      const TEdge& e = FEdges[active[i]];
+      if (e.Y1 <= static_cast<float>(top)) continue;
+      Accumulate(e, top, bot, b.X1, w, FAcc.data(), lo, hi);
       active[keep++] = active[i];
     }
     active.resize(keep);
@@ -102,16 +103,16 @@ void Rasterizer::Sweep(FillRule rule, RowFn&& row) {
       // it was there (nothing, for a closed shape inside the clip box).
       const int r0 = lo[y - top], r1 = std::min(hi[y - top], w - 1);
       if (r0 > hi[y - top]) continue;
-      float* line = acc_.data() + static_cast<size_t>(y - top) * stride;
+      float* line = FAcc.data() + static_cast<size_t>(y - top) * stride;
       const int first = std::min(r0, w);
-      const float tail = Fold(rule, line + first, cov_.data() + first, r1 - first + 1);
+      const float tail = Fold(rule, line + first, FCov.data() + first, r1 - first + 1);
       int end = r1 + 1;
       if (tail > 0.0f && end < w) {
-        std::fill(cov_.data() + end, cov_.data() + w, tail);
+        std::fill(FCov.data() + end, FCov.data() + w, tail);
         end = w;
       }
       std::fill(line + r0, line + hi[y - top] + 1, 0.0f);
-      if (end > first) row(y, b.x1 + first, end - first, static_cast<const float*>(cov_.data() + first));
+      if (end > first) row(y, b.X1 + first, end - first, static_cast<const float*>(FCov.data() + first));
     }
   }
 }

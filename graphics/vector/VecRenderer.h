@@ -12,33 +12,33 @@
 
 namespace vb::vec {
 
-struct SurfaceView {
-  uint32_t* pixels = nullptr;
-  int width = 0, height = 0;
-  int stride = 0;  // bytes per row; rows top-down
+struct TSurfaceView {
+  uint32_t* Pixels = nullptr;
+  int Width = 0, Height = 0;
+  int Stride = 0;  // bytes per row; rows top-down
 };
 
 // One ramp entry: blue, green, red, alpha, each 0..255 scaled by 128.
-struct RampEntry {
-  int16_t b, g, r, a;
+struct TRampEntry {
+  int16_t B, G, R, A;
 };
-using Ramp = std::array<RampEntry, 256>;
+using TRamp = std::array<TRampEntry, 256>;
 
 // Blend modes of the renderer (operation 15). The system uses two.
-enum BlendMode : int {
-  kBlendNormal = 16,   // source over destination (the default)
-  kBlendReplace = 28,  // the paint replaces the pixel in proportion to coverage
+enum TBlendMode : int {
+  bmNormal = 16,   // source over destination (the default)
+  bmReplace = 28,  // the paint replaces the pixel in proportion to coverage
 };
 
-struct Paint {
-  enum Kind { kSolid, kLinear, kRadial } kind = kSolid;
-  uint32_t colour = 0xFF000000;  // 0xAABBGGRR
-  Ramp ramp{};
+struct TPaint {
+  enum TPaintKind { pkSolid, pkLinear, pkRadial } Kind = pkSolid;
+  uint32_t Colour = 0xFF000000;  // 0xAABBGGRR
+  TRamp Ramp{};
   // Gradient geometry, taken in user space and kept in device space through the
   // inverse transform current when the gradient was set.
-  Affine toUser;
-  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;     // linear
-  double cx = 0, cy = 0, r = 1, factor = 1;  // radial, factor stretches horizontally
+  TAffine ToUser;
+  double X1 = 0, Y1 = 0, X2 = 0, Y2 = 0;     // linear
+  double CX = 0, CY = 0, R = 1, Factor = 1;  // radial, factor stretches horizontally
 };
 
 class TVecRenderer {
@@ -46,66 +46,69 @@ class TVecRenderer {
   TVecRenderer();
 
   void Attach(uint32_t* pixels, int width, int height, int stride);
-  [[nodiscard]] const SurfaceView& Surface() const noexcept { return surf_; }
-  void SetBlendMode(int mode) { blend_ = mode; }
+  [[nodiscard]] const TSurfaceView& Surface() const noexcept { return FSurface; }
+  void SetBlendMode(int mode) { FBlend = mode; }
   void SetFillColour(uint32_t abgr);
   void SetLineColour(uint32_t abgr);
-  void NoLine() { lineOn_ = false; }
-  void SetLineWidth(double w) { stroke_.width = w; }
+  void NoLine() { FLineOn = false; }
+  void SetLineWidth(double w) { FStroke.Width = w; }
   void SetLineCap(int cap);
   void SetLineJoin(int join);
-  void ResetTransform() { m_ = Affine{}; }
+  void ResetTransform() { FTransform = TAffine{}; }
   // Both act in device space, after the current transform (so translate, scale,
   // translate back scales about a point).
-  void Scale(double sx, double sy) { m_ = Affine::Scaling(sx, sy).After(m_); }
-  void Translate(double dx, double dy) { m_ = Affine::Translation(dx, dy).After(m_); }
-  [[nodiscard]] const Affine& Transform() const noexcept { return m_; }
+  void Scale(double sx, double sy) { FTransform = TAffine::Scaling(sx, sy).After(FTransform); }
+  void Translate(double dx, double dy) { FTransform = TAffine::Translation(dx, dy).After(FTransform); }
+  [[nodiscard]] const TAffine& Transform() const noexcept { return FTransform; }
 
   void Line(double x1, double y1, double x2, double y2);
   void Rectangle(double x1, double y1, double x2, double y2);
   void Ellipse(double cx, double cy, double rx, double ry);
 
-  Path& CurrentPath() { return path_; }
-  void NewPath() { path_.Clear(); }
+  TVecPath& CurrentPath() { return FPath; }
+  void NewPath() { FPath.Clear(); }
   // 0 fill, 1 edge band, 5 both, 3 the path filled with the line paint (rings).
   void Render(int mode);
-  void SetFillRule(FillRule r) { rule_ = r; }
+  void SetFillRule(TFillRule r) { FRule = r; }
 
-  RampEntry* GradientRamp(int selector) { return Sel(selector).ramp.data(); }
+  TRampEntry* GradientRamp(int selector) { return Sel(selector).Ramp.data(); }
   void LinearGradient(double x1, double y1, double x2, double y2, int selector);
   void RadialGradient(double cx, double cy, double r, double factor, int selector);
 
   void SetClipBox(int x1, int y1, int x2, int y2);
-  [[nodiscard]] ClipBox Clip() const noexcept { return clip_; }
+  [[nodiscard]] TClipBox Clip() const noexcept { return FClip; }
   [[nodiscard]] bool Contains(double x, double y) const;
   void SetResolutionFactor(double f);
   void SetEdgeBand(double a, double b);
 
  private:
-  Paint& Sel(int selector) { return selector == 0 ? line_ : fill_; }
+  TPaint& Sel(int selector) { return selector == 0 ? FLine : FFill; }
   [[nodiscard]] double Tolerance() const;
-  void FillContours(const std::vector<std::vector<Point>>& contours, FillRule rule, const Paint& p);
-  void FillPath(const Path& path, const Paint& p, FillRule rule);
-  void StrokePath(const Path& path, const Paint& p, const StrokeStyle& st);
-  void EdgeBand(const Path& path, const Paint& p);
-  void BlendRow(int y, int x0, int n, const float* cov, const Paint& p, const uint32_t* lut);
+  void FillContours(const std::vector<std::vector<TPointF>>& contours, TFillRule rule, const TPaint& p);
+  void FillPath(const TVecPath& path, const TPaint& p, TFillRule rule);
+  void StrokePath(const TVecPath& path, const TPaint& p, const TStrokeStyle& st);
+  void EdgeBand(const TVecPath& path, const TPaint& p);
+  void BlendRow(int y, int x0, int n, const float* cov, const TPaint& p, const uint32_t* lut);
 
-  SurfaceView surf_;
-  ClipBox clip_{};
-  Affine m_;
-  Paint fill_, line_;
-  bool lineOn_ = true;
-  StrokeStyle stroke_;
-  FillRule rule_ = FillRule::NonZero;
-  int blend_ = kBlendNormal;
-  double resolution_ = 1;
-  bool bandSet_ = false;
-  double bandA_ = 0, bandB_ = 0;
-  Path path_;
-  Rasterizer ras_;
+  TSurfaceView FSurface;
+  TClipBox FClip{};
+  TAffine FTransform;
+  TPaint FFill, FLine;
+  bool FLineOn = true;
+  TStrokeStyle FStroke;
+  TFillRule FRule = TFillRule::frNonZero;
+  int FBlend = bmNormal;
+  double FResolution = 1;
+  bool FBandSet = false;
+  double FBandA = 0, FBandB = 0;
+  TVecPath FPath;
+  TRasterizer FRaster;
 };
 
-// 0xAABBGGRR (straight alpha) to premultiplied 0xAARRGGBB.
-[[nodiscard]] uint32_t PremultiplyABGR(uint32_t abgr) noexcept;
+// A renderer colour (0xAABBGGRR: the surface colour with red and blue swapped, already
+// premultiplied) in surface form 0xAARRGGBB. It is not premultiplied again. A colour
+// channel above alpha is no premultiplied colour: it is limited to alpha, so that
+// source-over can never carry into the neighbouring channel.
+[[nodiscard]] uint32_t SurfaceColourOf(uint32_t abgr) noexcept;
 
 }  // namespace vb::vec

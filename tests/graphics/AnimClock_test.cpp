@@ -7,7 +7,7 @@
 namespace vb::font {
 namespace {
 
-struct FakeSource : IFrameSource {
+struct FakeSource : TFrameSource {
   double now = 1000;
   bool started = false;
   double period = 0;
@@ -92,10 +92,10 @@ TEST(AnimClock, SharedTimerThroughItsTable) {
   TAnimTimerObject* t = AcquireSharedAnimTimer(nullptr, 0);
   TAnimTimerObject* u = AcquireSharedAnimTimer(nullptr, 1);
   ASSERT_EQ(t, u);
-  auto add = reinterpret_cast<int32_t (*)(TAnimTimerObject*, TAnimStep, void*)>(t->vtbl[4]);
-  auto remove = reinterpret_cast<int32_t (*)(TAnimTimerObject*, TAnimStep, void*)>(t->vtbl[5]);
-  auto visible = reinterpret_cast<void (*)(TAnimTimerObject*)>(t->vtbl[7]);
-  auto release = reinterpret_cast<void (*)(TAnimTimerObject*)>(t->vtbl[0]);
+  auto add = t->Operations->AddCallback;
+  auto remove = t->Operations->RemoveCallback;
+  auto visible = t->Operations->VisibleNotification;
+  auto release = t->Operations->Release;
   int calls = 0;
   auto step = [](void* n) { ++*static_cast<int*>(n); };
   EXPECT_EQ(add(t, step, &calls), 1);

@@ -578,7 +578,8 @@ TEST(ImageFiles, DibFilesAndClipboardFormat8BelongToTheSurfaceWhileItsUnitRuns) 
 }
 
 TEST(ImageFiles, ExtensionPicksTheFormat) {
-  const std::string base = ::testing::TempDir() + "vb_dibmp_files";
+  const test::TTempFolder folder("vb_dibmp_files");
+  const std::string base = (folder.Path() / "picture").string();
   TDIB d(4, 3, 32);
   d.FillRect({0, 0, 4, 3}, 0xFF204060);
   d.SaveToFile(base + ".Png");
@@ -600,7 +601,6 @@ TEST(ImageFiles, ExtensionPicksTheFormat) {
   EXPECT_EQ(Px(t, 0, 0), 0x030201u);
   EXPECT_THROW(t.LoadFromFile(base + ".gif"), EInvalidGraphic);
   EXPECT_THROW(t.LoadFromFile(base + "-missing.bmp"), EFOpenError);
-  for (const char* ext : {".Png", ".bmp", ".tga"}) std::remove((base + ext).c_str());
 }
 
 }  // namespace

@@ -50,7 +50,7 @@ TEST(DIB, HeaderIsTopDownWithMasksForSixteenBits) {
   EXPECT_EQ(bi.biCompression, 3u);
   EXPECT_EQ(d.Image()->HeaderSize, 52u);
   uint32_t masks[3];
-  std::memcpy(masks, d.Image()->Header + 40, 12);
+  std::memcpy(masks, d.Image()->Header.get() + 40, 12);
   EXPECT_EQ(masks[0], 0x7C00u);
   EXPECT_EQ(masks[1], 0x03E0u);
   EXPECT_EQ(masks[2], 0x001Fu);
@@ -373,7 +373,7 @@ TEST(DIB, PaletteFollowsTheColourTable) {
   d.SetColorTable(t);
   EXPECT_EQ(d.ColorTable()[0], 0xABCDEFu);
   uint32_t inHeader;
-  std::memcpy(&inHeader, d.Image()->Header + 40, 4);
+  std::memcpy(&inHeader, d.Image()->Header.get() + 40, 4);
   EXPECT_EQ(inHeader, 0xABCDEFu);
   TDIB rgb(2, 2, 24);
   EXPECT_EQ(rgb.GetPalette(), nullptr);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <random>
 #include <string>
 
 #include "tools/dibgallery/PrimitiveSheet.h"
@@ -33,7 +34,9 @@ TEST(PrimitiveSheet, MatchesTheReferenceImage) {
         }
     }
   if (off) {
-    const std::string out = ::testing::TempDir() + "primitives-actual.png";
+    // Kept for a person to look at, under a name no other run uses.
+    const std::string out =
+        ::testing::TempDir() + "primitives-actual-" + std::to_string(std::random_device{}()) + ".png";
     sheet.SaveToFile(out);
     FAIL() << off << " pixels differ; this run's sheet is in " << out;
   }

@@ -9,7 +9,7 @@ namespace vb::vec {
 namespace {
 
 // Records the calls as text so that whole sequences compare at once.
-struct Log : SvgSink {
+struct Log : TSvgSink {
   std::string s;
   void Put(const char* c, std::initializer_list<double> v) {
     s += c;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "graphics/fonts/FontCache.h"
+#include "tests/support/TempFolder.h"
 
 namespace vb::font {
 namespace {
@@ -25,11 +26,11 @@ struct Font {
     TFontParamBlock p{0, height, 1, weight, 0, 0, 1, 1, 1, 0};
     obj = FontCacheAcquire(path, &p);
   }
-  ~Font() { reinterpret_cast<void (*)(TFontObject*)>(obj->vtbl[0])(obj); }
-  void Run(TTextJob& j) { reinterpret_cast<void (*)(TFontObject*, TTextJob*)>(obj->vtbl[3])(obj, &j); }
+  ~Font() { obj->Operations->Release(obj); }
+  void Run(TTextJob& j) { obj->Operations->RunTextJob(obj, &j); }
   std::vector<float> Metrics() {
     std::vector<float> m(8, -1);
-    reinterpret_cast<void (*)(TFontObject*, float*)>(obj->vtbl[4])(obj, m.data());
+    obj->Operations->Metrics(obj, m.data());
     return m;
   }
 };
@@ -40,17 +41,17 @@ struct Target {
   Target(int w_, int h_) : w(w_), h(h_), px(static_cast<size_t>(w_) * h_, 0xFFFFFFFF) {}
   TTextJob Job(const char16_t* text, uint32_t flags, double l, double t, double r, double b) {
     TTextJob j{};
-    j.target = reinterpret_cast<uint8_t*>(px.data());
-    j.stride = w * 4;
-    j.width = w;
-    j.height = h;
-    j.left = l, j.top = t, j.right = r, j.bottom = b;
-    j.text = text;
-    j.colour = 0xFF000000;
-    j.opacity = 256;
-    j.flags = flags;
-    j.ySpacing = 1;
-    j.maxXSpacing = 8;
+    j.Target = reinterpret_cast<uint8_t*>(px.data());
+    j.Stride = w * 4;
+    j.Width = w;
+    j.Height = h;
+    j.Left = l, j.Top = t, j.Right = r, j.Bottom = b;
+    j.Text = text;
+    j.Colour = 0xFF000000;
+    j.Opacity = 256;
+    j.Flags = flags;
+    j.YSpacing = 1;
+    j.MaxXSpacing = 8;
     return j;
   }
   int Dark() const {  // pixels changed from white
@@ -72,11 +73,11 @@ struct Target {
 
 TTextJob Measure(const char16_t* text, uint32_t mode, uint32_t extra = 0) {
   TTextJob j{};
-  j.text = text;
-  j.left = 0, j.top = 0, j.right = 1048576, j.bottom = 1048576;
-  j.flags = (mode << 20) | 0x80000 | extra;
-  j.ySpacing = 1;
-  j.maxXSpacing = 8;
+  j.Text = text;
+  j.Left = 0, j.Top = 0, j.Right = 1048576, j.Bottom = 1048576;
+  j.Flags = (mode << 20) | 0x80000 | extra;
+  j.YSpacing = 1;
+  j.MaxXSpacing = 8;
   return j;
 }
 
@@ -91,27 +92,27 @@ TEST(TextJob, MeasuringModes) {
   TTextJob a = Measure(u"Hello", 1);
   f.Run(a);
   // Advances of H e l l o: 1479, 1139, 455, 455, 1139 units.
-  EXPECT_NEAR(a.right - a.left, 16.0 * (1479 + 1139 + 455 + 455 + 1139) / 2048, 1e-6);
-  EXPECT_NEAR(a.bottom - a.top, m[3], 1e-4);
-  EXPECT_EQ(a.left, 0);
+  EXPECT_NEAR(a.Right - a.Left, 16.0 * (1479 + 1139 + 455 + 455 + 1139) / 2048, 1e-6);
+  EXPECT_NEAR(a.Bottom - a.Top, m[3], 1e-4);
+  EXPECT_EQ(a.Left, 0);
   TTextJob ink = Measure(u"Hello", 2);
   f.Run(ink);
-  EXPECT_GT(ink.left, 0);           // H has a left side bearing
-  EXPECT_GT(ink.top, 0);            // cap height below the ascent
-  EXPECT_LT(ink.bottom, m[1] + 1);  // no descenders
+  EXPECT_GT(ink.Left, 0);           // H has a left side bearing
+  EXPECT_GT(ink.Top, 0);            // cap height below the ascent
+  EXPECT_LT(ink.Bottom, m[1] + 1);  // no descenders
   TTextJob both = Measure(u"Hello", 3);
   f.Run(both);
-  EXPECT_LE(both.left, std::min(a.left, ink.left));
-  EXPECT_GE(both.right, std::max(a.right, ink.right));
+  EXPECT_LE(both.Left, std::min(a.Left, ink.Left));
+  EXPECT_GE(both.Right, std::max(a.Right, ink.Right));
   // Two lines are twice as high; an empty text has no width but one line.
   TTextJob two = Measure(u"Hello\nHi", 1);
   f.Run(two);
-  EXPECT_NEAR(two.bottom, 2 * m[3], 1e-4);
-  EXPECT_NEAR(two.right, a.right, 1e-9);
+  EXPECT_NEAR(two.Bottom, 2 * m[3], 1e-4);
+  EXPECT_NEAR(two.Right, a.Right, 1e-9);
   TTextJob none = Measure(u"", 1);
   f.Run(none);
-  EXPECT_EQ(none.right, 0);
-  EXPECT_NEAR(none.bottom, m[3], 1e-4);
+  EXPECT_EQ(none.Right, 0);
+  EXPECT_NEAR(none.Bottom, m[3], 1e-4);
 }
 
 TEST(TextJob, DrawsInkWhereMeasuredAndHonoursOpacity) {
@@ -120,21 +121,21 @@ TEST(TextJob, DrawsInkWhereMeasuredAndHonoursOpacity) {
   TTextJob j = t.Job(u"Hello", 0x200000, 10, 5, 110, 35);  // draw and measure the ink box
   f.Run(j);
   const std::vector<int> ink = t.Ink();
-  EXPECT_EQ(ink[0], static_cast<int>(j.left));
-  EXPECT_EQ(ink[1], static_cast<int>(j.top));
-  EXPECT_EQ(ink[2], static_cast<int>(j.right));
-  EXPECT_EQ(ink[3], static_cast<int>(j.bottom));
+  EXPECT_EQ(ink[0], static_cast<int>(j.Left));
+  EXPECT_EQ(ink[1], static_cast<int>(j.Top));
+  EXPECT_EQ(ink[2], static_cast<int>(j.Right));
+  EXPECT_EQ(ink[3], static_cast<int>(j.Bottom));
   // Opacity 0 draws nothing but a measuring job still measures.
   Target u(120, 40);
   TTextJob k = u.Job(u"Hello", 0x100000, 10, 5, 110, 35);
-  k.opacity = 0;
+  k.Opacity = 0;
   f.Run(k);
   EXPECT_EQ(u.Dark(), 0);
-  EXPECT_GT(k.right, 10);
+  EXPECT_GT(k.Right, 10);
   // Half opacity gives lighter pixels than full.
   Target v(120, 40);
   TTextJob h = v.Job(u"Hello", 0, 10, 5, 110, 35);
-  h.opacity = 128;
+  h.Opacity = 128;
   f.Run(h);
   uint32_t minFull = 255, minHalf = 255;
   for (uint32_t p : t.px) minFull = std::min(minFull, p & 0xFF);
@@ -151,7 +152,7 @@ TEST(TextJob, AlignmentAndPlacement) {
   };
   TTextJob w = Measure(u"Hello", 1);
   f.Run(w);
-  const double tw = w.right, th = w.bottom;
+  const double tw = w.Right, th = w.Bottom;
   const Case cases[] = {{0x00, 0, 0},
                         {0x01, 200 - tw, 0},
                         {0x02, (200 - tw) / 2, 0},
@@ -161,25 +162,25 @@ TEST(TextJob, AlignmentAndPlacement) {
                         {0x1A, (200 - tw) / 2, (100 - th) / 2}};
   for (const Case& c : cases) {
     TTextJob j{};
-    j.text = u"Hello";
-    j.right = 200, j.bottom = 100;
-    j.flags = c.flags | 0x100000;
-    j.ySpacing = 1;
-    j.maxXSpacing = 8;
+    j.Text = u"Hello";
+    j.Right = 200, j.Bottom = 100;
+    j.Flags = c.flags | 0x100000;
+    j.YSpacing = 1;
+    j.MaxXSpacing = 8;
     f.Run(j);
-    EXPECT_NEAR(j.left, c.l, 1e-9) << std::hex << c.flags;
-    EXPECT_NEAR(j.top, c.t, 1e-9) << std::hex << c.flags;
+    EXPECT_NEAR(j.Left, c.l, 1e-9) << std::hex << c.flags;
+    EXPECT_NEAR(j.Top, c.t, 1e-9) << std::hex << c.flags;
   }
   // Keep inside: right-aligned text wider than nothing stays inside a narrow box's left.
   TTextJob k{};
-  k.text = u"Hello";
-  k.right = 20, k.bottom = 10;
-  k.flags = 0x1 | 0x10 | kTfKeepInside | 0x100000;
-  k.ySpacing = 1;
-  k.maxXSpacing = 8;
+  k.Text = u"Hello";
+  k.Right = 20, k.Bottom = 10;
+  k.Flags = 0x1 | 0x10 | kTfKeepInside | 0x100000;
+  k.YSpacing = 1;
+  k.MaxXSpacing = 8;
   f.Run(k);
-  EXPECT_EQ(k.left, 0);
-  EXPECT_EQ(k.top, 0);
+  EXPECT_EQ(k.Left, 0);
+  EXPECT_EQ(k.Top, 0);
 }
 
 TEST(TextJob, WrapEllipsesAndSpacing) {
@@ -188,98 +189,98 @@ TEST(TextJob, WrapEllipsesAndSpacing) {
   f.Run(one);
   // Word wrap at a width that holds one word: three lines.
   TTextJob w{};
-  w.text = u"Hello Hello Hello";
-  w.right = one.right + 2, w.bottom = 1000;
-  w.flags = kTfWordWrap | 0x100000;
-  w.ySpacing = 1;
-  w.maxXSpacing = 8;
+  w.Text = u"Hello Hello Hello";
+  w.Right = one.Right + 2, w.Bottom = 1000;
+  w.Flags = kTfWordWrap | 0x100000;
+  w.YSpacing = 1;
+  w.MaxXSpacing = 8;
   f.Run(w);
-  EXPECT_NEAR(w.bottom - w.top, 3 * f.Metrics()[3], 1e-4);
-  EXPECT_NEAR(w.right - w.left, one.right, 1e-9);
+  EXPECT_NEAR(w.Bottom - w.Top, 3 * f.Metrics()[3], 1e-4);
+  EXPECT_NEAR(w.Right - w.Left, one.Right, 1e-9);
   // End ellipsis: cut to fit, ending in the ellipsis character.
   TTextJob e{};
-  e.text = u"Hello Hello Hello";
-  e.right = 60, e.bottom = 20;
-  e.flags = kTfEndEllipsis | 0x100000;
-  e.ySpacing = 1;
-  e.maxXSpacing = 8;
+  e.Text = u"Hello Hello Hello";
+  e.Right = 60, e.Bottom = 20;
+  e.Flags = kTfEndEllipsis | 0x100000;
+  e.YSpacing = 1;
+  e.MaxXSpacing = 8;
   f.Run(e);
-  EXPECT_LE(e.right, 60);
-  EXPECT_GT(e.right, 40);
+  EXPECT_LE(e.Right, 60);
+  EXPECT_GT(e.Right, 40);
   // Path ellipsis keeps the file name at the end.
   TTextJob p = e;
-  p.text = u"C:\\Program Files\\Velkan\\Balance.dll";
-  p.right = 130, p.left = 0, p.top = 0, p.bottom = 20;
-  p.flags = kTfPathEllipsis | 0x100000;
+  p.Text = u"C:\\Program Files\\Velkan\\Balance.dll";
+  p.Right = 130, p.Left = 0, p.Top = 0, p.Bottom = 20;
+  p.Flags = kTfPathEllipsis | 0x100000;
   f.Run(p);
   TTextJob tail = Measure(u"\x2026\\Balance.dll", 1);
   f.Run(tail);
-  EXPECT_LE(p.right, 130);
-  EXPECT_GE(p.right, tail.right);
+  EXPECT_LE(p.Right, 130);
+  EXPECT_GE(p.Right, tail.Right);
   // Extra spacing per glyph, limited by MaxXSpacing.
   TTextJob s = Measure(u"Hello", 1);
-  s.xSpacing = 2;
+  s.XSpacing = 2;
   f.Run(s);
-  EXPECT_NEAR(s.right, one.right + 10, 1e-9);
+  EXPECT_NEAR(s.Right, one.Right + 10, 1e-9);
   s = Measure(u"Hello", 1);
-  s.xSpacing = 20;
-  s.maxXSpacing = 1;
+  s.XSpacing = 20;
+  s.MaxXSpacing = 1;
   f.Run(s);
-  EXPECT_NEAR(s.right, one.right + 5, 1e-9);
+  EXPECT_NEAR(s.Right, one.Right + 5, 1e-9);
 }
 
 TEST(TextJob, RenderingParameters) {
   auto font = std::make_shared<TTrueTypeFont>();
   ASSERT_TRUE(font->LoadFile(kSans));
   const uint32_t l = font->GlyphIndex('l');  // a plain vertical stem, 0.09 em wide
-  auto glyph = [&](FontParams p) {
+  auto glyph = [&](TFontParams p) {
     TGlyphFace f(font, p);
-    GlyphBitmap b = f.Glyph(l, 0);
+    TGlyphBitmap b = f.Glyph(l, 0);
     double ink = 0;
     int partial = 0;
-    for (uint8_t c : b.cov) ink += c / 255.0, partial += c > 0 && c < 255;
+    for (uint8_t c : b.Coverage) ink += c / 255.0, partial += c > 0 && c < 255;
     return std::tuple(b, ink, partial, f.Advance(l));
   };
-  FontParams base;
-  base.height = 40;
+  TFontParams base;
+  base.Height = 40;
   const auto [b0, ink0, part0, adv0] = glyph(base);
   // Weight: the outline moves out by Weight × Height / 24 per side: 1 px for 0.6 at 40 px,
   // so the stem rectangle gains its perimeter plus π, and the advance stays.
-  FontParams bold = base;
-  bold.weight = 0.6f;
+  TFontParams bold = base;
+  bold.Weight = 0.6f;
   const auto [b1, ink1, part1, adv1] = glyph(bold);
-  const double stem = ink0 / b0.height;
-  EXPECT_NEAR(ink1 - ink0, 2.0 * (stem + b0.height) + 3.14159, 1.0);
+  const double stem = ink0 / b0.Height;
+  EXPECT_NEAR(ink1 - ink0, 2.0 * (stem + b0.Height) + 3.14159, 1.0);
   EXPECT_EQ(adv1, adv0);
-  FontParams light = base;
-  light.weight = -0.3f;
-  EXPECT_NEAR(std::get<1>(glyph(light)), ink0 - (stem + b0.height), 1.5);  // 0.5 px per side
+  TFontParams light = base;
+  light.Weight = -0.3f;
+  EXPECT_NEAR(std::get<1>(glyph(light)), ink0 - (stem + b0.Height), 1.5);  // 0.5 px per side
   // Aspect stretches the advance and the stem; italic leans the top to the right.
-  FontParams wide = base;
-  wide.aspect = 2;
+  TFontParams wide = base;
+  wide.Aspect = 2;
   EXPECT_NEAR(std::get<3>(glyph(wide)), 2 * adv0, 1e-9);
   EXPECT_NEAR(std::get<1>(glyph(wide)), 2 * ink0, 0.02 * ink0);
-  FontParams slant = base;
-  slant.italic = 0.25f;
+  TFontParams slant = base;
+  slant.Italic = 0.25f;
   const auto [b2, ink2, part2, adv2] = glyph(slant);
   EXPECT_NEAR(ink2, ink0, 0.01 * ink0);  // a shear keeps the area
-  EXPECT_GT(b2.width, b0.width + 0.25 * b0.height - 2);
+  EXPECT_GT(b2.Width, b0.Width + 0.25 * b0.Height - 2);
   // Sharpness pushes edge coverage towards 0 or 1.
-  FontParams sharp = base;
-  sharp.sharpness = 4;
+  TFontParams sharp = base;
+  sharp.Sharpness = 4;
   EXPECT_LT(std::get<2>(glyph(sharp)), part0);
-  FontParams sharper = base;
-  sharper.filter = 2;  // QFF_Sharper
+  TFontParams sharper = base;
+  sharper.Filter = 2;  // QFF_Sharper
   EXPECT_LT(std::get<2>(glyph(sharper)), part0);
-  FontParams smoother = base;
-  smoother.filter = 3;
+  TFontParams smoother = base;
+  smoother.Filter = 3;
   EXPECT_GT(std::get<2>(glyph(smoother)), 0);
   // Blur spreads the ink over a pixel more on each side and keeps its amount.
-  FontParams blur = base;
-  blur.filter = 5;
+  TFontParams blur = base;
+  blur.Filter = 5;
   const auto [b3, ink3, part3, adv3] = glyph(blur);
-  EXPECT_EQ(b3.width, b0.width + 2);
-  EXPECT_EQ(b3.height, b0.height + 2);
+  EXPECT_EQ(b3.Width, b0.Width + 2);
+  EXPECT_EQ(b3.Height, b0.Height + 2);
   EXPECT_NEAR(ink3, ink0, 0.01 * ink0 + 1);
   EXPECT_GT(part3, part0);
 }
@@ -289,7 +290,7 @@ TEST(TextJob, MissingCharactersAndFilesGiveFallbackBoxes) {
   Target t(40, 30);
   TTextJob j = t.Job(u"\U0001F600", 0x100000, 0, 0, 40, 30);  // no such glyph in the font
   f.Run(j);
-  EXPECT_NEAR(j.right, 0.6 * 16, 1e-9);
+  EXPECT_NEAR(j.Right, 0.6 * 16, 1e-9);
   EXPECT_GT(t.Dark(), 20);
   // The middle of the box is empty: it is hollow.
   const std::vector<int> ink = t.Ink();
@@ -300,7 +301,7 @@ TEST(TextJob, MissingCharactersAndFilesGiveFallbackBoxes) {
   Target u(60, 30);
   TTextJob k = u.Job(u"abc", 0x100000, 0, 0, 60, 30);
   missing.Run(k);
-  EXPECT_NEAR(k.right, 3 * 0.6 * 12, 1e-9);
+  EXPECT_NEAR(k.Right, 3 * 0.6 * 12, 1e-9);
   EXPECT_GT(u.Dark(), 0);
 }
 
@@ -331,10 +332,10 @@ TEST(TrueType, CollectionsAndSymbolFonts) {
   ASSERT_TRUE(b.Load(ttc)) << b.Error();
   EXPECT_EQ(b.GlyphIndex('V'), a.GlyphIndex('V'));
   EXPECT_NE(a.GlyphIndex('V'), 0u);
-  GlyphOutline oa, ob;
+  TGlyphOutline oa, ob;
   ASSERT_TRUE(a.Outline(a.GlyphIndex(0xE9), oa));
   ASSERT_TRUE(b.Outline(b.GlyphIndex(0xE9), ob));
-  EXPECT_EQ(oa.pts.size(), ob.pts.size());
+  EXPECT_EQ(oa.Points.size(), ob.Points.size());
   EXPECT_NE(a.Kerning(a.GlyphIndex('A'), a.GlyphIndex('V')), 0);
   // A symbol font answers single-byte codes from U+F000 on, and the codes there too.
   TTrueTypeFont s;
@@ -354,14 +355,13 @@ TEST(TrueType, CollectionsAndSymbolFonts) {
 #if defined(_WIN32)
 // A font file whose name is not plain ASCII, given as UTF-8.
 TEST(TrueType, Utf8FileNames) {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "vb_font_names";
-  std::filesystem::create_directories(dir);
+  const test::TTempFolder folder("vb_font_names");
+  const std::filesystem::path& dir = folder.Path();
   const std::filesystem::path file = dir / std::filesystem::path(u8"Schrift-\u00e9\u4e00.ttf");
   std::filesystem::copy_file(kSans, file, std::filesystem::copy_options::overwrite_existing);
   const std::u8string u8 = file.u8string();
   TTrueTypeFont f;
   EXPECT_TRUE(f.LoadFile(std::string(u8.begin(), u8.end()))) << f.Error();
-  std::filesystem::remove_all(dir);
 }
 #endif
 
@@ -376,17 +376,17 @@ TEST(TextJob, DamagedFilesNeverCrash) {
   auto draw = [](std::vector<uint8_t> bytes) {
     auto font = std::make_shared<TTrueTypeFont>();
     font->Load(std::move(bytes));
-    FontParams p;
-    p.height = 12;
+    TFontParams p;
+    p.Height = 12;
     TGlyphFace face(font, p);
     std::vector<uint32_t> px(32 * 16);
     TTextJob j{};
-    j.target = reinterpret_cast<uint8_t*>(px.data());
-    j.stride = 128, j.width = 32, j.height = 16, j.right = 32, j.bottom = 16;
-    j.text = u"AVag\u00e9";
-    j.opacity = 256;
-    j.ySpacing = 1;
-    j.maxXSpacing = 8;
+    j.Target = reinterpret_cast<uint8_t*>(px.data());
+    j.Stride = 128, j.Width = 32, j.Height = 16, j.Right = 32, j.Bottom = 16;
+    j.Text = u"AVag\u00e9";
+    j.Opacity = 256;
+    j.YSpacing = 1;
+    j.MaxXSpacing = 8;
     RunTextJob(face, j);
     return font->Valid();
   };

@@ -46,40 +46,40 @@ TEST_P(Reference, TablesAgreeWithFreeType) {
   ASSERT_NE(ft.face, nullptr);
   TTrueTypeFont f;
   ASSERT_TRUE(f.LoadFile(GetParam())) << f.Error();
-  const FontMetrics& m = f.Metrics();
-  EXPECT_EQ(m.unitsPerEm, ft.face->units_per_EM);
-  EXPECT_EQ(m.numGlyphs, ft.face->num_glyphs);
-  EXPECT_EQ(m.ascender, ft.face->ascender);
-  EXPECT_EQ(m.descender, ft.face->descender);
-  EXPECT_EQ(m.ascender - m.descender + m.lineGap, ft.face->height);
+  const TFontMetrics& m = f.Metrics();
+  EXPECT_EQ(m.UnitsPerEm, ft.face->units_per_EM);
+  EXPECT_EQ(m.NumGlyphs, ft.face->num_glyphs);
+  EXPECT_EQ(m.Ascender, ft.face->ascender);
+  EXPECT_EQ(m.Descender, ft.face->descender);
+  EXPECT_EQ(m.Ascender - m.Descender + m.LineGap, ft.face->height);
   for (uint32_t c : kChars) EXPECT_EQ(f.GlyphIndex(c), FT_Get_Char_Index(ft.face, c)) << std::hex << c;
   for (uint32_t c = 0; c < 0x3000; c += 7) ASSERT_EQ(f.GlyphIndex(c), FT_Get_Char_Index(ft.face, c)) << c;
   // Every glyph: advance and outline points in font units.
   int kernChecked = 0;
-  for (int g = 0; g < m.numGlyphs; ++g) {
+  for (int g = 0; g < m.NumGlyphs; ++g) {
     ASSERT_EQ(FT_Load_Glyph(ft.face, g, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING), 0);
     EXPECT_EQ(f.Advance(g), ft.face->glyph->advance.x) << g;
-    GlyphOutline o;
+    TGlyphOutline o;
     ASSERT_TRUE(f.Outline(g, o)) << g;
     const FT_Outline& fo = ft.face->glyph->outline;
-    ASSERT_EQ(o.pts.size(), static_cast<size_t>(fo.n_points)) << g;
-    ASSERT_EQ(o.ends.size(), static_cast<size_t>(fo.n_contours)) << g;
+    ASSERT_EQ(o.Points.size(), static_cast<size_t>(fo.n_points)) << g;
+    ASSERT_EQ(o.Ends.size(), static_cast<size_t>(fo.n_contours)) << g;
     for (int i = 0; i < fo.n_points; ++i) {
-      ASSERT_NEAR(o.pts[i].x, fo.points[i].x, 0.5) << g << ":" << i;
-      ASSERT_NEAR(o.pts[i].y, fo.points[i].y, 0.5) << g << ":" << i;
-      ASSERT_EQ(o.pts[i].on, (fo.tags[i] & 1) != 0) << g << ":" << i;
+      ASSERT_NEAR(o.Points[i].X, static_cast<double>(fo.points[i].x), 0.5) << g << ":" << i;
+      ASSERT_NEAR(o.Points[i].Y, static_cast<double>(fo.points[i].y), 0.5) << g << ":" << i;
+      ASSERT_EQ(o.Points[i].On, (fo.tags[i] & 1) != 0) << g << ":" << i;
     }
-    if (FT_HAS_KERNING(ft.face) && g + 1 < m.numGlyphs) {
+    if (FT_HAS_KERNING(ft.face) && g + 1 < m.NumGlyphs) {
       FT_Vector k;
       for (int r : {g + 1, 36, 55, 68}) {
-        if (r >= m.numGlyphs) continue;
+        if (r >= m.NumGlyphs) continue;
         FT_Get_Kerning(ft.face, g, r, FT_KERNING_UNSCALED, &k);
         ASSERT_EQ(f.Kerning(g, r), k.x) << g << "," << r;
         kernChecked += k.x != 0;
       }
     }
   }
-  std::printf("%s: %d glyphs, %d non-zero kerning pairs checked\n", GetParam(), m.numGlyphs, kernChecked);
+  std::printf("%s: %d glyphs, %d non-zero kerning pairs checked\n", GetParam(), m.NumGlyphs, kernChecked);
 }
 
 TEST_P(Reference, CoverageAndAdvancesAgreeWithFreeType) {
@@ -90,8 +90,8 @@ TEST_P(Reference, CoverageAndAdvancesAgreeWithFreeType) {
   int worst = 0;
   double worstInk = 0;
   for (float height : {9.0f, 16.0f, 33.5f}) {
-    FontParams p;
-    p.height = height;
+    TFontParams p;
+    p.Height = height;
     TGlyphFace face(font, p);
     FT_Set_Char_Size(ft.face, 0, static_cast<FT_F26Dot6>(height * 64), 72, 72);
     EXPECT_NEAR(face.Ascent(), ft.face->ascender * height / ft.face->units_per_EM, 1e-4);
@@ -101,20 +101,20 @@ TEST_P(Reference, CoverageAndAdvancesAgreeWithFreeType) {
       if (!gi) continue;
       ASSERT_EQ(FT_Load_Glyph(ft.face, gi, FT_LOAD_NO_HINTING | FT_LOAD_RENDER), 0);
       const FT_GlyphSlot s = ft.face->glyph;
-      EXPECT_NEAR(face.Advance(gi), s->linearHoriAdvance / 65536.0, 1.0 / 64) << c;
-      const GlyphBitmap& b = face.Glyph(gi, 0);
+      EXPECT_NEAR(face.Advance(gi), static_cast<double>(s->linearHoriAdvance) / 65536.0, 1.0 / 64) << c;
+      const TGlyphBitmap& b = face.Glyph(gi, 0);
       const FT_Bitmap& fb = s->bitmap;
       // Compare over the union of both boxes (ours y down from the baseline).
-      const int l = std::min(b.left, s->bitmap_left), t = std::min(b.top, -s->bitmap_top);
-      const int r = std::max(b.left + b.width, s->bitmap_left + static_cast<int>(fb.width));
-      const int btm = std::max(b.top + b.height, -s->bitmap_top + static_cast<int>(fb.rows));
+      const int l = std::min(b.Left, s->bitmap_left), t = std::min(b.Top, -s->bitmap_top);
+      const int r = std::max(b.Left + b.Width, s->bitmap_left + static_cast<int>(fb.width));
+      const int btm = std::max(b.Top + b.Height, -s->bitmap_top + static_cast<int>(fb.rows));
       double inkOurs = 0, inkFt = 0;
       int maxDiff = 0;
       for (int y = t; y < btm; ++y)
         for (int x = l; x < r; ++x) {
           int ours = 0, theirs = 0;
-          if (x >= b.left && x < b.left + b.width && y >= b.top && y < b.top + b.height)
-            ours = b.cov[static_cast<size_t>(y - b.top) * b.width + (x - b.left)];
+          if (x >= b.Left && x < b.Left + b.Width && y >= b.Top && y < b.Top + b.Height)
+            ours = b.Coverage[static_cast<size_t>(y - b.Top) * b.Width + (x - b.Left)];
           const int fx = x - s->bitmap_left, fy = y + s->bitmap_top;
           if (fx >= 0 && fx < static_cast<int>(fb.width) && fy >= 0 && fy < static_cast<int>(fb.rows))
             theirs = fb.buffer[fy * fb.pitch + fx];

@@ -81,8 +81,8 @@ void CairoEllipse(cairo_t* cr, double cx, double cy, double rx, double ry) {
   cairo_restore(cr);
 }
 
-std::vector<Point> Star() {
-  std::vector<Point> p;
+std::vector<TPointF> Star() {
+  std::vector<TPointF> p;
   for (int i = 0; i < 5; ++i) {
     const double a = -std::numbers::pi / 2 + i * 4 * std::numbers::pi / 5;
     p.push_back({48.3 + 34 * std::cos(a), 41.7 + 34 * std::sin(a)});
@@ -90,7 +90,7 @@ std::vector<Point> Star() {
   return p;
 }
 
-const Point kZig[] = {{10.3, 60.2}, {30.6, 15.1}, {50.2, 62.7}, {70.9, 20.4}, {86.1, 40.5}};
+const TPointF kZig[] = {{10.3, 60.2}, {30.6, 15.1}, {50.2, 62.7}, {70.9, 20.4}, {86.1, 40.5}};
 
 std::vector<Shape> Shapes() {
   std::vector<Shape> v;
@@ -109,16 +109,16 @@ std::vector<Shape> Shapes() {
                    r.FillRule(rule);
                    r.NewPath();
                    const auto s = Star();
-                   r.MoveTo(s[0].x, s[0].y);
-                   for (size_t i = 1; i < s.size(); ++i) r.LineTo(s[i].x, s[i].y);
+                   r.MoveTo(s[0].X, s[0].Y);
+                   for (size_t i = 1; i < s.size(); ++i) r.LineTo(s[i].X, s[i].Y);
                    r.ClosePath();
                    r.Render(0);
                  },
                  [rule](cairo_t* cr) {
                    cairo_set_fill_rule(cr, rule ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
                    const auto s = Star();
-                   cairo_move_to(cr, s[0].x, s[0].y);
-                   for (size_t i = 1; i < s.size(); ++i) cairo_line_to(cr, s[i].x, s[i].y);
+                   cairo_move_to(cr, s[0].X, s[0].Y);
+                   for (size_t i = 1; i < s.size(); ++i) cairo_line_to(cr, s[i].X, s[i].Y);
                    cairo_close_path(cr);
                    cairo_fill(cr);
                  }});
@@ -171,16 +171,16 @@ std::vector<Shape> Shapes() {
                    r.LineCap(k);
                    r.LineJoin(k);
                    r.NewPath();
-                   r.MoveTo(kZig[0].x, kZig[0].y);
-                   for (int i = 1; i < 5; ++i) r.LineTo(kZig[i].x, kZig[i].y);
+                   r.MoveTo(kZig[0].X, kZig[0].Y);
+                   for (int i = 1; i < 5; ++i) r.LineTo(kZig[i].X, kZig[i].Y);
                    r.Render(1);
                  },
                  [k, caps, joins](cairo_t* cr) {
                    cairo_set_line_width(cr, 5.5);
                    cairo_set_line_cap(cr, caps[k]);
                    cairo_set_line_join(cr, joins[k]);
-                   cairo_move_to(cr, kZig[0].x, kZig[0].y);
-                   for (int i = 1; i < 5; ++i) cairo_line_to(cr, kZig[i].x, kZig[i].y);
+                   cairo_move_to(cr, kZig[0].X, kZig[0].Y);
+                   for (int i = 1; i < 5; ++i) cairo_line_to(cr, kZig[i].X, kZig[i].Y);
                    cairo_stroke(cr);
                  }});
   }

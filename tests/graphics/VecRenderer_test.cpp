@@ -2,7 +2,10 @@
 // expected pixels on small fixtures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <numbers>
 #include <vector>
@@ -50,13 +53,13 @@ struct Fixture : ::testing::Test {
     r.FillColour(0xFF0000FF);  // opaque red (0xAABBGGRR)
     r.NoLine();
   }
-  void Poly(std::initializer_list<Point> pts) {
+  void Poly(std::initializer_list<TPointF> pts) {
     bool first = true;
-    for (const Point& p : pts) {
+    for (const TPointF& p : pts) {
       if (first)
-        r.MoveTo(p.x, p.y);
+        r.MoveTo(p.X, p.Y);
       else
-        r.LineTo(p.x, p.y);
+        r.LineTo(p.X, p.Y);
       first = false;
     }
     r.ClosePath();
@@ -272,7 +275,7 @@ TEST_F(Fixture, BadCoordinatesDrawNothingAndStayInside) {
 TEST_F(Fixture, GradientsReadTheirRamps) {
   // Ramp from black to white (alpha opaque): channel value = entry index.
   auto fillRamp = [&](int sel) {
-    RampEntry* ramp = r.Ramp(sel);
+    TRampEntry* ramp = r.Ramp(sel);
     for (int i = 0; i < 256; ++i) {
       const auto v = static_cast<int16_t>(i * 128);
       ramp[i] = {v, v, v, static_cast<int16_t>(255 * 128)};
@@ -298,22 +301,52 @@ TEST_F(Fixture, GradientsReadTheirRamps) {
   EXPECT_NE(r.Ramp(0), r.Ramp(1));
 }
 
-TEST_F(Fixture, BlendModesNormalAndReplace) {
+// Renderer colours are premultiplied surface colours with red and blue swapped: they are
+// drawn as they are, never premultiplied a second time.
+TEST_F(Fixture, ColoursAndRampsArePremultipliedAlready) {
   r.Rectangle(0, 0, 16, 16);  // opaque red everywhere
-  r.FillColour(0x80FF0000);   // blue at alpha 128 (0xAABBGGRR)
+  r.FillColour(0x80800000);   // blue 128 at alpha 128 (0xAABBGGRR)
   r.Rectangle(0, 0, 4, 4);
-  // Source over: blue 128 premultiplied over red: red × 127/255, blue 128.
+  // Source over: red × 127/255, blue 128, alpha 128 + 255 × 127/255.
   EXPECT_EQ(c.At(1, 1), 0xFF7F0080u);
   r.BlendMode(28);
+  r.FillColour(0x80000080);  // red 128 at alpha 128
   r.Rectangle(8, 8, 12, 12);
-  EXPECT_EQ(c.At(9, 9), 0x80000080u);
-  // Half coverage replaces halfway.
+  EXPECT_EQ(c.At(9, 9), 0x80800000u);  // twice premultiplied it would be 0x80400000
+  // Half coverage replaces halfway: (128 × 128 + 255 × 127) / 255 in alpha and red.
   r.Rectangle(4, 12, 4.5, 16);
-  EXPECT_EQ(c.At(4, 13), 0xBF7F0040u);
+  EXPECT_EQ(c.At(4, 13), 0xBFBF0000u);
+  // Ramps too: every entry red 64 at alpha 128, replacing and then over transparency.
+  TRampEntry* ramp = r.Ramp(1);
+  for (int i = 0; i < 256; ++i) ramp[i] = {0, 0, 64 * 128, 128 * 128};
+  r.LinearGradient(0, 0, 16, 0, 1);
+  r.Rectangle(12, 0, 16, 4);
+  EXPECT_EQ(c.At(13, 1), 0x80400000u);
   r.BlendMode(16);
+  c.At(14, 6) = 0;
+  r.Rectangle(14, 6, 15, 7);
+  EXPECT_EQ(c.At(14, 6), 0x80400000u);
+  // A fully transparent colour draws nothing over.
   r.FillColour(0x00000000);
   r.Rectangle(0, 0, 16, 16);
   EXPECT_EQ(c.At(1, 1), 0xFF7F0080u);
+  EXPECT_EQ(c.At(9, 9), 0x80800000u);
+}
+
+TEST_F(Fixture, ColourBrighterThanItsAlphaIsLimitedToIt) {
+  // 0x40FF00FF claims red and blue 255 at alpha 64: drawn as red and blue 64, so source
+  // over white gives 64 + 191 in red and blue (green 191) instead of carrying red and blue
+  // into their neighbours.
+  for (int x = 0; x < 16; ++x) c.At(x, 0) = 0xFFFFFFFF;
+  r.FillColour(0x40FF00FF);
+  r.Rectangle(0, 0, 8, 1);
+  EXPECT_EQ(c.At(2, 0), 0xFFFFBFFFu);
+  r.BlendMode(28);
+  r.Rectangle(8, 0, 16, 1);
+  EXPECT_EQ(c.At(10, 0), 0x40400040u);
+  EXPECT_EQ(SurfaceColourOf(0x40FF00FF), 0x40400040u);
+  EXPECT_EQ(SurfaceColourOf(0x80000080), 0x80800000u);
+  EXPECT_EQ(SurfaceColourOf(0xFF112233), 0xFF332211u);
 }
 
 TEST_F(Fixture, EdgeBandsAndRings) {
@@ -395,18 +428,79 @@ TEST_F(Fixture, PointInPathAndResolutionFactor) {
   EXPECT_GE(c.AlphaSum(), std::numbers::pi * 36 - 4 * kChordLoss * 12 * std::numbers::pi);
 }
 
-TEST(AggTable, EverySlotIsCallable) {
+// The slot numbers the renderer defines; every other slot must be a harmless no-op.
+constexpr int kDefinedSlots[] = {0,   1,   15,  26,  29,  31,  42,  44,  46,  52, 56,  58,
+                                 61,  63,  67,  82,  83,  85,  87,  91,  93,  97, 101, 102,
+                                 103, 104, 120, 121, 122, 123, 124, 126, 127, 129};
+
+std::array<void*, kAggSlots> SlotsOf(const TAggInstance* inst) {
+  std::array<void*, kAggSlots> slots{};
+  std::memcpy(slots.data(), inst->Operations, sizeof(TAggOperations));
+  return slots;
+}
+
+// A scene that uses state the no-op slots could disturb: paints, transform, path, band.
+std::vector<uint32_t> DrawScene(bool callUnusedSlots) {
+  Canvas c(16, 16);
   TAggInstance* inst = AggCreateBuiltin();
-  for (int slot = 0; slot < kAggSlots; ++slot) ASSERT_NE(inst->vtbl[slot], nullptr) << slot;
-  // An unassigned slot does nothing.
-  reinterpret_cast<void (*)(TAggInstance*)>(inst->vtbl[2])(inst);
-  reinterpret_cast<void (*)(TAggInstance*)>(inst->vtbl[0])(inst);
+  TAggRenderer r(inst);
+  const auto slots = SlotsOf(inst);
+  const auto noise = [&] {
+    if (!callUnusedSlots) return;
+    for (int slot = 0; slot < kAggSlots; ++slot)
+      if (std::find(std::begin(kDefinedSlots), std::end(kDefinedSlots), slot) == std::end(kDefinedSlots))
+        reinterpret_cast<TAggUnused>(slots[static_cast<size_t>(slot)])(inst);
+  };
+  r.Attach(c.Pixels(), c.w, c.h, c.Stride());
+  noise();
+  r.FillColour(0xFF204080);
+  r.LineColour(0xC0102030);
+  r.LineWidth(1.5);
+  r.Translate(0.25, 0.5);
+  noise();
+  r.NewPath();
+  r.MoveTo(2, 2);
+  r.LineTo(13, 3);
+  noise();
+  r.QuadTo(14, 12, 3, 13);
+  r.ClosePath();
+  r.EdgeBand(0.5, 1);
+  noise();
+  r.Render(5);
+  return c.buf;
+}
+
+TEST(AggTable, EachDefinedSlotHasItsOwnOperationAndTheRestDoNothing) {
+  TAggInstance* inst = AggCreateBuiltin();
+  const auto slots = SlotsOf(inst);
+  // Every defined slot holds a different function: two slots wired to one operation
+  // (a fill colour answering the line colour's slot) would show here.
+  std::vector<void*> defined;
+  for (int slot : kDefinedSlots) defined.push_back(slots[static_cast<size_t>(slot)]);
+  std::sort(defined.begin(), defined.end());
+  EXPECT_EQ(std::adjacent_find(defined.begin(), defined.end()), defined.end());
+  // The other slots all hold one function, which is none of the operations.
+  const void* noOp = slots[2];
+  for (int slot = 0; slot < kAggSlots; ++slot) {
+    const bool isDefined =
+        std::find(std::begin(kDefinedSlots), std::end(kDefinedSlots), slot) != std::end(kDefinedSlots);
+    ASSERT_NE(slots[static_cast<size_t>(slot)], nullptr) << slot;
+    if (!isDefined) {
+      EXPECT_EQ(slots[static_cast<size_t>(slot)], noOp) << slot;
+    }
+  }
+  EXPECT_FALSE(std::binary_search(defined.begin(), defined.end(), noOp));
+  inst->Operations->Destroy(inst);
+  // Calling every undefined slot in the middle of a drawing leaves its pixels as they were.
+  const std::vector<uint32_t> quiet = DrawScene(false), noisy = DrawScene(true);
+  EXPECT_EQ(quiet, noisy);
+  EXPECT_NE(std::count(quiet.begin(), quiet.end(), 0u), static_cast<std::ptrdiff_t>(quiet.size()));
 }
 
 TEST(AggTable, SurfaceSetUpUsesResolutionClipAndOrigin) {
   Canvas c(16, 16);
   TAggRenderer r(AggCreateBuiltin());
-  SurfaceView v{c.Pixels(), c.w, c.h, c.Stride()};
+  TSurfaceView v{c.Pixels(), c.w, c.h, c.Stride()};
   SetUpRenderer(r, v, {2, 2, 10, 10}, 3, 4, 192);
   r.FillColour(0xFFFFFFFF);
   r.NoLine();

@@ -36,29 +36,29 @@ struct Lib {
 
 TTextJob MeasureJob(const char16_t* text) {
   TTextJob j{};
-  j.text = text;
-  j.right = j.bottom = 1048576;
-  j.flags = 0x180000;
-  j.ySpacing = 1;
-  j.maxXSpacing = 8;
+  j.Text = text;
+  j.Right = j.Bottom = 1048576;
+  j.Flags = 0x180000;
+  j.YSpacing = 1;
+  j.MaxXSpacing = 8;
   return j;
 }
 
 void RunJob(void* obj, TTextJob& j) {
   auto* o = static_cast<TFontObject*>(obj);
-  reinterpret_cast<void (*)(TFontObject*, TTextJob*)>(o->vtbl[3])(o, &j);
+  o->Operations->RunTextJob(o, &j);
 }
 void Release(void* obj) {
   auto* o = static_cast<TFontObject*>(obj);
-  reinterpret_cast<void (*)(TFontObject*)>(o->vtbl[0])(o);
+  o->Operations->Release(o);
 }
 
 TEST(GlyphCacheLibrary, ExportsMeasureLikeTheBuiltInCode) {
   Lib lib;
   ASSERT_NE(lib.h, nullptr) << VB_GLYPHCACHE;
-  auto acquire = reinterpret_cast<FontCache_AcquireFontFn>(lib.Sym("FontCache_AcquireFont"));
-  auto cleanUp = reinterpret_cast<FontCache_CleanUpFn>(lib.Sym("FontCache_CleanUp"));
-  auto stats = reinterpret_cast<FontCache_GetStatsFn>(lib.Sym("FontCache_GetStats"));
+  auto acquire = reinterpret_cast<TFontCacheAcquireFont>(lib.Sym("FontCache_AcquireFont"));
+  auto cleanUp = reinterpret_cast<TFontCacheCleanUp>(lib.Sym("FontCache_CleanUp"));
+  auto stats = reinterpret_cast<TFontCacheGetStats>(lib.Sym("FontCache_GetStats"));
   ASSERT_TRUE(acquire && cleanUp && stats);
   const char* path = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
   TFontParamBlock pb{0, 13, 1, 0, 0, 0, 1, 1, 1, 0};
@@ -69,52 +69,51 @@ TEST(GlyphCacheLibrary, ExportsMeasureLikeTheBuiltInCode) {
   TTextJob ja = MeasureJob(u"Balance 0.0 dB"), jb = ja;
   RunJob(a, ja);
   RunJob(builtIn, jb);
-  EXPECT_GT(ja.right, 50);
-  EXPECT_EQ(ja.right, jb.right);
-  EXPECT_EQ(ja.bottom, jb.bottom);
+  EXPECT_GT(ja.Right, 50);
+  EXPECT_EQ(ja.Right, jb.Right);
+  EXPECT_EQ(ja.Bottom, jb.Bottom);
   TFontCacheStats s{sizeof(TFontCacheStats)};
   stats(&s);
-  EXPECT_EQ(s.objects, 2u);
-  EXPECT_EQ(s.faces, 1u);
-  EXPECT_EQ(s.files, 1u);
-  EXPECT_GT(s.glyphs, 0u);
+  EXPECT_EQ(s.Objects, 2u);
+  EXPECT_EQ(s.Faces, 1u);
+  EXPECT_EQ(s.Files, 1u);
+  EXPECT_GT(s.Glyphs, 0u);
   // Every path gives a font object, also one that does not exist.
   void* missing = acquire("no such font.ttf", &pb);
   ASSERT_NE(missing, nullptr);
   TTextJob jm = MeasureJob(u"abc");
   RunJob(missing, jm);
-  EXPECT_NEAR(jm.right, 3 * 0.6 * 13, 1e-6);
+  EXPECT_NEAR(jm.Right, 3 * 0.6 * 13, 1e-6);
   Release(missing);
   Release(a);
   Release(b);
   Release(builtIn);
   cleanUp();
   stats(&s);
-  EXPECT_EQ(s.objects, 0u);
-  EXPECT_EQ(s.faces, 0u);
+  EXPECT_EQ(s.Objects, 0u);
+  EXPECT_EQ(s.Faces, 0u);
 }
 
 // The shared animation clock from the library: steps run on this thread's message loop.
 TEST(GlyphCacheLibrary, SharedAnimationClock) {
   Lib lib;
   ASSERT_NE(lib.h, nullptr);
-  auto acquire = reinterpret_cast<AcquireSharedAnimTimerFn>(lib.Sym("AcquireSharedAnimTimer"));
+  auto acquire = reinterpret_cast<TAcquireSharedAnimTimer>(lib.Sym("AcquireSharedAnimTimer"));
   ASSERT_NE(acquire, nullptr);
   auto* t = static_cast<TAnimTimerObject*>(acquire(nullptr, 0));
   ASSERT_NE(t, nullptr);
-  using AddFn = int32_t (*)(TAnimTimerObject*, TAnimStep, void*);
   struct Count {
     int calls = 0, frames = 0;
     TAnimTimerObject* t;
     static void Step(void* s) {
       auto* c = static_cast<Count*>(s);
       ++c->calls;
-      c->frames += reinterpret_cast<int32_t (*)(TAnimTimerObject*)>(c->t->vtbl[1])(c->t);
+      c->frames += c->t->Operations->FramesElapsed(c->t);
     }
   } n;
   n.t = t;
-  ASSERT_EQ(reinterpret_cast<AddFn>(t->vtbl[4])(t, &Count::Step, &n), 1);
-  reinterpret_cast<void (*)(TAnimTimerObject*)>(t->vtbl[7])(t);  // a frame at once
+  ASSERT_EQ(t->Operations->AddCallback(t, &Count::Step, &n), 1);
+  t->Operations->VisibleNotification(t);  // a frame at once
   EXPECT_EQ(n.calls, 1);
 #if defined(_WIN32)
   // About 200 ms of the message loop at 16 ms frames.
@@ -127,8 +126,8 @@ TEST(GlyphCacheLibrary, SharedAnimationClock) {
   EXPECT_GE(n.calls, 5);
   EXPECT_GE(n.frames, n.calls);
 #endif
-  EXPECT_EQ(reinterpret_cast<AddFn>(t->vtbl[5])(t, &Count::Step, &n), 1);
-  reinterpret_cast<void (*)(TAnimTimerObject*)>(t->vtbl[0])(t);
+  EXPECT_EQ(t->Operations->RemoveCallback(t, &Count::Step, &n), 1);
+  t->Operations->Release(t);
 }
 
 }  // namespace

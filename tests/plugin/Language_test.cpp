@@ -10,6 +10,7 @@
 
 #include "audio/SoundProcs.h"
 #include "tests/plugin/TestHost.h"
+#include "util/Utf8.h"
 
 namespace vb {
 namespace {
@@ -106,6 +107,38 @@ TEST_F(LanguageLayer, HostTranslatorTakesPrecedenceAndItsBufferGrows) {
   EXPECT_EQ(TranslateText("Volume"), "\xEF\xBF\xBD\xEF\xBF\xBDVol");
   SetHostTranslator(nullptr);
   EXPECT_EQ(TranslateText("Centered"), "Mittig");
+}
+
+// The one-character rule counts characters, not bytes: a single letter of any length in
+// UTF-8 is its own translation, two characters are asked for, and so is a cut sequence
+// (two bytes that are no character: two characters once repaired).
+TEST_F(LanguageLayer, OneCharacterTextsAreNeverSentWhateverTheirByteLength) {
+  vbtest::TTestTranslator t;
+  UseLanguage(kLocale, "de");
+  SetHostTranslator(&t.View);
+  const struct {
+    const char* text;
+    bool asked;
+    const char* answer;
+  } cases[] = {
+      {"x", false, "x"},
+      {"\xC3\xA4", false, "\xC3\xA4"},                  // ä, 2 bytes
+      {"\xE2\x82\xAC", false, "\xE2\x82\xAC"},          // €, 3 bytes
+      {"\xF0\x9F\x8E\xB5", false, "\xF0\x9F\x8E\xB5"},  // a note, 4 bytes
+      {"ab", true, "ab"},
+      {"\xC3\xA4"
+       "b",
+       true,
+       "\xC3\xA4"
+       "b"},
+      {"\xE2\x82", true, "\xEF\xBF\xBD\xEF\xBF\xBD"},
+  };
+  for (const auto& c : cases) {
+    t.Asked.clear();
+    EXPECT_EQ(TranslateText(c.text), c.answer) << c.text;
+    EXPECT_EQ(t.Asked.size(), c.asked ? 1u : 0u) << c.text;
+  }
+  SetHostTranslator(nullptr);
 }
 
 // Our reader against glibc's gettext on the same msgfmt-made file.

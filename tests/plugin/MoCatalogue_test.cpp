@@ -4,7 +4,9 @@
 
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <sstream>
+#include <type_traits>
 
 namespace vb {
 namespace {
@@ -32,6 +34,25 @@ TEST(MoCatalogue, ReadsMsgfmtOutput) {
   EXPECT_EQ(form, "%d Knöpfe");
   EXPECT_FALSE(cat.FindForm("%d knob", 2, form));
   EXPECT_FALSE(cat.FindForm("%d knob", -1, form));
+}
+
+// The entries point into the catalogue's own image: a copy would share them with an
+// original that may die first, so only moving is allowed, and a moved catalogue keeps
+// answering after its source is gone (AddressSanitizer watches the reads).
+TEST(MoCatalogue, MovesWithItsImageAndCannotBeCopied) {
+  static_assert(!std::is_copy_constructible_v<TMoCatalogue> && !std::is_copy_assignable_v<TMoCatalogue>);
+  static_assert(std::is_nothrow_move_constructible_v<TMoCatalogue>);
+  TMoCatalogue kept;
+  {
+    auto source = std::make_unique<TMoCatalogue>();
+    ASSERT_TRUE(source->Parse(ReadFile(std::string(VB_TEST_LOCALE_DIR) + "de/LC_MESSAGES/Default.mo")));
+    TMoCatalogue moved(std::move(*source));
+    source.reset();
+    kept = std::move(moved);
+  }
+  ASSERT_NE(kept.Find("Centered"), nullptr);
+  EXPECT_EQ(*kept.Find("Centered"), "Mittig");
+  EXPECT_EQ(kept.Charset(), "UTF-8");
 }
 
 // Every truncation and a table of damaged headers: refused or read within the

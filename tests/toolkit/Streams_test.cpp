@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include "tests/support/TempFolder.h"
+
 namespace vb {
 namespace {
 
@@ -35,7 +37,8 @@ TEST(Streams, BytesStreamIsReadOnly) {
 }
 
 TEST(Streams, FileStreamRoundTripAndMissingFile) {
-  const std::string name = ::testing::TempDir() + "vb_stream_test.bin";
+  const test::TTempFolder folder("vb_stream_test");
+  const std::string name = (folder.Path() / "stream.bin").string();
   {
     TFileStream w(name, TFileMode::fmCreate);
     w.WriteBuffer("hello", 5);

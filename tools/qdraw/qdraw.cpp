@@ -5,8 +5,8 @@
 // code of the font-cache library) and prints the measured rectangle ("rect L T R B", kerned)
 // and the sum of the glyph advances as designed ("advance X", without kerning). Without --rect the image fits
 // the text with a 4-pixel margin; the measuring mode is 1 unless --flags chooses one. path: fills and/or
-// strokes SVG path data through the vector renderer's table of operations on a transparent surface. Without
-// --fill and --stroke the path is filled in opaque black.
+// strokes SVG path data through the vector renderer's table of operations on a transparent surface. Colours
+// are straight (not premultiplied) RRGGBBAA. Without --fill and --stroke the path is filled in opaque black.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +20,7 @@
 #include "graphics/vector/AggRenderer.h"
 #include "graphics/vector/SvgPath.h"
 #include "tools/qdraw/PngWrite.h"
+#include "util/Utf8.h"
 
 namespace {
 
@@ -39,8 +40,10 @@ bool ParseColour(const char* s, uint32_t& abgr) {
   char* end = nullptr;
   const unsigned long v = std::strtoul(s, &end, 16);
   if (*end) return false;
-  const uint32_t r = (v >> 24) & 0xFF, g = (v >> 16) & 0xFF, b = (v >> 8) & 0xFF, a = v & 0xFF;
-  abgr = a << 24 | b << 16 | g << 8 | r;
+  // Straight colour on the command line; the renderer takes it premultiplied.
+  const uint32_t a = v & 0xFF;
+  const auto pre = [a](unsigned long c) { return (static_cast<uint32_t>(c & 0xFF) * a + 127) / 255; };
+  abgr = a << 24 | pre(v >> 8) << 16 | pre(v >> 16) << 8 | pre(v >> 24);
   return true;
 }
 
@@ -56,31 +59,6 @@ bool ParseDouble(const char* s, double& v) {
   char* end = nullptr;
   v = std::strtod(s, &end);
   return *s && !*end && std::isfinite(v);
-}
-
-std::u16string Utf16(const std::string& s) {
-  std::u16string out;
-  for (size_t i = 0; i < s.size();) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    uint32_t cp = 0xFFFD;
-    size_t n = 1;
-    if (c < 0x80)
-      cp = c;
-    else if ((c >> 5) == 6 && i + 1 < s.size())
-      cp = (c & 0x1F) << 6 | (s[i + 1] & 0x3F), n = 2;
-    else if ((c >> 4) == 14 && i + 2 < s.size())
-      cp = (c & 0x0F) << 12 | (s[i + 1] & 0x3F) << 6 | (s[i + 2] & 0x3F), n = 3;
-    else if ((c >> 3) == 30 && i + 3 < s.size())
-      cp = (c & 0x07) << 18 | (s[i + 1] & 0x3F) << 12 | (s[i + 2] & 0x3F) << 6 | (s[i + 3] & 0x3F), n = 4;
-    i += n;
-    if (cp >= 0x10000) {
-      out.push_back(static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF)));
-    } else {
-      out.push_back(static_cast<char16_t>(cp));
-    }
-  }
-  return out;
 }
 
 int TextCommand(int argc, char** argv) {
@@ -118,59 +96,57 @@ int TextCommand(int argc, char** argv) {
     }
     if (!ParseDouble(val, v)) return std::fprintf(stderr, "qdraw: bad number %s\n", val), 2;
     if (a == "--weight")
-      pb.weight = static_cast<float>(v);
+      pb.Weight = static_cast<float>(v);
     else if (a == "--aspect")
-      pb.aspect = static_cast<float>(v);
+      pb.Aspect = static_cast<float>(v);
     else if (a == "--italic")
-      pb.italic = static_cast<float>(v);
+      pb.Italic = static_cast<float>(v);
     else
       return std::fprintf(stderr, "qdraw: unknown option %s\n", a.c_str()), Usage();
   }
-  const std::u16string text = Utf16(argv[4]);
+  const std::u16string text = Utf8ToUtf16(argv[4]);
   font::TFontObject* fo = font::FontCacheAcquire(argv[2], &pb);
-  auto run = [fo](font::TTextJob& j) {
-    reinterpret_cast<void (*)(font::TFontObject*, font::TTextJob*)>(fo->vtbl[3])(fo, &j);
-  };
+  auto run = [fo](font::TTextJob& j) { fo->Operations->RunTextJob(fo, &j); };
   if ((flags & font::kTfMeasureMask) == 0) flags |= 0x100000;
   if (!haveRect) {
     font::TTextJob m{};
-    m.text = text.c_str();
-    m.right = m.bottom = 1048576;
-    m.flags = 0x300000 | 0x80000;
-    m.ySpacing = 1;
-    m.maxXSpacing = 8;
+    m.Text = text.c_str();
+    m.Right = m.Bottom = 1048576;
+    m.Flags = 0x300000 | 0x80000;
+    m.YSpacing = 1;
+    m.MaxXSpacing = 8;
     run(m);
-    rect[0] = 4 - std::min(0.0, m.left);
-    rect[1] = 4 - std::min(0.0, m.top);
-    rect[2] = rect[0] + std::ceil(m.right - std::min(0.0, m.left));
-    rect[3] = rect[1] + std::ceil(m.bottom - std::min(0.0, m.top));
+    rect[0] = 4 - std::min(0.0, m.Left);
+    rect[1] = 4 - std::min(0.0, m.Top);
+    rect[2] = rect[0] + std::ceil(m.Right - std::min(0.0, m.Left));
+    rect[3] = rect[1] + std::ceil(m.Bottom - std::min(0.0, m.Top));
   }
   const int w = static_cast<int>(std::ceil(rect[2])) + 4, h = static_cast<int>(std::ceil(rect[3])) + 4;
   if (w > 16384 || h > 16384) return std::fprintf(stderr, "qdraw: text too large for an image\n"), 1;
   std::vector<uint32_t> px(static_cast<size_t>(w) * h, 0xFFFFFFFF);
   font::TTextJob j{};
-  j.target = reinterpret_cast<uint8_t*>(px.data());
-  j.stride = w * 4;
-  j.width = w;
-  j.height = h;
-  j.left = rect[0], j.top = rect[1], j.right = rect[2], j.bottom = rect[3];
-  j.text = text.c_str();
-  j.colour = 0xFF000000;
-  j.opacity = 256;
-  j.flags = flags;
-  j.ySpacing = 1;
-  j.maxXSpacing = 8;
+  j.Target = reinterpret_cast<uint8_t*>(px.data());
+  j.Stride = w * 4;
+  j.Width = w;
+  j.Height = h;
+  j.Left = rect[0], j.Top = rect[1], j.Right = rect[2], j.Bottom = rect[3];
+  j.Text = text.c_str();
+  j.Colour = 0xFF000000;
+  j.Opacity = 256;
+  j.Flags = flags;
+  j.YSpacing = 1;
+  j.MaxXSpacing = 8;
   run(j);
-  std::printf("rect %g %g %g %g\n", j.left, j.top, j.right, j.bottom);
+  std::printf("rect %g %g %g %g\n", j.Left, j.Top, j.Right, j.Bottom);
   {
-    font::FontParams fp;
-    fp.height = pb.height, fp.aspect = pb.aspect, fp.weight = pb.weight, fp.italic = pb.italic;
+    font::TFontParams fp;
+    fp.Height = pb.Height, fp.Aspect = pb.Aspect, fp.Weight = pb.Weight, fp.Italic = pb.Italic;
     auto f = std::make_shared<font::TTrueTypeFont>();
     f->LoadFile(argv[2]);
     font::TGlyphFace face(f, fp);
     std::printf("advance %g\n", font::TextAdvance(face, text.c_str()));
   }
-  reinterpret_cast<void (*)(font::TFontObject*)>(fo->vtbl[0])(fo);
+  fo->Operations->Release(fo);
   const std::string werr = tools::WritePng(argv[5], px.data(), w, h, w * 4);
   if (!werr.empty()) {
     std::fprintf(stderr, "qdraw: %s\n", werr.c_str());

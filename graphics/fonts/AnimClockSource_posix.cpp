@@ -2,5 +2,5 @@
 #include "graphics/fonts/AnimClock.h"
 
 namespace vb::font {
-IFrameSource* PlatformFrameSource() { return nullptr; }
+TFrameSource* PlatformFrameSource() { return nullptr; }
 }  // namespace vb::font
