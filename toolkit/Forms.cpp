@@ -332,7 +332,8 @@ TRect TScreen::WorkAreaUnion() {
 
 TCustomForm::TCustomForm(TComponent* owner) : TWinControl(owner) {
   FControlStyle = csAcceptsControls | csCaptureMouse | csClickEvents | csSetCaption | csDoubleClicks;
-  TControl::SetVisible(false);
+  // Only the flag: the form's own SetVisible would show or hide a window that does not exist yet.
+  TControl::SetVisible(false);  // NOLINT(bugprone-parent-virtual-call)
   SetBounds(0, 0, 320, 240);
   SetCanvas(std::make_unique<TControlCanvas>(this));
   Screen().FForms.push_back(this);

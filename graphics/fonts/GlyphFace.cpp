@@ -98,7 +98,8 @@ void TGlyphFace::Render(uint32_t glyph, int phase, TGlyphBitmap& out) const {
     uint32_t first = 0;
     for (uint32_t end : o.Ends) {
       if (end < first || end >= o.Points.size()) break;
-      const uint32_t n = end - first + 1;
+      const uint32_t n = end - first + 1;  // at least 1: end >= first
+      if (n == 0) break;
       auto P = [&](uint32_t i) { return o.Points[first + (i % n)]; };
       // Start at an on-curve point, or between two off-curve ones.
       uint32_t s = 0;
