@@ -59,7 +59,6 @@ class TVecRenderer {
   // translate back scales about a point).
   void Scale(double sx, double sy) { FTransform = TAffine::Scaling(sx, sy).After(FTransform); }
   void Translate(double dx, double dy) { FTransform = TAffine::Translation(dx, dy).After(FTransform); }
-  [[nodiscard]] const TAffine& Transform() const noexcept { return FTransform; }
 
   void Line(double x1, double y1, double x2, double y2);
   void Rectangle(double x1, double y1, double x2, double y2);
