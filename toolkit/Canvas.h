@@ -27,6 +27,18 @@ class TCanvas : public TPersistent {
   void* FHandle = nullptr;
 };
 
+// Binds a canvas to a device context for one scope (a paint), whatever leaves it.
+class TCanvasBinding {
+ public:
+  TCanvasBinding(TCanvas& canvas, void* dc) noexcept : FCanvas(canvas) { FCanvas.SetHandle(dc); }
+  ~TCanvasBinding() { FCanvas.SetHandle(nullptr); }
+  TCanvasBinding(const TCanvasBinding&) = delete;
+  TCanvasBinding& operator=(const TCanvasBinding&) = delete;
+
+ private:
+  TCanvas& FCanvas;
+};
+
 // The canvas a control owns.
 class TControlCanvas : public TCanvas {
  public:

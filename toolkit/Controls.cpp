@@ -834,14 +834,8 @@ const TMessageMap& TGraphicControl::ClassMessages() {
 void TGraphicControl::WMPaint(TMessage& m) {
   void* dc = reinterpret_cast<void*>(m.WParam);
   if (!dc || (ComponentState() & csDestroying)) return;
-  Canvas()->SetHandle(dc);
-  try {
-    Paint();
-  } catch (...) {
-    Canvas()->SetHandle(nullptr);
-    throw;
-  }
-  Canvas()->SetHandle(nullptr);
+  const TCanvasBinding binding(*Canvas(), dc);
+  Paint();
 }
 
 TCustomControl::TCustomControl(TComponent* owner) : TWinControl(owner) {
@@ -850,14 +844,8 @@ TCustomControl::TCustomControl(TComponent* owner) : TWinControl(owner) {
 
 void TCustomControl::PaintWindow(void* dc) {
   if (ComponentState() & csDestroying) return;
-  Canvas()->SetHandle(dc);
-  try {
-    Paint();
-  } catch (...) {
-    Canvas()->SetHandle(nullptr);
-    throw;
-  }
-  Canvas()->SetHandle(nullptr);
+  const TCanvasBinding binding(*Canvas(), dc);
+  Paint();
 }
 
 // ---------------------------------------------------------------------------

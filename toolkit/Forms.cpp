@@ -422,14 +422,8 @@ void TCustomForm::Release() { WindowSystem().PostMessageTo(Handle(), CM_RELEASE,
 
 void TCustomForm::PaintWindow(void* dc) {
   if (ComponentState() & csDestroying) return;
-  Canvas()->SetHandle(dc);
-  try {
-    Paint();
-  } catch (...) {
-    Canvas()->SetHandle(nullptr);
-    throw;
-  }
-  Canvas()->SetHandle(nullptr);
+  const TCanvasBinding binding(*Canvas(), dc);
+  Paint();
 }
 
 void TCustomForm::CreateParams(TCreateParams& params) {
