@@ -80,7 +80,8 @@ bool SetFramePeriod(double ms);
 void AnimationSmoothingApplied(int smoothing);
 
 // Of the routine that is running: display frames since its previous call (at least 1) and
-// the milliseconds since then. Outside a frame and without a clock: one frame, P.
+// the milliseconds since then. Between frames the values of the last routine that ran;
+// without a clock one frame, P.
 [[nodiscard]] int32_t AnimFramesElapsed();
 [[nodiscard]] double AnimElapsedMs();
 // 0.01^(elapsed milliseconds / T): 99 % of the way after T milliseconds; 0 when T < 1.
