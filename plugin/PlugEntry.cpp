@@ -4,6 +4,7 @@
 
 #include "audio/Primitives.h"
 #include "audio/SoundProcs.h"
+#include "forms/AnimationClock.h"
 #include "graphics/DIBmp.h"
 #include "plugin/FaultPoint.h"
 #include "plugin/Language.h"
@@ -35,6 +36,8 @@ void StartUpLocked() {
   // 3. framework: the plug-in helper with its two empty lists. Number texts are
   //    formatted without the process locale, so "." needs no global setting.
   CreatePlugHelper();
+  //    The animation clock's frame period, from the display's refresh.
+  SetInitialFramePeriod();
   // 4. the shared libraries, found through the shared-folder rules: the optimised
   //    primitives (their built-in set when dsp_primv2_x64.dll is absent); this
   //    also resets the floating-point state.
@@ -51,6 +54,10 @@ void ShutDownLocked() noexcept {
   UnloadPrimitives();
   // The folder state belongs to this start of the library: the next one finds the folders afresh.
   ClearPaths();
+  // The clock goes with its routines (and the font-cache library that lent it).
+  ReleaseAnimationClock();
+  // The display's refresh was read through the optional system functions.
+  os::ReleaseSystemFunctions();
   FreePlugHelper();
   Translations().Reset();
   ForgetUiThread();

@@ -16,6 +16,10 @@ namespace vb::os {
 [[nodiscard]] std::string UserLocaleName();
 // A modal message box with an OK button [user-interface thread].
 void ShowMessage(const std::string& title, const std::string& text);
+// Frees the system libraries that the optional functions were bound from (they are
+// bound again on their next use); at library shut-down, so that nothing the plug-in
+// loaded outlives it in the host.
+void ReleaseSystemFunctions() noexcept;
 // Client size of a window; false (nothing written) when the handle is no window.
 bool WindowClientSize(intptr_t window, int32_t& width, int32_t& height);
 // The path separator of file names on this system.

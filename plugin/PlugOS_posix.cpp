@@ -22,6 +22,8 @@ void ShowMessage(const std::string& title, const std::string& text) {
   std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
 }
 
+void ReleaseSystemFunctions() noexcept {}
+
 bool WindowClientSize(intptr_t, int32_t&, int32_t&) { return false; }
 
 }  // namespace vb::os

@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include "plugin/PlugOS.h"
+#include "util/OsHelpers_win32.h"
 
 namespace vb::os {
 
@@ -60,6 +61,8 @@ std::string UserLocaleName() {
 void ShowMessage(const std::string& title, const std::string& text) {
   MessageBoxW(nullptr, Wide(text).c_str(), Wide(title).c_str(), MB_OK | MB_ICONWARNING | MB_TASKMODAL);
 }
+
+void ReleaseSystemFunctions() noexcept { ReleaseOptionalFunctions(); }
 
 bool WindowClientSize(intptr_t window, int32_t& width, int32_t& height) {
   RECT r;

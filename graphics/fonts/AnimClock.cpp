@@ -116,6 +116,25 @@ constexpr TAnimTimerOperations kOperations = {&Release, &Frames,   &Elapsed,   &
 
 }  // namespace
 
+struct TAnimTimerOverTable {
+  static TAnimTimerOver& O(TAnimTimerObject* t) { return *static_cast<TAnimTimerOver*>(t); }
+  static void Release(TAnimTimerObject* t) { ++O(t).FReleases; }
+  static int32_t Frames(TAnimTimerObject* t) { return O(t).Clock().FramesElapsed(); }
+  static double Elapsed(TAnimTimerObject* t) { return O(t).Clock().ElapsedMs(); }
+  static void Period(TAnimTimerObject* t, double ms) { O(t).Clock().SetFramePeriod(ms); }
+  static int32_t AddCb(TAnimTimerObject* t, TAnimStep code, void* obj) { return O(t).Clock().Add(code, obj); }
+  static int32_t RemoveCb(TAnimTimerObject* t, TAnimStep code, void* obj) {
+    return O(t).Clock().Remove(code, obj) ? 1 : 0;
+  }
+  static void RemoveObj(TAnimTimerObject* t, void* obj) { O(t).Clock().RemoveObject(obj); }
+  static void Visible(TAnimTimerObject* t) { O(t).Clock().VisibleNotification(); }
+  static constexpr TAnimTimerOperations kTable = {&Release, &Frames,   &Elapsed,   &Period,
+                                                  &AddCb,   &RemoveCb, &RemoveObj, &Visible};
+};
+
+TAnimTimerOver::TAnimTimerOver(TAnimClock& clock)
+    : TAnimTimerObject{&TAnimTimerOverTable::kTable}, FClock(&clock) {}
+
 TAnimTimerObject* AcquireSharedAnimTimer(void*, intptr_t) {
   TShared& s = S();
   if (!s.Clock) s.Clock = std::make_unique<TAnimClock>(PlatformFrameSource());

@@ -86,6 +86,20 @@ struct TAnimTimerObject {
   const TAnimTimerOperations* Operations;
 };
 
+// A timer object over a clock of one's own, with the same table: for a clock with a chosen
+// frame source (tests, benchmarks). Release only counts; the owner keeps the clock.
+class TAnimTimerOver : public TAnimTimerObject {
+ public:
+  explicit TAnimTimerOver(TAnimClock& clock);
+  [[nodiscard]] TAnimClock& Clock() const noexcept { return *FClock; }
+  [[nodiscard]] int Releases() const noexcept { return FReleases; }
+
+ private:
+  friend struct TAnimTimerOverTable;
+  TAnimClock* FClock;
+  int FReleases = 0;
+};
+
 // The process-wide clock, created on the first request and counted; slot 0 releases one
 // reference. The source is the platform's (Windows: a thread timer on the requesting
 // user-interface thread; natively none).

@@ -51,6 +51,9 @@ TEST(LibraryLife, LoadCreateDestroyUnloadTwiceWithAnInstanceAcrossAnother) {
 
     ASSERT_TRUE(FreeLibrary(module));
     EXPECT_EQ(GetModuleHandleW(L"VelkanBalance_x64.dll"), nullptr);  // really unloaded
+    // Nor do the system libraries it bound optional functions from (the display's refresh).
+    for (const wchar_t* system : {L"dwmapi.dll", L"avrt.dll", L"powrprof.dll", L"shcore.dll"})
+      EXPECT_EQ(GetModuleHandleW(system), nullptr) << system;
 
     // Whatever the library opened it closed again: the second round ends where the first did.
     DWORD handles = 0;
