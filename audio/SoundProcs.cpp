@@ -110,6 +110,14 @@ void SmoothGain(float* step, float* level, float* start, float target, float lar
 }
 
 void PanLawRef(float* out1, float* out2, float pan, double gain) noexcept {
+  // At full right the angle is pi/2 rounded to double, whose cosine is 6e-17, not 0:
+  // the far channel would never be silent. Both ends are given exactly (the sine
+  // and the cosine of 0 already are).
+  if (pan == 1.0f) {
+    *out1 = static_cast<float>(0.0 * gain);
+    *out2 = static_cast<float>(gain);
+    return;
+  }
   const double a = (static_cast<double>(pan) + 1.0) * (std::numbers::pi / 4.0);
   *out1 = static_cast<float>(std::cos(a) * gain);
   *out2 = static_cast<float>(std::sin(a) * gain);

@@ -38,7 +38,8 @@ void SmoothGain(float* step, float* level, float* start, float target, float lar
                 int32_t frames) noexcept;
 
 // Constant-power pan law: a = (pan + 1) * pi/4; out1 = cos(a) * gain, out2 = sin(a) * gain,
-// computed in double precision and rounded once. The gain is taken in double
+// computed in double precision and rounded once; at pan = -1 and 1 the far side is
+// exactly 0 and the near side exactly gain. The gain is taken in double
 // precision: rounding the effect's gain to single first would put unity one
 // step above 1.0 at the default settings.
 void PanLawRef(float* out1, float* out2, float pan, double gain) noexcept;

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <clocale>
 #include <cmath>
 #include <cstring>
+#include <numbers>
 #include <random>
 #include <vector>
 
@@ -54,8 +56,32 @@ TEST(PanLaw, ConstantPowerExamples) {
   EXPECT_EQ(a, 2.0f);
   EXPECT_EQ(b, 0.0f);
   PanLawRef(&a, &b, 1.0f, 2.0f);
-  EXPECT_LT(std::fabs(a), 1e-15f);
+  EXPECT_EQ(a, 0.0f);  // exactly: full right is digital silence on the left
   EXPECT_EQ(b, 2.0f);
+}
+
+// The ends are exact; every other balance gives the bits of the plain formula.
+TEST(PanLaw, EndsAreExactAndEveryOtherBalanceKeepsItsBits) {
+  const double gains[] = {1.0, 1.4142135623730951, 10.0 * 0.07071067811865475, 0.3, 1.903276, -0.75, 0.0};
+  for (double g : gains)
+    for (int32_t balance = -128; balance <= 128; ++balance) {
+      const float pan = static_cast<float>(balance) * (1.0f / 128.0f);
+      float a, b;
+      PanLawRef(&a, &b, pan, g);
+      const double angle = (static_cast<double>(pan) + 1.0) * (std::numbers::pi / 4.0);
+      float wantA = static_cast<float>(std::cos(angle) * g);
+      const float wantB = static_cast<float>(std::sin(angle) * g);
+      if (balance == 128) {
+        if (g != 0.0) {
+          ASSERT_NE(wantA, 0.0f) << "the formula alone is exact here: the test shows nothing";
+        }
+        wantA = static_cast<float>(0.0 * g);  // a zero of the gain's sign
+      }
+      ASSERT_EQ(std::bit_cast<uint32_t>(a), std::bit_cast<uint32_t>(wantA))
+          << "balance " << balance << " gain " << g;
+      ASSERT_EQ(std::bit_cast<uint32_t>(b), std::bit_cast<uint32_t>(wantB))
+          << "balance " << balance << " gain " << g;
+    }
 }
 
 class Variants : public ::testing::TestWithParam<TSoundVariant> {
