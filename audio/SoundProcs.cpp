@@ -29,7 +29,7 @@ int32_t GainMatrixRef(const TStereoFrame* source, TStereoFrame* destination, uin
                       const float* ramp) noexcept {
   const TMatrixSetup m = SetupMatrix(source, destination, ramp);
   ScalarMatrix(m, source, destination, 0, frames);
-  return m.Path == TMatrixPath::Ramp ? 1 : 0;
+  return Ramped(m);
 }
 
 void StereoPeakRef(const TStereoFrame* frames, uint32_t count, float* left, float* right) noexcept {

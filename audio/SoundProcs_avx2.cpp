@@ -26,6 +26,10 @@ inline void Reduce(__m256 acc, float& left, float& right) noexcept {
 }
 
 inline __m256 Pattern(float a, float b) noexcept { return _mm256_setr_ps(a, b, a, b, a, b, a, b); }
+inline __m256 Lanes(uint32_t a, uint32_t b) noexcept {
+  const auto x = static_cast<int32_t>(a), y = static_cast<int32_t>(b);
+  return _mm256_castsi256_ps(_mm256_setr_epi32(x, y, x, y, x, y, x, y));
+}
 
 template <bool kPeak>
 int32_t Matrix(const TStereoFrame* source, TStereoFrame* destination, uint32_t frames, const float* ramp,
@@ -41,6 +45,8 @@ int32_t Matrix(const TStereoFrame* source, TStereoFrame* destination, uint32_t f
     const uint32_t quads = frames & ~3u;
     __m256 acc = _mm256_setzero_ps();
     uint32_t k = 0;
+    // Lane masks of the terms: direct gains 0 and 1, cross gains 2 and 3.
+    const __m256 md = Lanes(m.Live[0], m.Live[1]), mc = Lanes(m.Live[2], m.Live[3]);
     switch (m.Path) {
       case TMatrixPath::Ramp: {
         const __m256 sd = Pattern(m.S[0], m.S[1]), dd = Pattern(m.D[0], m.D[1]);
@@ -52,7 +58,21 @@ int32_t Matrix(const TStereoFrame* source, TStereoFrame* destination, uint32_t f
           const __m256 gd = _mm256_add_ps(sd, _mm256_mul_ps(kf, dd));
           const __m256 gc = _mm256_add_ps(sc, _mm256_mul_ps(kf, dc));
           const __m256 x = _mm256_loadu_ps(src + 2 * k);
-          const __m256 y = _mm256_add_ps(_mm256_mul_ps(gd, x), _mm256_mul_ps(gc, Swap(x)));
+          const __m256 y = _mm256_add_ps(_mm256_and_ps(_mm256_mul_ps(gd, x), md),
+                                         _mm256_and_ps(_mm256_mul_ps(gc, Swap(x)), mc));
+          _mm256_storeu_ps(dst + 2 * k, y);
+          if constexpr (kPeak) acc = Peak(acc, y);
+          kk = _mm256_add_epi32(kk, four);
+        }
+        break;
+      }
+      case TMatrixPath::RampDirect: {
+        const __m256 sd = Pattern(m.S[0], m.S[1]), dd = Pattern(m.D[0], m.D[1]);
+        __m256i kk = _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3);
+        const __m256i four = _mm256_set1_epi32(4);
+        for (; k < quads; k += 4) {
+          const __m256 gd = _mm256_add_ps(sd, _mm256_mul_ps(_mm256_cvtepi32_ps(kk), dd));
+          const __m256 y = _mm256_and_ps(_mm256_mul_ps(gd, _mm256_loadu_ps(src + 2 * k)), md);
           _mm256_storeu_ps(dst + 2 * k, y);
           if constexpr (kPeak) acc = Peak(acc, y);
           kk = _mm256_add_epi32(kk, four);
@@ -63,7 +83,8 @@ int32_t Matrix(const TStereoFrame* source, TStereoFrame* destination, uint32_t f
         const __m256 gd = Pattern(m.S[0], m.S[1]), gc = Pattern(m.S[2], m.S[3]);
         for (; k < quads; k += 4) {
           const __m256 x = _mm256_loadu_ps(src + 2 * k);
-          const __m256 y = _mm256_add_ps(_mm256_mul_ps(gd, x), _mm256_mul_ps(gc, Swap(x)));
+          const __m256 y = _mm256_add_ps(_mm256_and_ps(_mm256_mul_ps(gd, x), md),
+                                         _mm256_and_ps(_mm256_mul_ps(gc, Swap(x)), mc));
           _mm256_storeu_ps(dst + 2 * k, y);
           if constexpr (kPeak) acc = Peak(acc, y);
         }
@@ -79,8 +100,8 @@ int32_t Matrix(const TStereoFrame* source, TStereoFrame* destination, uint32_t f
         const __m256 gd = Pattern(m.S[0], m.S[1]);
         const uint32_t octets = frames & ~7u;
         for (; k < octets; k += 8) {
-          const __m256 y0 = _mm256_mul_ps(gd, _mm256_loadu_ps(src + 2 * k));
-          const __m256 y1 = _mm256_mul_ps(gd, _mm256_loadu_ps(src + 2 * k + 8));
+          const __m256 y0 = _mm256_and_ps(_mm256_mul_ps(gd, _mm256_loadu_ps(src + 2 * k)), md);
+          const __m256 y1 = _mm256_and_ps(_mm256_mul_ps(gd, _mm256_loadu_ps(src + 2 * k + 8)), md);
           _mm256_storeu_ps(dst + 2 * k, y0);
           _mm256_storeu_ps(dst + 2 * k + 8, y1);
           if constexpr (kPeak) acc = Peak(Peak(acc, y0), y1);
@@ -96,7 +117,7 @@ int32_t Matrix(const TStereoFrame* source, TStereoFrame* destination, uint32_t f
     *left = pl;
     *right = pr;
   }
-  return m.Path == TMatrixPath::Ramp ? 1 : 0;
+  return Ramped(m);
 }
 
 }  // namespace

@@ -9,6 +9,11 @@ namespace {
 
 inline __m128 Swap(__m128 x) noexcept { return _mm_shuffle_ps(x, x, _MM_SHUFFLE(2, 3, 0, 1)); }
 
+inline __m128 Lanes(uint32_t a, uint32_t b) noexcept {
+  return _mm_castsi128_ps(_mm_setr_epi32(static_cast<int32_t>(a), static_cast<int32_t>(b),
+                                         static_cast<int32_t>(a), static_cast<int32_t>(b)));
+}
+
 const __m128 kAbsMask = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
 
 inline __m128 Peak(__m128 acc, __m128 y) noexcept { return _mm_max_ps(_mm_and_ps(y, kAbsMask), acc); }
@@ -34,6 +39,8 @@ int32_t Matrix(const TStereoFrame* source, TStereoFrame* destination, uint32_t f
     const uint32_t pairs = frames & ~1u;
     __m128 acc = _mm_setzero_ps();
     uint32_t k = 0;
+    // Lane masks of the terms: direct gains 0 and 1, cross gains 2 and 3.
+    const __m128 md = Lanes(m.Live[0], m.Live[1]), mc = Lanes(m.Live[2], m.Live[3]);
     switch (m.Path) {
       case TMatrixPath::Ramp: {
         const __m128 sd = _mm_setr_ps(m.S[0], m.S[1], m.S[0], m.S[1]);
@@ -47,7 +54,22 @@ int32_t Matrix(const TStereoFrame* source, TStereoFrame* destination, uint32_t f
           const __m128 gd = _mm_add_ps(sd, _mm_mul_ps(kf, dd));
           const __m128 gc = _mm_add_ps(sc, _mm_mul_ps(kf, dc));
           const __m128 x = _mm_loadu_ps(src + 2 * k);
-          const __m128 y = _mm_add_ps(_mm_mul_ps(gd, x), _mm_mul_ps(gc, Swap(x)));
+          const __m128 y =
+              _mm_add_ps(_mm_and_ps(_mm_mul_ps(gd, x), md), _mm_and_ps(_mm_mul_ps(gc, Swap(x)), mc));
+          _mm_storeu_ps(dst + 2 * k, y);
+          if constexpr (kPeak) acc = Peak(acc, y);
+          kk = _mm_add_epi32(kk, two);
+        }
+        break;
+      }
+      case TMatrixPath::RampDirect: {
+        const __m128 sd = _mm_setr_ps(m.S[0], m.S[1], m.S[0], m.S[1]);
+        const __m128 dd = _mm_setr_ps(m.D[0], m.D[1], m.D[0], m.D[1]);
+        __m128i kk = _mm_setr_epi32(0, 0, 1, 1);
+        const __m128i two = _mm_set1_epi32(2);
+        for (; k < pairs; k += 2) {
+          const __m128 gd = _mm_add_ps(sd, _mm_mul_ps(_mm_cvtepi32_ps(kk), dd));
+          const __m128 y = _mm_and_ps(_mm_mul_ps(gd, _mm_loadu_ps(src + 2 * k)), md);
           _mm_storeu_ps(dst + 2 * k, y);
           if constexpr (kPeak) acc = Peak(acc, y);
           kk = _mm_add_epi32(kk, two);
@@ -59,7 +81,8 @@ int32_t Matrix(const TStereoFrame* source, TStereoFrame* destination, uint32_t f
         const __m128 gc = _mm_setr_ps(m.S[2], m.S[3], m.S[2], m.S[3]);
         for (; k < pairs; k += 2) {
           const __m128 x = _mm_loadu_ps(src + 2 * k);
-          const __m128 y = _mm_add_ps(_mm_mul_ps(gd, x), _mm_mul_ps(gc, Swap(x)));
+          const __m128 y =
+              _mm_add_ps(_mm_and_ps(_mm_mul_ps(gd, x), md), _mm_and_ps(_mm_mul_ps(gc, Swap(x)), mc));
           _mm_storeu_ps(dst + 2 * k, y);
           if constexpr (kPeak) acc = Peak(acc, y);
         }
@@ -75,8 +98,8 @@ int32_t Matrix(const TStereoFrame* source, TStereoFrame* destination, uint32_t f
         const __m128 gd = _mm_setr_ps(m.S[0], m.S[1], m.S[0], m.S[1]);
         const uint32_t quads = frames & ~3u;
         for (; k < quads; k += 4) {
-          const __m128 y0 = _mm_mul_ps(gd, _mm_loadu_ps(src + 2 * k));
-          const __m128 y1 = _mm_mul_ps(gd, _mm_loadu_ps(src + 2 * k + 4));
+          const __m128 y0 = _mm_and_ps(_mm_mul_ps(gd, _mm_loadu_ps(src + 2 * k)), md);
+          const __m128 y1 = _mm_and_ps(_mm_mul_ps(gd, _mm_loadu_ps(src + 2 * k + 4)), md);
           _mm_storeu_ps(dst + 2 * k, y0);
           _mm_storeu_ps(dst + 2 * k + 4, y1);
           if constexpr (kPeak) acc = Peak(Peak(acc, y0), y1);
@@ -92,7 +115,7 @@ int32_t Matrix(const TStereoFrame* source, TStereoFrame* destination, uint32_t f
     *left = pl;
     *right = pr;
   }
-  return m.Path == TMatrixPath::Ramp ? 1 : 0;
+  return Ramped(m);
 }
 
 }  // namespace

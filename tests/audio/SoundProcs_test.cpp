@@ -8,6 +8,7 @@
 #include <cstring>
 #include <numbers>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace vb {
@@ -137,6 +138,59 @@ TEST_P(Variants, StereoPeakTakesLargestMagnitudeAndIgnoresNaN) {
   EXPECT_EQ(r, 0.125f);
 }
 
+// A NaN or an infinity in one input channel reaches the other output channel only
+// through a gain that is not zero for the whole block: 0 x NaN is never computed.
+// Everything the garbage cannot reach keeps the bits of a clean run.
+TEST_P(Variants, GarbageInOneChannelStaysWhereTheGainsTakeIt) {
+  struct TMatrix {
+    const char* Name;
+    float G[4];
+  };
+  // Gains of the effect at rest (volume 256) at balance -128, -64, 0, 64 and 128.
+  const TMatrix matrices[] = {
+      {"full left", {0.70710677f, 0.0f, 0.70710677f, 0.0f}},
+      {"-64", {0.8446232f, 0.34985387f, 0.49476933f, 0.0f}},
+      {"centre", {1.0f, 1.0f, 0.0f, 0.0f}},
+      {"64", {0.34985387f, 0.8446232f, 0.0f, 0.49476933f}},
+      {"full right", {0.0f, 0.70710677f, 0.0f, 0.70710677f}},
+  };
+  const float garbage[] = {std::nanf(""), INFINITY, -INFINITY};
+  const uint32_t n = 37;  // vector steps and a tail
+  const uint32_t at[] = {0, 5, 20, 36};
+  for (const TMatrix& mx : matrices)
+    for (bool ramping : {false, true})
+      for (int channel = 0; channel < 2; ++channel)
+        for (float bad : garbage) {
+          // Ramping: the gains that are not zero fade out over the block.
+          float ramp[8];
+          for (int i = 0; i < 4; ++i) {
+            ramp[i] = mx.G[i];
+            ramp[4 + i] = ramping ? -mx.G[i] / static_cast<float>(n) : 0.0f;
+          }
+          std::vector<TStereoFrame> clean(n), dirty, a(n), b(n);
+          for (uint32_t k = 0; k < n; ++k) clean[k] = {0.25f + 0.01f * k, -0.5f + 0.02f * k};
+          dirty = clean;
+          for (uint32_t k : at) (channel == 0 ? dirty[k].L : dirty[k].R) = bad;
+          R.GainMatrix(clean.data(), a.data(), n, ramp);
+          R.GainMatrix(dirty.data(), b.data(), n, ramp);
+          // Garbage in the left input reaches left' through g0 and right' through g3;
+          // in the right input, right' through g1 and left' through g2.
+          const bool toLeft = (channel == 0 ? mx.G[0] : mx.G[2]) != 0.0f;
+          const bool toRight = (channel == 0 ? mx.G[3] : mx.G[1]) != 0.0f;
+          for (uint32_t k = 0; k < n; ++k) {
+            const bool hit = dirty[k].L != clean[k].L || dirty[k].R != clean[k].R;
+            const std::string where = std::string(mx.Name) + (ramping ? " ramping" : " constant") +
+                                      " channel " + std::to_string(channel) + " frame " + std::to_string(k);
+            if (!hit || !toLeft) {
+              ASSERT_EQ(std::bit_cast<uint32_t>(b[k].L), std::bit_cast<uint32_t>(a[k].L)) << where;
+            }
+            if (!hit || !toRight) {
+              ASSERT_EQ(std::bit_cast<uint32_t>(b[k].R), std::bit_cast<uint32_t>(a[k].R)) << where;
+            }
+          }
+        }
+}
+
 INSTANTIATE_TEST_SUITE_P(All, Variants,
                          ::testing::Values(TSoundVariant::Scalar, TSoundVariant::SSE2, TSoundVariant::AVX2));
 
@@ -152,16 +206,19 @@ TEST(SoundRoutines, VariantsAreBitIdentical) {
   for (TSoundVariant v : {TSoundVariant::SSE2, TSoundVariant::AVX2}) {
     if (!SoundVariantSupported(v)) continue;
     const TSoundRoutines var = SoundRoutinesOf(v);
-    for (int path = 0; path < 4; ++path)
+    // 0 ramp, 1 constant with cross-feed, 2 plain, 3 unity, 4 ramp without cross-feed,
+    // 5 ramp and 6 constant with gains that stay zero (their terms are skipped).
+    for (int path = 0; path < 7; ++path)
       for (uint32_t n : counts)
         for (int offset = 0; offset < 2; ++offset)
           for (bool inPlace : {false, true}) {
             float ramp[8];
             for (int i = 0; i < 4; ++i) ramp[i] = gain(rng), ramp[4 + i] = 0.0f;
-            if (path == 0)
+            if (path == 0 || path == 4 || path == 5)
               for (int i = 0; i < 4; ++i) ramp[4 + i] = step(rng);
-            if (path >= 2) ramp[2] = ramp[3] = 0.0f;
+            if (path == 2 || path == 3 || path == 4) ramp[2] = ramp[3] = ramp[6] = ramp[7] = 0.0f;
             if (path == 3) ramp[0] = ramp[1] = 1.0f;
+            if (path == 5 || path == 6) ramp[0] = ramp[4] = 0.0f, ramp[3] = -0.0f, ramp[7] = 0.0f;
             std::vector<TStereoFrame> src(n + 1), a(n + 1), b(n + 1);
             for (TStereoFrame& f : src) f = {sample(rng), sample(rng)};
             TStereoFrame* s = src.data() + offset;  // offset 1: not 16-byte aligned
