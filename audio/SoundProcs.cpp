@@ -17,7 +17,7 @@ using namespace kernels;
 namespace {
 
 // ln 11 and ln 10 / 20 as decimal literals, rounded to single by the compiler.
-constexpr TSoundConstants GConstants{0x1p-24f,
+constexpr TSoundConstants GConstants{kZeroThreshold,
                                      0.6931471805599453,
                                      static_cast<float>(2.397895272798370544),
                                      static_cast<float>(0.1151292546497022842),

@@ -48,6 +48,49 @@ TEST(SmoothGain, ARampStoppingJustShortOfZeroEndsAtZero) {
   EXPECT_LT(std::fabs(start + step * 10.0f), 1e-7f);
 }
 
+// The four-lane form gives SmoothGain's bits in every lane, whatever mixture of
+// resting, spread, limited and zero-ending gains a block has.
+TEST(SmoothGain, FourAtOnceGiveTheBitsOfOneAtATime) {
+  struct TLane {
+    float Level, Target;
+  };
+  const TLane special[] = {
+      {0.0f, 1.0f},   {0.3f, 0.0f},    {0.005f, 0.0f}, {1.0f, 1.0f},     {0.1f, -1.0f},
+      {0.0f, -0.0f},  {-0.0f, 0.0f},   {0.5f, 0.25f},  {0.0f, 0.0f},     {2.0f, 1e-30f},
+      {1e-30f, 0.0f}, {0.01f, -0.01f}, {0.0f, NAN},    {INFINITY, 0.0f},
+  };
+  std::mt19937 rng(77);
+  std::uniform_int_distribution<size_t> pick(0, std::size(special) - 1);
+  std::uniform_real_distribution<float> value(-2.0f, 2.0f);
+  const float largest[] = {0.01f, 441.0f / 48000.0f, 4e-7f, 10.0f};
+  const int32_t frames[] = {1, 2, 10, 50, 64, 512, 1000, 0, -3};
+  for (int round = 0; round < 4000; ++round) {
+    float level[4], target[4];
+    for (int i = 0; i < 4; ++i) {
+      const TLane lane = round % 3 == 0 ? TLane{value(rng), value(rng)} : special[pick(rng)];
+      level[i] = lane.Level;
+      target[i] = round % 5 == 0 ? level[i] : lane.Target;  // some blocks rest entirely
+    }
+    const float big = largest[round % std::size(largest)];
+    const int32_t n = frames[(round / 4) % std::size(frames)];
+    float want[8], wantLevel[4];
+    for (int i = 0; i < 4; ++i) {
+      wantLevel[i] = level[i];
+      SmoothGain(&want[4 + i], &wantLevel[i], &want[i], target[i], big, n);
+    }
+    float ramp[8];
+    SmoothGains(level, _mm_loadu_ps(target), big, n, ramp);
+    for (int i = 0; i < 4; ++i) {
+      ASSERT_EQ(std::bit_cast<uint32_t>(ramp[i]), std::bit_cast<uint32_t>(want[i]))
+          << "start, round " << round;
+      ASSERT_EQ(std::bit_cast<uint32_t>(ramp[4 + i]), std::bit_cast<uint32_t>(want[4 + i]))
+          << "step, round " << round << " lane " << i << " " << target[i] << " over " << n;
+      ASSERT_EQ(std::bit_cast<uint32_t>(level[i]), std::bit_cast<uint32_t>(wantLevel[i]))
+          << "level, round " << round;
+    }
+  }
+}
+
 TEST(PanLaw, ConstantPowerExamples) {
   float a, b;
   PanLawRef(&a, &b, 0.0f, 1.4142135f);
