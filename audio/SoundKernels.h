@@ -146,6 +146,9 @@ static inline void ScalarPeak(const TStereoFrame* frames, uint32_t from, uint32_
 
 // Vector variants index frames with signed 32-bit lanes; longer calls use the scalar code.
 inline constexpr uint32_t kVectorFrameLimit = 0x7FFFFFF0u;
+// The gain-matrix variants count frame indexes in single precision, exact below
+// 2^24; frames from there on take the scalar formulas.
+inline constexpr uint32_t kVectorRampLimit = 1u << 24;
 
 // Variant entry points (defined in SoundProcs_sse2.cpp and SoundProcs_avx2.cpp).
 int32_t GainMatrixSse2(const TStereoFrame*, TStereoFrame*, uint32_t, const float*) noexcept;

@@ -128,24 +128,28 @@ void InitSoundProcs() noexcept;
 void SelectSoundVariant(TSoundVariant v) noexcept;
 
 // Flush-to-zero and denormals-are-zero for a scope [audio-thread]: denormal
-// samples or gains never slow a block down. The caller's mode comes back at the
-// end of the scope. Setting the vector unit's control register is an
-// instruction, not a system call.
+// samples or gains never slow a block down. Inside the scope the vector unit runs
+// in one fixed mode (every exception masked, rounding to nearest, flush-to-zero,
+// denormals-are-zero), so a block's results never depend on the caller's mode;
+// the caller's mode comes back at the end of the scope. Setting the vector unit's
+// control register is an instruction, not a system call. The fixed mode does not
+// wait for the read of the caller's mode, which is slow; when the caller already
+// runs in it (flags aside), nothing is written.
 class TDenormalGuard {
  public:
-  // Reading the register is the guard's main cost; writing it is skipped when the
-  // caller already flushes (many hosts do).
   TDenormalGuard() noexcept : FSaved(_mm_getcsr()) {
-    if ((FSaved & kFlush) != kFlush) _mm_setcsr(FSaved | kFlush);
+    if (Differs()) _mm_setcsr(kBlockMode);
   }
   ~TDenormalGuard() {
-    if ((FSaved & kFlush) != kFlush) _mm_setcsr(FSaved);
+    if (Differs()) _mm_setcsr(FSaved);
   }
   TDenormalGuard(const TDenormalGuard&) = delete;
   TDenormalGuard& operator=(const TDenormalGuard&) = delete;
 
+  static constexpr unsigned kBlockMode = 0x9FC0u;
+
  private:
-  static constexpr unsigned kFlush = 0x8040u;  // flush-to-zero, denormals-are-zero
+  [[nodiscard]] bool Differs() const noexcept { return (FSaved & ~0x3Fu) != kBlockMode; }  // flags aside
   unsigned FSaved;
 };
 

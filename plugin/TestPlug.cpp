@@ -103,6 +103,25 @@ int32_t TTestPlug::ParamAccess(int32_t index, int32_t value, uint32_t flags) {
   return value;
 }
 
+namespace {
+uint64_t PackPeaks(float left, float right) noexcept {
+  uint32_t l, r;
+  std::memcpy(&l, &left, 4);
+  std::memcpy(&r, &right, 4);
+  return uint64_t(l) | uint64_t(r) << 32;
+}
+float PeakOfPair(uint64_t pair, int i) noexcept {
+  const auto bits = static_cast<uint32_t>(i == 0 ? pair : pair >> 32);
+  float f;
+  std::memcpy(&f, &bits, 4);
+  return f;
+}
+}  // namespace
+
+inline void TTestPlug::StorePeaks(float left, float right) noexcept {
+  FPeaks.store(PackPeaks(left, right), std::memory_order_relaxed);
+}
+
 void TTestPlug::RenderEffect(const TStereoFrame* source, TStereoFrame* destination, int32_t frames) {
   if (frames <= 0 || !source || !destination) {
     // Nothing to write; the gains stay where they are.
@@ -110,7 +129,7 @@ void TTestPlug::RenderEffect(const TStereoFrame* source, TStereoFrame* destinati
     return;
   }
   const TDenormalGuard denormals;
-  TakeReset();
+  if (FResetSequence.load(std::memory_order_acquire) != FResetTaken) TakeReset();
   const __m128 targets = _mm_setr_ps(
       FGainTarget[0].load(std::memory_order_relaxed), FGainTarget[1].load(std::memory_order_relaxed),
       FGainTarget[2].load(std::memory_order_relaxed), FGainTarget[3].load(std::memory_order_relaxed));
@@ -197,25 +216,6 @@ void TTestPlug::QueryName(int32_t section, int32_t index, intptr_t, char* text) 
 void TTestPlug::EditorTick() {
   if (!FEnabled) StorePeaks(0.0f, 0.0f);
   // The meter takes the peaks here once the editor exists.
-}
-
-namespace {
-uint64_t PackPeaks(float left, float right) noexcept {
-  uint32_t l, r;
-  std::memcpy(&l, &left, 4);
-  std::memcpy(&r, &right, 4);
-  return uint64_t(l) | uint64_t(r) << 32;
-}
-float PeakOfPair(uint64_t pair, int i) noexcept {
-  const auto bits = static_cast<uint32_t>(i == 0 ? pair : pair >> 32);
-  float f;
-  std::memcpy(&f, &bits, 4);
-  return f;
-}
-}  // namespace
-
-void TTestPlug::StorePeaks(float left, float right) noexcept {
-  FPeaks.store(PackPeaks(left, right), std::memory_order_relaxed);
 }
 
 float TTestPlug::Peak(int i) const noexcept { return PeakOfPair(FPeaks.load(std::memory_order_relaxed), i); }
