@@ -140,14 +140,17 @@ void TTestPlug::RenderEffect(const TStereoFrame* source, TStereoFrame* destinati
   StorePeaks(left, right);
 }
 
+// A sequence lock without fences: each reset level is stored with release order,
+// so no block can see it before the odd sequence that precedes it, and read with
+// acquire order, so a block that sees a level of a later reset also sees that
+// reset's sequence when it reads the sequence again.
 void TTestPlug::PostReset() noexcept {
   // One writer at a time: a second caller waits until the first has published.
   uint32_t sequence = FResetSequence.load(std::memory_order_relaxed);
   do sequence &= ~1u;
   while (!FResetSequence.compare_exchange_weak(sequence, sequence + 1, std::memory_order_relaxed));
-  std::atomic_thread_fence(std::memory_order_release);
   for (int i = 0; i < 4; ++i)
-    FResetLevel[i].store(FGainTarget[i].load(std::memory_order_relaxed), std::memory_order_relaxed);
+    FResetLevel[i].store(FGainTarget[i].load(std::memory_order_relaxed), std::memory_order_release);
   FResetSequence.store(sequence + 2, std::memory_order_release);
 }
 
@@ -155,8 +158,7 @@ void TTestPlug::TakeReset() noexcept {
   const uint32_t sequence = FResetSequence.load(std::memory_order_acquire);
   if (sequence == FResetTaken || (sequence & 1u)) return;  // none new, or one being written
   float levels[4];
-  for (int i = 0; i < 4; ++i) levels[i] = FResetLevel[i].load(std::memory_order_relaxed);
-  std::atomic_thread_fence(std::memory_order_acquire);
+  for (int i = 0; i < 4; ++i) levels[i] = FResetLevel[i].load(std::memory_order_acquire);
   if (FResetSequence.load(std::memory_order_relaxed) != sequence) return;  // overwritten while read
   for (int i = 0; i < 4; ++i) FGainLevel[i] = levels[i];
   FResetTaken = sequence;
