@@ -72,10 +72,14 @@ inline void SmoothGains(float* level, __m128 target, float largestStep, int32_t 
       _mm_or_ps(_mm_and_ps(_mm_set1_ps(largestStep), magnitude), _mm_andnot_ps(magnitude, spread));
   const __m128 reached = _mm_add_ps(start, _mm_mul_ps(capped, n));
   // ... unless that lands within the zero threshold: then the ramp ends at exactly 0.
-  const __m128 toZero = _mm_cmplt_ps(_mm_and_ps(reached, magnitude), _mm_set1_ps(kZeroThreshold));
-  const __m128 zeroStep = _mm_div_ps(_mm_sub_ps(_mm_setzero_ps(), start), n);
-  const __m128 limitedStep = select(toZero, zeroStep, capped);
-  const __m128 limitedLevel = _mm_andnot_ps(toZero, reached);
+  // (Rare: the second division only when a limited lane needs it.)
+  const __m128 toZero =
+      _mm_and_ps(limited, _mm_cmplt_ps(_mm_and_ps(reached, magnitude), _mm_set1_ps(kZeroThreshold)));
+  __m128 limitedStep = capped, limitedLevel = reached;
+  if (_mm_movemask_ps(toZero) != 0) {
+    limitedStep = select(toZero, _mm_div_ps(_mm_sub_ps(_mm_setzero_ps(), start), n), capped);
+    limitedLevel = _mm_andnot_ps(toZero, reached);
+  }
   const __m128 step = select(rest, change, select(limited, limitedStep, spread));
   const __m128 end = select(rest, start, select(limited, limitedLevel, target));
   _mm_storeu_ps(ramp + 4, step);
