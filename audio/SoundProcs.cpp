@@ -16,7 +16,7 @@ using namespace kernels;
 namespace {
 
 // ln 11 and ln 10 / 20 as decimal literals, rounded to single by the compiler.
-constexpr TSoundConstants GConstants{0x1p-24f,
+constexpr TSoundConstants GConstants{kZeroThreshold,
                                      0.6931471805599453,
                                      static_cast<float>(2.397895272798370544),
                                      static_cast<float>(0.1151292546497022842),
@@ -28,7 +28,7 @@ int32_t GainMatrixRef(const TStereoFrame* source, TStereoFrame* destination, uin
                       const float* ramp) noexcept {
   const TMatrixSetup m = SetupMatrix(source, destination, ramp);
   ScalarMatrix(m, source, destination, 0, frames);
-  return m.Path == TMatrixPath::Ramp ? 1 : 0;
+  return Ramped(m);
 }
 
 void StereoPeakRef(const TStereoFrame* frames, uint32_t count, float* left, float* right) noexcept {
@@ -109,6 +109,14 @@ void SmoothGain(float* step, float* level, float* start, float target, float lar
 }
 
 void PanLawRef(float* out1, float* out2, float pan, double gain) noexcept {
+  // At full right the angle is pi/2 rounded to double, whose cosine is 6e-17, not 0:
+  // the far channel would never be silent. Both ends are given exactly (the sine
+  // and the cosine of 0 already are).
+  if (pan == 1.0f) {
+    *out1 = static_cast<float>(0.0 * gain);
+    *out2 = static_cast<float>(gain);
+    return;
+  }
   const double a = (static_cast<double>(pan) + 1.0) * (std::numbers::pi / 4.0);
   *out1 = static_cast<float>(std::cos(a) * gain);
   *out2 = static_cast<float>(std::sin(a) * gain);

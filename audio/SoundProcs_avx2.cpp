@@ -4,6 +4,8 @@
 // and the operating system support it.
 #include <immintrin.h>
 
+#include <algorithm>
+
 #include "audio/SoundKernels.h"
 
 namespace vb::kernels {
@@ -16,87 +18,134 @@ inline __m256 Peak(__m256 acc, __m256 y) noexcept {
   return _mm256_max_ps(_mm256_and_ps(y, absMask), acc);
 }
 
+// The lanes hold magnitudes (never negative, never NaN), so the order in which
+// they are combined does not change the result.
 inline void Reduce(__m256 acc, float& left, float& right) noexcept {
-  alignas(32) float lanes[8];
-  _mm256_store_ps(lanes, acc);
-  for (int i = 0; i < 8; i += 2) {
-    left = PeakOf(left, lanes[i]);
-    right = PeakOf(right, lanes[i + 1]);
-  }
+  __m128 m = _mm_max_ps(_mm256_castps256_ps128(acc), _mm256_extractf128_ps(acc, 1));
+  m = _mm_max_ps(m, _mm_movehl_ps(m, m));
+  left = PeakOf(left, _mm_cvtss_f32(m));
+  right = PeakOf(right, _mm_cvtss_f32(_mm_shuffle_ps(m, m, 1)));
 }
 
 inline __m256 Pattern(float a, float b) noexcept { return _mm256_setr_ps(a, b, a, b, a, b, a, b); }
+inline __m256 Lanes(uint32_t a, uint32_t b) noexcept {
+  const auto x = static_cast<int32_t>(a), y = static_cast<int32_t>(b);
+  return _mm256_castsi256_ps(_mm256_setr_epi32(x, y, x, y, x, y, x, y));
+}
+
+// One vector of four frames: the direct terms, and with kCross the cross terms;
+// kMasked drops the terms of gains that are zero for the whole block.
+template <bool kCross, bool kMasked>
+inline __m256 Mix(__m256 gd, __m256 gc, __m256 md, __m256 mc, __m256 x) noexcept {
+  __m256 y = _mm256_mul_ps(gd, x);
+  if constexpr (kMasked) y = _mm256_and_ps(y, md);
+  if constexpr (kCross) {
+    __m256 c = _mm256_mul_ps(gc, Swap(x));
+    if constexpr (kMasked) c = _mm256_and_ps(c, mc);
+    y = _mm256_add_ps(y, c);
+  }
+  return y;
+}
+
+// Ramping gains over frames [0, end), end a multiple of 4 below 2^24: the frame
+// indexes are counted in single precision, where every integer below 2^24 and
+// every sum of them is exact, so they equal the converted index of the scalar
+// formula. Answers the first frame not done.
+template <bool kPeak, bool kCross, bool kMasked>
+uint32_t RampLoop(const TMatrixSetup& m, const float* src, float* dst, uint32_t end, __m256& acc) noexcept {
+  const __m256 sd = Pattern(m.S[0], m.S[1]), dd = Pattern(m.D[0], m.D[1]);
+  const __m256 sc = Pattern(m.S[2], m.S[3]), dc = Pattern(m.D[2], m.D[3]);
+  const __m256 md = Lanes(m.Live[0], m.Live[1]), mc = Lanes(m.Live[2], m.Live[3]);
+  const __m256 four = _mm256_set1_ps(4.0f), eight = _mm256_set1_ps(8.0f);
+  __m256 kf = _mm256_setr_ps(0, 0, 1, 1, 2, 2, 3, 3);
+  const auto step = [&](__m256 kfi, uint32_t k) noexcept {
+    const __m256 gd = _mm256_add_ps(sd, _mm256_mul_ps(kfi, dd));
+    const __m256 gc = kCross ? _mm256_add_ps(sc, _mm256_mul_ps(kfi, dc)) : gd;
+    const __m256 y = Mix<kCross, kMasked>(gd, gc, md, mc, _mm256_loadu_ps(src + 2 * k));
+    _mm256_storeu_ps(dst + 2 * k, y);
+    if constexpr (kPeak) acc = Peak(acc, y);
+  };
+  uint32_t k = 0;
+  for (; k + 8 <= end; k += 8) {  // two vectors a turn: the index add does not limit the pace
+    step(kf, k);
+    step(_mm256_add_ps(kf, four), k + 4);
+    kf = _mm256_add_ps(kf, eight);
+  }
+  if (k < end) {
+    step(kf, k);
+    k += 4;
+  }
+  return k;
+}
+
+template <bool kPeak, bool kCross, bool kMasked>
+uint32_t ConstantLoop(const TMatrixSetup& m, const float* src, float* dst, uint32_t end,
+                      __m256& acc) noexcept {
+  const __m256 gd = Pattern(m.S[0], m.S[1]), gc = Pattern(m.S[2], m.S[3]);
+  const __m256 md = Lanes(m.Live[0], m.Live[1]), mc = Lanes(m.Live[2], m.Live[3]);
+  uint32_t k = 0;
+  for (; k + 8 <= end; k += 8) {
+    const __m256 y0 = Mix<kCross, kMasked>(gd, gc, md, mc, _mm256_loadu_ps(src + 2 * k));
+    const __m256 y1 = Mix<kCross, kMasked>(gd, gc, md, mc, _mm256_loadu_ps(src + 2 * k + 8));
+    _mm256_storeu_ps(dst + 2 * k, y0);
+    _mm256_storeu_ps(dst + 2 * k + 8, y1);
+    if constexpr (kPeak) acc = Peak(Peak(acc, y0), y1);
+  }
+  if (k < end) {
+    const __m256 y = Mix<kCross, kMasked>(gd, gc, md, mc, _mm256_loadu_ps(src + 2 * k));
+    _mm256_storeu_ps(dst + 2 * k, y);
+    if constexpr (kPeak) acc = Peak(acc, y);
+    k += 4;
+  }
+  return k;
+}
 
 template <bool kPeak>
 int32_t Matrix(const TStereoFrame* source, TStereoFrame* destination, uint32_t frames, const float* ramp,
                float* left, float* right) noexcept {
   const TMatrixSetup m = SetupMatrix(source, destination, ramp);
-  float pl = 0.0f, pr = 0.0f;
-  if (frames > kVectorFrameLimit) {
-    ScalarMatrix(m, source, destination, 0, frames);
-    if constexpr (kPeak) ScalarPeak(destination, 0, frames, pl, pr);
-  } else {
-    const float* src = &source->L;
-    float* dst = &destination->L;
-    const uint32_t quads = frames & ~3u;
-    __m256 acc = _mm256_setzero_ps();
-    uint32_t k = 0;
-    switch (m.Path) {
-      case TMatrixPath::Ramp: {
-        const __m256 sd = Pattern(m.S[0], m.S[1]), dd = Pattern(m.D[0], m.D[1]);
-        const __m256 sc = Pattern(m.S[2], m.S[3]), dc = Pattern(m.D[2], m.D[3]);
-        __m256i kk = _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3);
-        const __m256i four = _mm256_set1_epi32(4);
-        for (; k < quads; k += 4) {
-          const __m256 kf = _mm256_cvtepi32_ps(kk);
-          const __m256 gd = _mm256_add_ps(sd, _mm256_mul_ps(kf, dd));
-          const __m256 gc = _mm256_add_ps(sc, _mm256_mul_ps(kf, dc));
-          const __m256 x = _mm256_loadu_ps(src + 2 * k);
-          const __m256 y = _mm256_add_ps(_mm256_mul_ps(gd, x), _mm256_mul_ps(gc, Swap(x)));
-          _mm256_storeu_ps(dst + 2 * k, y);
-          if constexpr (kPeak) acc = Peak(acc, y);
-          kk = _mm256_add_epi32(kk, four);
-        }
-        break;
-      }
-      case TMatrixPath::Cross: {
-        const __m256 gd = Pattern(m.S[0], m.S[1]), gc = Pattern(m.S[2], m.S[3]);
-        for (; k < quads; k += 4) {
-          const __m256 x = _mm256_loadu_ps(src + 2 * k);
-          const __m256 y = _mm256_add_ps(_mm256_mul_ps(gd, x), _mm256_mul_ps(gc, Swap(x)));
-          _mm256_storeu_ps(dst + 2 * k, y);
-          if constexpr (kPeak) acc = Peak(acc, y);
-        }
-        break;
-      }
-      case TMatrixPath::Unity:
-        if constexpr (kPeak)
-          for (; k < quads; k += 4) acc = Peak(acc, _mm256_loadu_ps(src + 2 * k));
-        else
-          k = quads;
-        break;
-      case TMatrixPath::Plain: {
-        const __m256 gd = Pattern(m.S[0], m.S[1]);
-        const uint32_t octets = frames & ~7u;
-        for (; k < octets; k += 8) {
-          const __m256 y0 = _mm256_mul_ps(gd, _mm256_loadu_ps(src + 2 * k));
-          const __m256 y1 = _mm256_mul_ps(gd, _mm256_loadu_ps(src + 2 * k + 8));
-          _mm256_storeu_ps(dst + 2 * k, y0);
-          _mm256_storeu_ps(dst + 2 * k + 8, y1);
-          if constexpr (kPeak) acc = Peak(Peak(acc, y0), y1);
-        }
-        break;
-      }
-    }
-    if constexpr (kPeak) Reduce(acc, pl, pr);
-    ScalarMatrix(m, source, destination, k, frames);
-    if constexpr (kPeak) ScalarPeak(destination, k, frames, pl, pr);
+  const float* src = &source->L;
+  float* dst = &destination->L;
+  // Whole vectors (ramps below 2^24 frames); the scalar formulas do the rest.
+  const uint32_t end = std::min(frames, kVectorFrameLimit) & ~3u;
+  const uint32_t rampEnd = std::min(frames, kVectorRampLimit) & ~3u;
+  const bool allLive = (m.Live[0] & m.Live[1] & m.Live[2] & m.Live[3]) != 0;
+  const bool directLive = (m.Live[0] & m.Live[1]) != 0;
+  __m256 acc = _mm256_setzero_ps();
+  uint32_t k = 0;
+  switch (m.Path) {
+    case TMatrixPath::Ramp:
+      k = allLive ? RampLoop<kPeak, true, false>(m, src, dst, rampEnd, acc)
+                  : RampLoop<kPeak, true, true>(m, src, dst, rampEnd, acc);
+      break;
+    case TMatrixPath::RampDirect:
+      k = directLive ? RampLoop<kPeak, false, false>(m, src, dst, rampEnd, acc)
+                     : RampLoop<kPeak, false, true>(m, src, dst, rampEnd, acc);
+      break;
+    case TMatrixPath::Cross:
+      k = allLive ? ConstantLoop<kPeak, true, false>(m, src, dst, end, acc)
+                  : ConstantLoop<kPeak, true, true>(m, src, dst, end, acc);
+      break;
+    case TMatrixPath::Plain:
+      k = directLive ? ConstantLoop<kPeak, false, false>(m, src, dst, end, acc)
+                     : ConstantLoop<kPeak, false, true>(m, src, dst, end, acc);
+      break;
+    case TMatrixPath::Unity:
+      if constexpr (kPeak)
+        for (; k < end; k += 4) acc = Peak(acc, _mm256_loadu_ps(src + 2 * k));
+      else
+        k = end;
+      break;
   }
+  float pl = 0.0f, pr = 0.0f;
+  if constexpr (kPeak) Reduce(acc, pl, pr);
+  ScalarMatrix(m, source, destination, k, frames);
   if constexpr (kPeak) {
+    ScalarPeak(destination, k, frames, pl, pr);
     *left = pl;
     *right = pr;
   }
-  return m.Path == TMatrixPath::Ramp ? 1 : 0;
+  return Ramped(m);
 }
 
 }  // namespace

@@ -39,8 +39,10 @@ const TPluginDescriptor& BalanceDescriptor() noexcept { return kDescriptor; }
 TTestPlug::TTestPlug(intptr_t tag, THostObjectView* host) : TNativeVelkanPlug(tag, host) {
   // The object is zero-filled: levels, starts, steps and peaks are 0, the effect is disabled.
   for (auto& t : FGainTarget) t.store(0.0f, std::memory_order_relaxed);
+  for (auto& l : FResetLevel) l.store(0.0f, std::memory_order_relaxed);
   StorePeaks(0.0f, 0.0f);
-  FResetPending.store(false, std::memory_order_relaxed);
+  FResetSequence.store(0, std::memory_order_relaxed);
+  FResetTaken = 0;
   PlugInfo = &kDescriptor;
   FLawFactor = static_cast<float>(1.0 / (std::cos(std::numbers::pi / 4.0) * 10.0));
   FPanCompensation = FLawFactor;
@@ -106,6 +108,25 @@ int32_t TTestPlug::AccessParam(int32_t index, int32_t value, uint32_t flags) {
   return value;
 }
 
+namespace {
+uint64_t PackPeaks(float left, float right) noexcept {
+  uint32_t l, r;
+  std::memcpy(&l, &left, 4);
+  std::memcpy(&r, &right, 4);
+  return uint64_t(l) | uint64_t(r) << 32;
+}
+float PeakOfPair(uint64_t pair, int i) noexcept {
+  const auto bits = static_cast<uint32_t>(i == 0 ? pair : pair >> 32);
+  float f;
+  std::memcpy(&f, &bits, 4);
+  return f;
+}
+}  // namespace
+
+inline void TTestPlug::StorePeaks(float left, float right) noexcept {
+  FPeaks.store(PackPeaks(left, right), std::memory_order_relaxed);
+}
+
 void TTestPlug::RenderEffect(const TStereoFrame* source, TStereoFrame* destination, int32_t frames) {
   Guard("RenderEffect", [&] {
     const TSingleEntry once(FRendering, "RenderEffect re-entered");
@@ -119,20 +140,40 @@ void TTestPlug::Render(const TStereoFrame* source, TStereoFrame* destination, in
     StorePeaks(0.0f, 0.0f);
     return;
   }
-  TDenormalGuard denormals;
-  if (FResetPending.exchange(false, std::memory_order_acq_rel))
-    for (int i = 0; i < 4; ++i) FGainLevel[i] = FGainTarget[i].load(std::memory_order_relaxed);
-  const float largest = Renderer().LargestStep();
-  float ramp[8];
-  for (int i = 0; i < 4; ++i) {
-    SmoothGain(&FGainStep[i], &FGainLevel[i], &FGainStart[i], FGainTarget[i].load(std::memory_order_relaxed),
-               largest, frames);
-    ramp[i] = FGainStart[i];
-    ramp[4 + i] = FGainStep[i];
-  }
+  const TDenormalGuard denormals;
+  if (FResetSequence.load(std::memory_order_acquire) != FResetTaken) TakeReset();
+  const __m128 targets = _mm_setr_ps(
+      FGainTarget[0].load(std::memory_order_relaxed), FGainTarget[1].load(std::memory_order_relaxed),
+      FGainTarget[2].load(std::memory_order_relaxed), FGainTarget[3].load(std::memory_order_relaxed));
+  SmoothGains(FGainLevel, targets, Renderer().LargestStep(), frames, FGainRamp);
   float left = 0.0f, right = 0.0f;
-  SoundRoutines().GainMatrixPeak(source, destination, static_cast<uint32_t>(frames), ramp, &left, &right);
+  SoundRoutines().GainMatrixPeak(source, destination, static_cast<uint32_t>(frames), FGainRamp, &left,
+                                 &right);
   StorePeaks(left, right);
+}
+
+// A sequence lock without fences: each reset level is stored with release order,
+// so no block can see it before the odd sequence that precedes it, and read with
+// acquire order, so a block that sees a level of a later reset also sees that
+// reset's sequence when it reads the sequence again.
+void TTestPlug::PostReset() noexcept {
+  // One writer at a time: a second caller waits until the first has published.
+  uint32_t sequence = FResetSequence.load(std::memory_order_relaxed);
+  do sequence &= ~1u;
+  while (!FResetSequence.compare_exchange_weak(sequence, sequence + 1, std::memory_order_relaxed));
+  for (int i = 0; i < 4; ++i)
+    FResetLevel[i].store(FGainTarget[i].load(std::memory_order_relaxed), std::memory_order_release);
+  FResetSequence.store(sequence + 2, std::memory_order_release);
+}
+
+void TTestPlug::TakeReset() noexcept {
+  const uint32_t sequence = FResetSequence.load(std::memory_order_acquire);
+  if (sequence == FResetTaken || (sequence & 1u)) return;  // none new, or one being written
+  float levels[4];
+  for (int i = 0; i < 4; ++i) levels[i] = FResetLevel[i].load(std::memory_order_acquire);
+  if (FResetSequence.load(std::memory_order_relaxed) != sequence) return;  // overwritten while read
+  for (int i = 0; i < 4; ++i) FGainLevel[i] = levels[i];
+  FResetTaken = sequence;
 }
 
 intptr_t TTestPlug::HostCommand(int32_t command, intptr_t index, intptr_t value) {
@@ -140,7 +181,7 @@ intptr_t TTestPlug::HostCommand(int32_t command, intptr_t index, intptr_t value)
     if (const intptr_t answer = FrameworkCommand(command, index, value)) return answer;
     switch (command) {
       case hcReset:
-        FResetPending.store(true, std::memory_order_release);
+        PostReset();
         break;
       case hcSampleRate:
         // Rates beyond 32 bits or of 0 and less are not rates: ignored.
@@ -196,25 +237,6 @@ void TTestPlug::EditorTick() {
   VB_THREAD_CONTRACT(OnUiThread(), "EditorTick off the user-interface thread");
   if (!FEnabled) StorePeaks(0.0f, 0.0f);
   // The meter takes the peaks here once the editor exists.
-}
-
-namespace {
-uint64_t PackPeaks(float left, float right) noexcept {
-  uint32_t l, r;
-  std::memcpy(&l, &left, 4);
-  std::memcpy(&r, &right, 4);
-  return uint64_t(l) | uint64_t(r) << 32;
-}
-float PeakOfPair(uint64_t pair, int i) noexcept {
-  const auto bits = static_cast<uint32_t>(i == 0 ? pair : pair >> 32);
-  float f;
-  std::memcpy(&f, &bits, 4);
-  return f;
-}
-}  // namespace
-
-void TTestPlug::StorePeaks(float left, float right) noexcept {
-  FPeaks.store(PackPeaks(left, right), std::memory_order_relaxed);
 }
 
 float TTestPlug::Peak(int i) const noexcept { return PeakOfPair(FPeaks.load(std::memory_order_relaxed), i); }

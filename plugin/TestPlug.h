@@ -10,8 +10,16 @@
 // without a lock; a block may see a mixture of old and new targets, and the next
 // block corrects it. The two peaks cross together as one aligned 64-bit value
 // (left in the low half), so that the editor never takes the left peak of one
-// block with the "taken" mark (-1) or the right peak of another. Everything
-// else is owned by one thread.
+// block with the "taken" mark (-1) or the right peak of another.
+//
+// hcReset copies the targets as they are when it arrives into four reset levels
+// under a sequence number (odd while it writes, a sequence lock); the next block
+// whose read of them is consistent makes them its levels. So the audio thread
+// stays the only writer of the levels, and "reset, then set a parameter, then
+// render" ramps from the reset levels to the new targets, in the order of the
+// host's calls. A block never waits: one that meets a reset being written keeps
+// its levels and leaves the reset to the next block. Everything else is owned by
+// one thread.
 
 #include <atomic>
 #include <string>
@@ -62,19 +70,25 @@ class TTestPlug : public TNativeVelkanPlug {
   void Render(const TStereoFrame* source, TStereoFrame* destination, int32_t frames) noexcept;
   void ApplyParam(int32_t index);
   void StorePeaks(float left, float right) noexcept;
+  // [ui-thread] Publishes the present targets as the reset levels.
+  void PostReset() noexcept;
+  // [audio-thread] Makes the last published reset levels the gain levels, once.
+  void TakeReset() noexcept;
 
   float FGainLevel[4];                // audio thread
   std::atomic<float> FGainTarget[4];  // written by ParamAccess, read by RenderEffect
   float FPanPosition, FPanValue, FVolumeFraction, FPanCompensation;  // ui thread
-  float FGainStart[4];                                               // audio thread
-  float FGainStep[4];                                                // audio thread
+  float FGainRamp[8];  // audio thread: gain start [4], then gain step [4], the kernel's ramp
   float FLawFactor;
   int32_t FParamValue[kParamCount];  // the saved state
   std::atomic<uint64_t> FPeaks;      // peak [2]: written by RenderEffect, read and reset by the editor
   bool FEnabled;
-  std::atomic<bool> FResetPending;  // hcReset asks, the next block jumps
-  TEntryCheck FRendering;           // debug builds: RenderEffect is never re-entered
+  std::atomic<float> FResetLevel[4];     // written by hcReset, read by RenderEffect
+  std::atomic<uint32_t> FResetSequence;  // hcReset: odd while writing the reset levels, +2 per reset
+  uint32_t FResetTaken;                  // audio thread: the sequence of the reset last applied
+  TEntryCheck FRendering;                // debug builds: RenderEffect is never re-entered
 };
-static_assert(std::atomic<float>::is_always_lock_free && std::atomic<uint64_t>::is_always_lock_free);
+static_assert(std::atomic<float>::is_always_lock_free && std::atomic<uint32_t>::is_always_lock_free &&
+              std::atomic<uint64_t>::is_always_lock_free);
 
 }  // namespace vb

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <clocale>
 #include <cmath>
 #include <cstring>
+#include <numbers>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace vb {
@@ -45,6 +48,49 @@ TEST(SmoothGain, ARampStoppingJustShortOfZeroEndsAtZero) {
   EXPECT_LT(std::fabs(start + step * 10.0f), 1e-7f);
 }
 
+// The four-lane form gives SmoothGain's bits in every lane, whatever mixture of
+// resting, spread, limited and zero-ending gains a block has.
+TEST(SmoothGain, FourAtOnceGiveTheBitsOfOneAtATime) {
+  struct TLane {
+    float Level, Target;
+  };
+  const TLane special[] = {
+      {0.0f, 1.0f},   {0.3f, 0.0f},    {0.005f, 0.0f}, {1.0f, 1.0f},     {0.1f, -1.0f},
+      {0.0f, -0.0f},  {-0.0f, 0.0f},   {0.5f, 0.25f},  {0.0f, 0.0f},     {2.0f, 1e-30f},
+      {1e-30f, 0.0f}, {0.01f, -0.01f}, {0.0f, NAN},    {INFINITY, 0.0f},
+  };
+  std::mt19937 rng(77);
+  std::uniform_int_distribution<size_t> pick(0, std::size(special) - 1);
+  std::uniform_real_distribution<float> value(-2.0f, 2.0f);
+  const float largest[] = {0.01f, 441.0f / 48000.0f, 4e-7f, 10.0f};
+  const int32_t frames[] = {1, 2, 10, 50, 64, 512, 1000, 0, -3};
+  for (int round = 0; round < 4000; ++round) {
+    float level[4], target[4];
+    for (int i = 0; i < 4; ++i) {
+      const TLane lane = round % 3 == 0 ? TLane{value(rng), value(rng)} : special[pick(rng)];
+      level[i] = lane.Level;
+      target[i] = round % 5 == 0 ? level[i] : lane.Target;  // some blocks rest entirely
+    }
+    const float big = largest[round % std::size(largest)];
+    const int32_t n = frames[(round / 4) % std::size(frames)];
+    float want[8], wantLevel[4];
+    for (int i = 0; i < 4; ++i) {
+      wantLevel[i] = level[i];
+      SmoothGain(&want[4 + i], &wantLevel[i], &want[i], target[i], big, n);
+    }
+    float ramp[8];
+    SmoothGains(level, _mm_loadu_ps(target), big, n, ramp);
+    for (int i = 0; i < 4; ++i) {
+      ASSERT_EQ(std::bit_cast<uint32_t>(ramp[i]), std::bit_cast<uint32_t>(want[i]))
+          << "start, round " << round;
+      ASSERT_EQ(std::bit_cast<uint32_t>(ramp[4 + i]), std::bit_cast<uint32_t>(want[4 + i]))
+          << "step, round " << round << " lane " << i << " " << target[i] << " over " << n;
+      ASSERT_EQ(std::bit_cast<uint32_t>(level[i]), std::bit_cast<uint32_t>(wantLevel[i]))
+          << "level, round " << round;
+    }
+  }
+}
+
 TEST(PanLaw, ConstantPowerExamples) {
   float a, b;
   PanLawRef(&a, &b, 0.0f, 1.4142135f);
@@ -54,8 +100,32 @@ TEST(PanLaw, ConstantPowerExamples) {
   EXPECT_EQ(a, 2.0f);
   EXPECT_EQ(b, 0.0f);
   PanLawRef(&a, &b, 1.0f, 2.0f);
-  EXPECT_LT(std::fabs(a), 1e-15f);
+  EXPECT_EQ(a, 0.0f);  // exactly: full right is digital silence on the left
   EXPECT_EQ(b, 2.0f);
+}
+
+// The ends are exact; every other balance gives the bits of the plain formula.
+TEST(PanLaw, EndsAreExactAndEveryOtherBalanceKeepsItsBits) {
+  const double gains[] = {1.0, 1.4142135623730951, 10.0 * 0.07071067811865475, 0.3, 1.903276, -0.75, 0.0};
+  for (double g : gains)
+    for (int32_t balance = -128; balance <= 128; ++balance) {
+      const float pan = static_cast<float>(balance) * (1.0f / 128.0f);
+      float a, b;
+      PanLawRef(&a, &b, pan, g);
+      const double angle = (static_cast<double>(pan) + 1.0) * (std::numbers::pi / 4.0);
+      float wantA = static_cast<float>(std::cos(angle) * g);
+      const float wantB = static_cast<float>(std::sin(angle) * g);
+      if (balance == 128) {
+        if (g != 0.0) {
+          ASSERT_NE(wantA, 0.0f) << "the formula alone is exact here: the test shows nothing";
+        }
+        wantA = static_cast<float>(0.0 * g);  // a zero of the gain's sign
+      }
+      ASSERT_EQ(std::bit_cast<uint32_t>(a), std::bit_cast<uint32_t>(wantA))
+          << "balance " << balance << " gain " << g;
+      ASSERT_EQ(std::bit_cast<uint32_t>(b), std::bit_cast<uint32_t>(wantB))
+          << "balance " << balance << " gain " << g;
+    }
 }
 
 class Variants : public ::testing::TestWithParam<TSoundVariant> {
@@ -111,6 +181,59 @@ TEST_P(Variants, StereoPeakTakesLargestMagnitudeAndIgnoresNaN) {
   EXPECT_EQ(r, 0.125f);
 }
 
+// A NaN or an infinity in one input channel reaches the other output channel only
+// through a gain that is not zero for the whole block: 0 x NaN is never computed.
+// Everything the garbage cannot reach keeps the bits of a clean run.
+TEST_P(Variants, GarbageInOneChannelStaysWhereTheGainsTakeIt) {
+  struct TMatrix {
+    const char* Name;
+    float G[4];
+  };
+  // Gains of the effect at rest (volume 256) at balance -128, -64, 0, 64 and 128.
+  const TMatrix matrices[] = {
+      {"full left", {0.70710677f, 0.0f, 0.70710677f, 0.0f}},
+      {"-64", {0.8446232f, 0.34985387f, 0.49476933f, 0.0f}},
+      {"centre", {1.0f, 1.0f, 0.0f, 0.0f}},
+      {"64", {0.34985387f, 0.8446232f, 0.0f, 0.49476933f}},
+      {"full right", {0.0f, 0.70710677f, 0.0f, 0.70710677f}},
+  };
+  const float garbage[] = {std::nanf(""), INFINITY, -INFINITY};
+  const uint32_t n = 37;  // vector steps and a tail
+  const uint32_t at[] = {0, 5, 20, 36};
+  for (const TMatrix& mx : matrices)
+    for (bool ramping : {false, true})
+      for (int channel = 0; channel < 2; ++channel)
+        for (float bad : garbage) {
+          // Ramping: the gains that are not zero fade out over the block.
+          float ramp[8];
+          for (int i = 0; i < 4; ++i) {
+            ramp[i] = mx.G[i];
+            ramp[4 + i] = ramping ? -mx.G[i] / static_cast<float>(n) : 0.0f;
+          }
+          std::vector<TStereoFrame> clean(n), dirty, a(n), b(n);
+          for (uint32_t k = 0; k < n; ++k) clean[k] = {0.25f + 0.01f * k, -0.5f + 0.02f * k};
+          dirty = clean;
+          for (uint32_t k : at) (channel == 0 ? dirty[k].L : dirty[k].R) = bad;
+          R.GainMatrix(clean.data(), a.data(), n, ramp);
+          R.GainMatrix(dirty.data(), b.data(), n, ramp);
+          // Garbage in the left input reaches left' through g0 and right' through g3;
+          // in the right input, right' through g1 and left' through g2.
+          const bool toLeft = (channel == 0 ? mx.G[0] : mx.G[2]) != 0.0f;
+          const bool toRight = (channel == 0 ? mx.G[3] : mx.G[1]) != 0.0f;
+          for (uint32_t k = 0; k < n; ++k) {
+            const bool hit = dirty[k].L != clean[k].L || dirty[k].R != clean[k].R;
+            const std::string where = std::string(mx.Name) + (ramping ? " ramping" : " constant") +
+                                      " channel " + std::to_string(channel) + " frame " + std::to_string(k);
+            if (!hit || !toLeft) {
+              ASSERT_EQ(std::bit_cast<uint32_t>(b[k].L), std::bit_cast<uint32_t>(a[k].L)) << where;
+            }
+            if (!hit || !toRight) {
+              ASSERT_EQ(std::bit_cast<uint32_t>(b[k].R), std::bit_cast<uint32_t>(a[k].R)) << where;
+            }
+          }
+        }
+}
+
 INSTANTIATE_TEST_SUITE_P(All, Variants,
                          ::testing::Values(TSoundVariant::Scalar, TSoundVariant::SSE2, TSoundVariant::AVX2));
 
@@ -126,16 +249,19 @@ TEST(SoundRoutines, VariantsAreBitIdentical) {
   for (TSoundVariant v : {TSoundVariant::SSE2, TSoundVariant::AVX2}) {
     if (!SoundVariantSupported(v)) continue;
     const TSoundRoutines var = SoundRoutinesOf(v);
-    for (int path = 0; path < 4; ++path)
+    // 0 ramp, 1 constant with cross-feed, 2 plain, 3 unity, 4 ramp without cross-feed,
+    // 5 ramp and 6 constant with gains that stay zero (their terms are skipped).
+    for (int path = 0; path < 7; ++path)
       for (uint32_t n : counts)
         for (int offset = 0; offset < 2; ++offset)
           for (bool inPlace : {false, true}) {
             float ramp[8];
             for (int i = 0; i < 4; ++i) ramp[i] = gain(rng), ramp[4 + i] = 0.0f;
-            if (path == 0)
+            if (path == 0 || path == 4 || path == 5)
               for (int i = 0; i < 4; ++i) ramp[4 + i] = step(rng);
-            if (path >= 2) ramp[2] = ramp[3] = 0.0f;
+            if (path == 2 || path == 3 || path == 4) ramp[2] = ramp[3] = ramp[6] = ramp[7] = 0.0f;
             if (path == 3) ramp[0] = ramp[1] = 1.0f;
+            if (path == 5 || path == 6) ramp[0] = ramp[4] = 0.0f, ramp[3] = -0.0f, ramp[7] = 0.0f;
             std::vector<TStereoFrame> src(n + 1), a(n + 1), b(n + 1);
             for (TStereoFrame& f : src) f = {sample(rng), sample(rng)};
             TStereoFrame* s = src.data() + offset;  // offset 1: not 16-byte aligned

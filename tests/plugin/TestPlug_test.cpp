@@ -139,6 +139,9 @@ TEST_F(Balance, GainMatrixTable) {
     Gains(g);
     for (int i = 0; i < 4; ++i)
       EXPECT_NEAR(g[i], row.G[i], 2e-6f) << "balance " << row.Balance << " gain " << i;
+    if (row.Balance == 128) {
+      EXPECT_EQ(g[0], 0.0f);  // exactly: digital silence on the far side
+    }
   }
   Plug.Param(0, 0, paSet);
   float g[4];
@@ -174,6 +177,81 @@ TEST_F(Balance, FirstBlocksRampFromSilence) {
   EXPECT_NEAR(a[1].L - a[0].L, 0.01f, 1e-6f);
   EXPECT_NEAR(a[49].L, 0.49f, 1e-6f);
   EXPECT_NEAR(Block(1)[0].L, 0.5f, 1e-6f);
+}
+
+// hcReset takes the targets as they are when it arrives; later parameter changes
+// ramp from there, in the order the host made its calls.
+TEST_F(Balance, ResetTakesTheTargetsOfItsMoment) {
+  struct TStep {
+    char Kind;  // 'v': set the volume to Value; 'r': hcReset; 'b': render Value frames of 1.0
+    int32_t Value;
+    float First, Last;  // for 'b': the first and the last frame's left output
+  };
+  struct TCase {
+    const char* Name;
+    std::vector<TStep> Steps;
+  };
+  const TCase cases[] = {
+      {"reset, then 0 -> 256",
+       {{'v', 0, 0, 0}, {'r', 0, 0, 0}, {'v', 256, 0, 0}, {'b', 50, 0.0f, 0.49f}, {'b', 1, 0.5f, 0.5f}}},
+      {"plain reset", {{'v', 0, 0, 0}, {'v', 256, 0, 0}, {'r', 0, 0, 0}, {'b', 16, 1.0f, 1.0f}}},
+      {"the later reset wins",
+       {{'v', 0, 0, 0}, {'r', 0, 0, 0}, {'v', 256, 0, 0}, {'r', 0, 0, 0}, {'b', 8, 1.0f, 1.0f}}},
+      {"a reset is taken once",
+       {{'v', 256, 0, 0}, {'r', 0, 0, 0}, {'b', 4, 1.0f, 1.0f}, {'v', 0, 0, 0}, {'b', 50, 1.0f, 0.51f}}},
+      {"reset at 0 after a ramp began",
+       {{'b', 10, 0.0f, 0.09f}, {'v', 0, 0, 0}, {'r', 0, 0, 0}, {'v', 256, 0, 0}, {'b', 2, 0.0f, 0.01f}}},
+  };
+  for (const TCase& c : cases) {
+    Plug.Destroy();
+    Plug = TPlug(Create(&Host.View, Tag));
+    for (const TStep& step : c.Steps) {
+      if (step.Kind == 'v') Plug.Param(1, step.Value, paSet);
+      if (step.Kind == 'r') Plug.Command(hcReset);
+      if (step.Kind != 'b') continue;
+      const std::vector<TStereoFrame> out = Block(step.Value);
+      EXPECT_NEAR(out.front().L, step.First, 1e-6f) << c.Name;
+      EXPECT_NEAR(out.back().L, step.Last, 1e-6f) << c.Name;
+      EXPECT_EQ(out.back().L, out.back().R) << c.Name;
+    }
+  }
+}
+
+// NaN or infinity in one input channel reaches the other output channel only
+// where the balance mixes that channel in, ramping or not.
+TEST_F(Balance, GarbageInOneChannelStaysInItsOwn) {
+  struct TCase {
+    int32_t Balance;
+    bool LeftReachesRight, RightReachesLeft;
+  };
+  const TCase cases[] = {
+      {-128, false, true}, {-64, false, true}, {0, false, false}, {64, true, false}, {128, true, false}};
+  const float garbage[] = {std::nanf(""), INFINITY, -INFINITY};
+  for (const TCase& c : cases)
+    for (bool ramping : {false, true})
+      for (int channel = 0; channel < 2; ++channel)
+        for (float bad : garbage) {
+          Plug.Param(1, 256, paSet);
+          Plug.Param(0, c.Balance, paSet);
+          Plug.Command(hcReset);
+          if (ramping) Plug.Param(1, 100, paSet);  // the next block ramps every gain that is not zero
+          std::vector<TStereoFrame> in(64, {0.5f, 0.25f}), out(64);
+          for (size_t k = 3; k < in.size(); k += 9) (channel == 0 ? in[k].L : in[k].R) = bad;
+          Plug.Render(in.data(), out.data(), 64);
+          const bool reaches = channel == 0 ? c.LeftReachesRight : c.RightReachesLeft;
+          if (reaches) continue;
+          for (const TStereoFrame& f : out)
+            ASSERT_TRUE(std::isfinite(channel == 0 ? f.R : f.L))
+                << "balance " << c.Balance << (ramping ? " ramping" : " at rest") << ", garbage in channel "
+                << channel << ": " << bad;
+        }
+  // Full right: the left output is digital silence, whatever the left input holds.
+  Plug.Param(1, 256, paSet);
+  Plug.Param(0, 128, paSet);
+  Plug.Command(hcReset);
+  std::vector<TStereoFrame> in(16, {std::nanf(""), 0.5f}), out(16, {9.0f, 9.0f});
+  Plug.Render(in.data(), out.data(), 16);
+  for (const TStereoFrame& f : out) EXPECT_EQ(f.L, 0.0f);
 }
 
 TEST_F(Balance, ResetJumpsAndSampleRateSetsTheLargestStep) {

@@ -5,7 +5,9 @@
 #include <xmmintrin.h>
 
 #include <cmath>
+#include <cstring>
 
+#include "audio/SoundProcs.h"
 #include "plugin/PlugEntry.h"
 #include "plugin/TestPlug.h"
 #include "tests/plugin/TestHost.h"
@@ -204,6 +206,50 @@ TEST(TestPlug, DenormalsAreFlushedInsideTheBlockOnly) {
     EXPECT_EQ(f.R, 0.0f);
   }
   p->DestroyInstance();
+}
+
+// Inside a block the vector unit runs in one fixed mode, so the output has the
+// same bits whatever mode the host left, an exception the host unmasked cannot
+// trap inside the block, and the host's mode comes back afterwards.
+TEST(TestPlug, BlocksRunInOneModeWhateverTheHostsMode) {
+  PlugLibraryLoad();
+  struct TMode {
+    const char* Name;
+    unsigned Csr;
+  };
+  const TMode modes[] = {
+      {"default", 0x1F80u},
+      {"rounding towards zero", 0x7F80u},
+      {"inexact results unmasked", 0x0F80u},
+      {"already flushing", 0x9FC0u},
+      {"already flushing, inexact flag set", 0x9FE0u},
+  };
+  std::vector<TStereoFrame> in(37);
+  for (size_t k = 0; k < in.size(); ++k) in[k] = {0.3f + 0.01f * k, -0.7f + 0.003f * k};
+  const auto render = [&](unsigned csr, unsigned& after) {
+    TTestHost host;
+    auto* p = new TTestPlug(7, &host.View);
+    p->ParamAccess(0, -64, paSet);
+    p->HostCommand(hcReset, 0, 0);
+    p->ParamAccess(1, 100, paSet);  // the block ramps, with cross-feed
+    std::vector<TStereoFrame> out(in.size());
+    const unsigned saved = _mm_getcsr();
+    _mm_setcsr(csr);
+    p->RenderEffect(in.data(), out.data(), static_cast<int32_t>(in.size()));
+    after = _mm_getcsr();
+    _mm_setcsr(saved);
+    p->DestroyInstance();
+    return out;
+  };
+  unsigned after = 0;
+  const std::vector<TStereoFrame> want = render(0x1F80u, after);
+  for (const TMode& mode : modes) {
+    const std::vector<TStereoFrame> got = render(mode.Csr, after);
+    EXPECT_EQ(std::memcmp(got.data(), want.data(), want.size() * sizeof(TStereoFrame)), 0) << mode.Name;
+    // A host already in the block's mode is left alone, so the block's flags stay.
+    const unsigned mask = (mode.Csr & ~0x3Fu) == TDenormalGuard::kBlockMode ? ~0x3Fu : ~0u;
+    EXPECT_EQ(after & mask, mode.Csr & mask) << mode.Name;
+  }
 }
 
 }  // namespace
