@@ -211,7 +211,7 @@ TEST_P(Variants, GarbageInOneChannelStaysWhereTheGainsTakeIt) {
             ramp[4 + i] = ramping ? -mx.G[i] / static_cast<float>(n) : 0.0f;
           }
           std::vector<TStereoFrame> clean(n), dirty, a(n), b(n);
-          for (uint32_t k = 0; k < n; ++k) clean[k] = {0.25f + 0.01f * k, -0.5f + 0.02f * k};
+          for (uint32_t k = 0; k < n; ++k) clean[k] = {0.25f + 0.01f * static_cast<float>(k), -0.5f + 0.02f * static_cast<float>(k)};
           dirty = clean;
           for (uint32_t k : at) (channel == 0 ? dirty[k].L : dirty[k].R) = bad;
           R.GainMatrix(clean.data(), a.data(), n, ramp);

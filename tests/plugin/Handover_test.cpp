@@ -57,7 +57,7 @@ TEST(Handover, RenderAgainstParamAccessPeaksResetAndRate) {
 // apart: a block that falls between the target writes of one ParamAccess sees a
 // mixture of targets, for as long as the writing thread is held up.)
 TEST(Handover, ResetLevelsCrossWhole) {
-  PlugLibraryLoad();
+  PlugLibraryStartUp();
   vbtest::TTestHost host;
   auto* p = new TTestPlug(4, &host.View);
   p->HostCommand(hcSampleRate, 0, 1 << 30);

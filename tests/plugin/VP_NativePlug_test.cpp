@@ -212,7 +212,7 @@ TEST(TestPlug, DenormalsAreFlushedInsideTheBlockOnly) {
 // same bits whatever mode the host left, an exception the host unmasked cannot
 // trap inside the block, and the host's mode comes back afterwards.
 TEST(TestPlug, BlocksRunInOneModeWhateverTheHostsMode) {
-  PlugLibraryLoad();
+  PlugLibraryStartUp();
   struct TMode {
     const char* Name;
     unsigned Csr;
@@ -225,7 +225,7 @@ TEST(TestPlug, BlocksRunInOneModeWhateverTheHostsMode) {
       {"already flushing, inexact flag set", 0x9FE0u},
   };
   std::vector<TStereoFrame> in(37);
-  for (size_t k = 0; k < in.size(); ++k) in[k] = {0.3f + 0.01f * k, -0.7f + 0.003f * k};
+  for (size_t k = 0; k < in.size(); ++k) in[k] = {0.3f + 0.01f * static_cast<float>(k), -0.7f + 0.003f * static_cast<float>(k)};
   const auto render = [&](unsigned csr, unsigned& after) {
     TTestHost host;
     auto* p = new TTestPlug(7, &host.View);
