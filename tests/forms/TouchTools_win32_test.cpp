@@ -61,8 +61,11 @@ class TTouchProbe : public TGraphicControl {
     std::string line = Name() + ":";
     for (int32_t i = 0; i < TouchEngine()->ContactCount(); ++i) {
       const TTouchContact& c = TouchEngine()->Contact(i);
-      line += " " + std::to_string(c.ID) + (c.IsUp() ? " up" : c.IsDown() ? " down" : " move") + " " +
-              std::to_string(int(c.X)) + "," + std::to_string(int(c.Y));
+      line += " " + std::to_string(c.ID) +
+              (c.IsUp()     ? " up"
+               : c.IsDown() ? " down"
+                            : " move") +
+              " " + std::to_string(int(c.X)) + "," + std::to_string(int(c.Y));
     }
     FLog->push_back(line);
   }
@@ -275,7 +278,8 @@ class RealCursors : public ::testing::Test {
     return arrow ? *arrow : TCursorShape{};
   }
   void SetRegistryCursorsPPI(DWORD v) {
-    ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, kGeneral, L"Cursors PPI", REG_DWORD, &v, sizeof v), ERROR_SUCCESS);
+    ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, kGeneral, L"Cursors PPI", REG_DWORD, &v, sizeof v),
+              ERROR_SUCCESS);
   }
 
   static constexpr const wchar_t* kGeneral = L"Software\\Ovrintek\\Shared\\General";
