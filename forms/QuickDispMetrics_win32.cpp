@@ -2,6 +2,7 @@
 // settings in the current user's registry.
 #include <windows.h>
 
+#include "forms/InputDevices.h"
 #include "forms/QuickDispMetrics.h"
 #include "toolkit/win32/Registry.h"
 
@@ -53,14 +54,7 @@ class TWinDisplayInfo : public IDisplayInfo {
              : nullptr;
     return !aware || aware();
   }
-  int DetectedInputDevice() override {
-    const int digitizer = GetSystemMetrics(94 /* SM_DIGITIZER */);
-    const bool slate = GetSystemMetrics(0x2003 /* SM_CONVERTIBLESLATEMODE */) == 0;
-    if ((digitizer & 0x01 /* integrated touch */) && slate) return 2;
-    if ((digitizer & (0x04 | 0x08) /* integrated or external pen */) || GetSystemMetrics(SM_TABLETPC))
-      return 1;
-    return 0;
-  }
+  int DetectedInputDevice() override { return DetectInputDevicesFromSystem().DeviceType(); }
 };
 
 // The shared settings through the toolkit's settings file: integers, or texts holding a

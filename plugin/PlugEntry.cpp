@@ -5,6 +5,7 @@
 #include "audio/Primitives.h"
 #include "audio/SoundProcs.h"
 #include "forms/AnimationClock.h"
+#include "forms/QuickTimers.h"
 #include "graphics/DIBmp.h"
 #include "plugin/FaultPoint.h"
 #include "plugin/Language.h"
@@ -54,6 +55,9 @@ void ShutDownLocked() noexcept {
   UnloadPrimitives();
   // The folder state belongs to this start of the library: the next one finds the folders afresh.
   ClearPaths();
+  // The shared repeat timer and the hidden timer window, while the compositor functions
+  // that video timers call are still bound.
+  FinalizeQuickTimers();
   // The clock goes with its routines (and the font-cache library that lent it).
   ReleaseAnimationClock();
   // The display's refresh was read through the optional system functions.

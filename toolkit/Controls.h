@@ -231,6 +231,11 @@ class TControl : public TComponent {
   static const TMessageMap& ClassMessages();
   [[nodiscard]] virtual const TMessageMap& Messages() const { return ClassMessages(); }
 
+  // --- touch ------------------------------------------------------------------
+  // A touch event for a control with csTouch: the touch engine serves the
+  // control's contacts for the duration of the call.
+  virtual void DoTouch() {}
+
   // --- mouse ------------------------------------------------------------------
   [[nodiscard]] bool MouseCapture() const noexcept;
   void SetMouseCapture(bool value);

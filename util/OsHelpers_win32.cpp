@@ -76,6 +76,11 @@ TOptional gFunctions[] = {
     {L"user32.dll", "GetThreadDpiHostingBehavior", nullptr},
     {L"user32.dll", "GetWindowDpiHostingBehavior", nullptr},
     {L"user32.dll", "UpdateLayeredWindow", nullptr},
+    {L"user32.dll", "GetTouchInputInfo", nullptr},
+    {L"user32.dll", "CloseTouchInputHandle", nullptr},
+    {L"user32.dll", "RegisterTouchWindow", nullptr},
+    {L"user32.dll", "UnregisterTouchWindow", nullptr},
+    {L"user32.dll", "IsTouchWindow", nullptr},
     // multimedia scheduling
     {L"avrt.dll", "AvSetMmMaxThreadCharacteristics", nullptr},
     {L"avrt.dll", "AvSetMmThreadCharacteristicsA", nullptr},
