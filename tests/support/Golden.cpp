@@ -122,12 +122,29 @@ TDifference Compare(const TPicture& golden, const TPicture& actual) {
   return d;
 }
 
-// Red where the pictures differ over a dimmed grey copy of the golden; magenta where only
-// one of them has pixels, dark grey where neither has (both sizes differ).
+// Red where the pictures differ over a dimmed grey copy of the golden, each differing pixel
+// ringed in light red so that a lone one shows on a whole sheet; magenta where only one of
+// the pictures has pixels, dark grey where neither has (both sizes differ).
+constexpr int32_t kRing = 3;
+
 TPicture DifferencePicture(const TPicture& golden, const TPicture& actual) {
   TPicture d;
   d.Width = std::max(golden.Width, actual.Width);
   d.Height = std::max(golden.Height, actual.Height);
+  const int32_t w = std::min(golden.Width, actual.Width), h = std::min(golden.Height, actual.Height);
+  // 2: differs, 1: near a pixel that differs.
+  std::vector<uint8_t> mark(size_t(d.Width) * size_t(d.Height), 0);
+  const auto at = [&](int32_t x, int32_t y) -> uint8_t& {
+    return mark[size_t(y) * size_t(d.Width) + size_t(x)];
+  };
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) {
+      if (std::memcmp(golden.At(x, y), actual.At(x, y), 4) == 0) continue;
+      for (int32_t ny = std::max(0, y - kRing); ny <= std::min(h - 1, y + kRing); ++ny)
+        for (int32_t nx = std::max(0, x - kRing); nx <= std::min(w - 1, x + kRing); ++nx)
+          at(nx, ny) = std::max<uint8_t>(at(nx, ny), 1);
+      at(x, y) = 2;
+    }
   d.Bytes.resize(size_t(d.Width) * size_t(d.Height) * 4);
   for (int32_t y = 0; y < d.Height; ++y)
     for (int32_t x = 0; x < d.Width; ++x) {
@@ -135,14 +152,12 @@ TPicture DifferencePicture(const TPicture& golden, const TPicture& actual) {
                  inActual = x < actual.Width && y < actual.Height;
       uint32_t c = 0xFF202020;
       if (inGolden && inActual) {
-        const uint8_t *g = golden.At(x, y), *a = actual.At(x, y);
-        if (std::memcmp(g, a, 4) != 0) {
-          c = 0xFFFF0000;
-        } else {
-          const uint32_t luma = (uint32_t(g[0]) + 5 * uint32_t(g[1]) + 2 * uint32_t(g[2])) / 8;
-          const uint32_t v = 96 + luma / 2;
-          c = 0xFF000000 | v << 16 | v << 8 | v;
-        }
+        const uint8_t* g = golden.At(x, y);
+        const uint32_t luma = (uint32_t(g[0]) + 5 * uint32_t(g[1]) + 2 * uint32_t(g[2])) / 8;
+        const uint32_t v = 96 + luma / 2;
+        c = at(x, y) == 2   ? 0xFFFF0000
+            : at(x, y) == 1 ? 0xFFFF0000 | (v / 2) << 8 | v / 2
+                            : 0xFF000000 | v << 16 | v << 8 | v;
       } else if (inGolden || inActual) {
         c = 0xFFFF00FF;
       }

@@ -24,8 +24,9 @@
 // build/native/golden-failures/tests/graphics/golden/primitives.png):
 //   NAME.png       this run's picture, in the golden's format (copying it over the
 //                  golden is what a refresh does)
-//   NAME.diff.png  differing pixels in red over a dimmed grey copy of the golden; where
-//                  the sizes differ, the pixels only one of the two pictures has in magenta
+//   NAME.diff.png  differing pixels in red over a dimmed grey copy of the golden, each
+//                  ringed in light red so a lone one shows; where the sizes differ, the
+//                  pixels only one of the two pictures has in magenta
 // A passing comparison removes that pair, so the folder holds the current failures only.
 // A missing or unreadable golden fails the same way (this run's picture written).
 //

@@ -111,23 +111,29 @@ TEST_F(GoldenTest, ChangedPixelsFailNamingTheFirstTheCountAndTheLargestDifferenc
 
     // This run's picture is the changed one, byte for byte (alpha too).
     EXPECT_TRUE(MatchesGolden(changed, FailedPicture.string(), Check));
-    // The difference picture: red at each changed pixel, grey elsewhere.
+    // The difference picture: red at each changed pixel, ringed in light red within three
+    // pixels, grey elsewhere.
     TDIB diff;
     diff.LoadFromFile(DiffPicture.string());
     ASSERT_EQ(diff.Width(), 20);
     ASSERT_EQ(diff.Height(), 10);
-    int32_t red = 0;
     for (int32_t y = 0; y < 10; ++y)
       for (int32_t x = 0; x < 20; ++x) {
-        const uint32_t v = diff.ReadPixel(x, y) & 0xFFFFFF;
-        if (v == 0xFF0000) {
-          ++red;
-          continue;
+        bool hit = false, ringed = false;
+        for (const auto& change : c.Changes) {
+          hit |= change.first == vb::TPoint{x, y};
+          ringed |= std::abs(change.first.X - x) <= 3 && std::abs(change.first.Y - y) <= 3;
         }
-        EXPECT_EQ(v & 0xFF, (v >> 8) & 0xFF);
-        EXPECT_EQ(v & 0xFF, v >> 16);
+        const uint32_t v = diff.ReadPixel(x, y) & 0xFFFFFF, red = v >> 16, green = (v >> 8) & 0xFF,
+                       blue = v & 0xFF;
+        if (hit) {
+          EXPECT_EQ(v, 0xFF0000u) << x << "," << y;
+        } else {
+          EXPECT_EQ(green, blue) << x << "," << y;
+          EXPECT_GT(green, 0u) << x << "," << y;
+          EXPECT_EQ(red, ringed ? 0xFFu : green) << x << "," << y;
+        }
       }
-    EXPECT_EQ(red, int32_t(c.Changes.size()));
   }
   // Once the picture matches again the failure pictures go.
   EXPECT_TRUE(Match(*Pattern(20, 10)));
