@@ -80,6 +80,16 @@ function(vb_test name)
   endif()
 endfunction()
 
+# vb_golden_dir(TARGET DIR): TARGET compares pictures with tests/support/Golden.h against
+# the goldens in DIR (relative to the current source folder, usually `golden`): it links
+# vb_test_golden and gets VB_GOLDEN_DIR, the folder's absolute path, as in
+#   EXPECT_TRUE(vbtest::MatchesGolden(dib, VB_GOLDEN_DIR "/name.png"));
+function(vb_golden_dir target dir)
+  cmake_path(ABSOLUTE_PATH dir BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} NORMALIZE OUTPUT_VARIABLE abs)
+  target_compile_definitions(${target} PRIVATE VB_GOLDEN_DIR="${abs}")
+  target_link_libraries(${target} PRIVATE vb_test_golden)
+endfunction()
+
 # vb_fuzz(NAME SOURCES... [LIBS ...] [CORPUS DIR])
 function(vb_fuzz name)
   cmake_parse_arguments(A "" "CORPUS" "SOURCES;LIBS" ${ARGN})

@@ -344,7 +344,7 @@ void TDIB::SavePNG(TStream& stream, uint32_t flags) const {
   const uint32_t ppm = uint32_t(std::nearbyint(std::max(96, FDesignDPI) * 39.37007874015748));
   const std::vector<uint8_t> out =
       png::Encode(uint32_t(src->FWidth), uint32_t(src->FHeight), src->FImage->Pixels, src->FStride,
-                  src->FBytesPerPixel, ppm, flags & 1);
+                  src->FBytesPerPixel, ppm, flags & 1, false);
   stream.WriteBuffer(out.data(), int64_t(out.size()));
 }
 

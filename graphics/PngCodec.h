@@ -26,10 +26,12 @@ TInfo ReadInfo(const uint8_t* data, size_t size);
 // Throws EInvalidGraphic with the codec's message for damaged data.
 std::vector<uint8_t> Decode(const uint8_t* data, size_t size, const TInfo& info, bool withAlpha);
 
-// Encodes a truecolour image without alpha from rows of blue, green, red bytes
-// (`bytesPerPixel` apart, the first three used), with pHYs of ppm for both axes.
-// noCompression asks for compression level 0 where the codec offers levels.
+// Encodes a truecolour image from rows of blue, green, red bytes (`bytesPerPixel`
+// apart, the first three used), with pHYs of ppm for both axes. withAlpha (four
+// bytes per pixel only) writes the fourth byte as the PNG's alpha, unchanged: both
+// codecs then give the same four bytes back from Decode. noCompression asks for
+// compression level 0 where the codec offers levels.
 std::vector<uint8_t> Encode(uint32_t width, uint32_t height, const uint8_t* pixels, ptrdiff_t stride,
-                            int32_t bytesPerPixel, uint32_t ppm, bool noCompression);
+                            int32_t bytesPerPixel, uint32_t ppm, bool noCompression, bool withAlpha);
 
 }  // namespace vb::png

@@ -91,7 +91,8 @@ void WErrorFn(png_structp p, png_const_charp msg) {
   png_longjmp(p, 1);
 }
 
-bool EncodeInto(TWriter& w, uint32_t width, uint32_t height, png_bytep* rows, uint32_t ppm, bool level0) {
+bool EncodeInto(TWriter& w, uint32_t width, uint32_t height, png_bytep* rows, uint32_t ppm, bool level0,
+                bool alpha) {
   png_structp p = png_create_write_struct(PNG_LIBPNG_VER_STRING, &w, WErrorFn, WarnFn);
   if (!p) return false;
   png_infop info = png_create_info_struct(p);
@@ -100,8 +101,8 @@ bool EncodeInto(TWriter& w, uint32_t width, uint32_t height, png_bytep* rows, ui
     return false;
   }
   png_set_write_fn(p, &w, WriteFn, FlushFn);
-  png_set_IHDR(p, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_IHDR(p, info, width, height, 8, alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_set_pHYs(p, info, ppm, ppm, PNG_RESOLUTION_METER);
   if (level0) png_set_compression_level(p, 0);
   png_write_info(p, info);
@@ -125,19 +126,24 @@ std::vector<uint8_t> Decode(const uint8_t* data, size_t size, const TInfo& info,
 }
 
 std::vector<uint8_t> Encode(uint32_t width, uint32_t height, const uint8_t* pixels, ptrdiff_t stride,
-                            int32_t bytesPerPixel, uint32_t ppm, bool noCompression) {
-  // libpng wants red, green, blue: build tight rows in that order.
-  std::vector<uint8_t> rgb(size_t(width) * height * 3);
+                            int32_t bytesPerPixel, uint32_t ppm, bool noCompression, bool withAlpha) {
+  if (withAlpha && bytesPerPixel != 4) throw EInvalidGraphic("PNG: alpha needs four bytes per pixel");
+  // libpng wants red, green, blue (and alpha): build tight rows in that order.
+  const size_t n = withAlpha ? 4 : 3;
+  std::vector<uint8_t> rgb(size_t(width) * height * n);
   for (uint32_t y = 0; y < height; ++y) {
     const uint8_t* s = pixels + ptrdiff_t(y) * stride;
-    uint8_t* d = rgb.data() + size_t(y) * width * 3;
-    for (uint32_t x = 0; x < width; ++x, s += bytesPerPixel, d += 3) d[0] = s[2], d[1] = s[1], d[2] = s[0];
+    uint8_t* d = rgb.data() + size_t(y) * width * n;
+    for (uint32_t x = 0; x < width; ++x, s += bytesPerPixel, d += n) {
+      d[0] = s[2], d[1] = s[1], d[2] = s[0];
+      if (withAlpha) d[3] = s[3];
+    }
   }
   std::vector<png_bytep> rows(height);
-  for (uint32_t y = 0; y < height; ++y) rows[y] = rgb.data() + size_t(y) * width * 3;
+  for (uint32_t y = 0; y < height; ++y) rows[y] = rgb.data() + size_t(y) * width * n;
   std::vector<uint8_t> out;
   TWriter w{&out, {}};
-  if (!EncodeInto(w, width, height, rows.data(), ppm, noCompression))
+  if (!EncodeInto(w, width, height, rows.data(), ppm, noCompression, withAlpha))
     throw EInvalidGraphic(std::string("PNG: ") + (w.Message[0] ? w.Message : "cannot encode"));
   return out;
 }

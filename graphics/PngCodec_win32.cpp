@@ -78,7 +78,8 @@ std::vector<uint8_t> Decode(const uint8_t* data, size_t size, const TInfo& info,
 }
 
 std::vector<uint8_t> Encode(uint32_t width, uint32_t height, const uint8_t* pixels, ptrdiff_t stride,
-                            int32_t bytesPerPixel, uint32_t ppm, bool noCompression) {
+                            int32_t bytesPerPixel, uint32_t ppm, bool noCompression, bool withAlpha) {
+  if (withAlpha && bytesPerPixel != 4) throw EInvalidGraphic("PNG: alpha needs four bytes per pixel");
   IWICImagingFactory* f = Factory();
   TCom<IStream> mem;
   Check(CreateStreamOnHGlobal(nullptr, TRUE, &mem), "cannot make a stream");
@@ -102,19 +103,19 @@ std::vector<uint8_t> Encode(uint32_t width, uint32_t height, const uint8_t* pixe
   Check(frame->SetSize(width, height), "size");
   const double dpi = ppm * 0.0254;
   Check(frame->SetResolution(dpi, dpi), "resolution");
-  WICPixelFormatGUID format = GUID_WICPixelFormat24bppBGR;
+  // Straight (not premultiplied) BGRA: the component stores the bytes as they are.
+  const WICPixelFormatGUID wanted = withAlpha ? GUID_WICPixelFormat32bppBGRA : GUID_WICPixelFormat24bppBGR;
+  WICPixelFormatGUID format = wanted;
   Check(frame->SetPixelFormat(&format), "pixel format");
-  std::vector<uint8_t> rows(size_t(width) * height * 3);
+  if (format != wanted) throw EInvalidGraphic("PNG: encoder refused the pixel format");
+  const size_t n = withAlpha ? 4 : 3;
+  std::vector<uint8_t> rows(size_t(width) * height * n);
   for (uint32_t y = 0; y < height; ++y) {
     const uint8_t* s = pixels + ptrdiff_t(y) * stride;
-    uint8_t* d = rows.data() + size_t(y) * width * 3;
-    for (uint32_t x = 0; x < width; ++x, s += bytesPerPixel, d += 3) std::memcpy(d, s, 3);
+    uint8_t* d = rows.data() + size_t(y) * width * n;
+    for (uint32_t x = 0; x < width; ++x, s += bytesPerPixel, d += n) std::memcpy(d, s, n);
   }
-  if (format == GUID_WICPixelFormat24bppBGR) {
-    Check(frame->WritePixels(height, width * 3, UINT(rows.size()), rows.data()), "pixels");
-  } else {
-    throw EInvalidGraphic("PNG: encoder refused 24-bit pixels");
-  }
+  Check(frame->WritePixels(height, width * UINT(n), UINT(rows.size()), rows.data()), "pixels");
   Check(frame->Commit(), "commit");
   Check(encoder->Commit(), "commit");
   HGLOBAL hg = nullptr;

@@ -4,7 +4,7 @@
 // usual system size) and below at 48 ("Cursors PPI" 144). Cells alternate between a
 // light and a dark grey so that outline and shadow both show; the hot spot is the one
 // red pixel. The sheet is what tools/cursorsheet writes for a person to look at, and
-// what the reference image tests/forms/data/cursors.png holds.
+// what the golden tests/forms/golden/cursors.png holds.
 
 #include <cstdint>
 

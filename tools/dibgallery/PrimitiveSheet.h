@@ -1,8 +1,8 @@
 #pragma once
 // One cell per drawing primitive of the surface, 96 x 96 pixels each, every cell
 // drawn with its own origin and clip rectangle as controls paint. The sheet is
-// what tools/dibgallery writes for a person to look at, and what the reference
-// image tests/graphics/data/primitives.png holds.
+// what tools/dibgallery writes for a person to look at, and what the golden
+// tests/graphics/golden/primitives.png holds.
 
 #include <functional>
 #include <utility>
