@@ -828,7 +828,10 @@ void TDIB::AssignBitmap(const TBitmap& b) {
 
 void TDIB::AssignTo(TPersistent* dest) const {
   auto* b = dynamic_cast<TBitmap*>(dest);
-  if (!b) return TGraphic::AssignTo(dest);
+  if (!b) {
+    if (dest) TGraphic::AssignTo(dest);  // refuses; dest is never null from Assign
+    return;
+  }
   if (Empty()) return b->Assign(nullptr);
   const TDIB* src = this;
   TDIB converted;

@@ -126,8 +126,8 @@ TEST(SurfaceAssign, APictureGivesItsGraphicOrClears) {
   EXPECT_TRUE(d.Empty());
 }
 
-// A graphic the surface does not know that fills toolkit bitmaps, and one that cannot.
-class TOneColour : public TGraphic {
+// Graphics the surface does not know: one that fills toolkit bitmaps, one that cannot.
+class TMute : public TGraphic {
  public:
   [[nodiscard]] bool Empty() const override { return false; }
   [[nodiscard]] int32_t Width() const override { return 2; }
@@ -136,19 +136,16 @@ class TOneColour : public TGraphic {
   void SetHeight(int32_t) override {}
   void LoadFromStream(TStream&) override {}
   void SaveToStream(TStream&) const override {}
-
+};
+class TOneColour : public TMute {
  protected:
   void AssignTo(TPersistent* dest) const override {
     auto* b = dynamic_cast<TBitmap*>(dest);
-    if (!b) return TGraphic::AssignTo(dest);
+    ASSERT_NE(b, nullptr);
     b->SetPixelFormat(pf24bit);
     b->SetSize(2, 2);
     for (int32_t y = 0; y < 2; ++y) std::memset(b->ScanLine(y), 0x40, 6);
   }
-};
-class TMute : public TOneColour {
- protected:
-  void AssignTo(TPersistent* dest) const override { TGraphic::AssignTo(dest); }
 };
 
 TEST(SurfaceAssign, OtherGraphicsComeThroughABitmapOrAreRefused) {
