@@ -14,6 +14,7 @@
 #include "graphics/DIBmpClip.h"
 #include "graphics/DIBmpPlatform.h"
 #include "graphics/PixelOps.h"
+#include "toolkit/Clipboard.h"
 #include "toolkit/Pictures.h"
 
 namespace vb {
@@ -767,7 +768,85 @@ void TDIB::Assign(const TPersistent* source) {
     Changed();
     return;
   }
+  if (auto* b = dynamic_cast<const TBitmap*>(source)) {
+    AssignBitmap(*b);
+    return;
+  }
+  if (auto* p = dynamic_cast<const TPicture*>(source)) {
+    if (p->Graphic())
+      Assign(p->Graphic());
+    else
+      Clear();
+    return;
+  }
+  if (auto* c = dynamic_cast<const TClipboard*>(source)) {
+    const TClipboardOpen open(*c);
+    if (c->HasFormat(kClipboardDIB)) {
+      LoadFromClipboardFormat(kClipboardDIB, c->GetAsHandle(kClipboardDIB), nullptr);
+      return;
+    }
+    TBitmap other;
+    other.Assign(c);
+    AssignBitmap(other);
+    return;
+  }
+  if (dynamic_cast<const TGraphic*>(source)) {
+    // A graphic this surface does not know gives its pixels through a toolkit
+    // bitmap (its AssignTo); one that cannot is refused.
+    TBitmap via;
+    via.Assign(source);
+    AssignBitmap(via);
+    return;
+  }
   TGraphic::Assign(source);
+}
+
+void TDIB::AssignBitmap(const TBitmap& b) {
+  if (b.Empty()) {
+    Clear();
+    return;
+  }
+  const int32_t bits = b.BitsPerPixel();
+  // Built aside, so that a failure keeps the old image.
+  TDIB made(b.Width(), b.Height(), bits, FImage->MemoryImage);
+  const size_t rowBytes = size_t(b.Width()) * size_t(bits / 8);
+  for (int32_t y = 0; y < b.Height(); ++y)
+    std::memcpy(made.FImage->Pixels + ptrdiff_t(y) * made.FStride, b.ScanLine(y), rowBytes);
+  if (bits == 32) {
+    const TRect all = made.BoundsRect();
+    if (b.AlphaFormat() == afIgnored)
+      pixops::Or32(made.FImage->Pixels, made.FStride, made.FWidth, made.FHeight, 0xFF000000u);
+    else if (b.AlphaFormat() == afDefined && FPremultiplied)
+      made.Premultiply(all);
+    else if (b.AlphaFormat() == afPremultiplied && !FPremultiplied)
+      made.Unpremultiply(all);
+  }
+  FLayout = TPixelLayout::Make(8, 8, 8);
+  SetImage(made.FImage);
+  Changed();
+}
+
+void TDIB::AssignTo(TPersistent* dest) const {
+  auto* b = dynamic_cast<TBitmap*>(dest);
+  if (!b) {
+    if (dest) TGraphic::AssignTo(dest);  // refuses; dest is never null from Assign
+    return;
+  }
+  if (Empty()) return b->Assign(nullptr);
+  const TDIB* src = this;
+  TDIB converted;
+  if ((FBitCount != 24 && FBitCount != 32) || FImage->Compressed) {
+    converted.SetImage(FImage);
+    converted.SetBitCount(24);
+    src = &converted;
+  }
+  if (!src->MemoryImage()) dibsys::Flush();
+  TBitmap made(src->FWidth, src->FHeight, src->FBitCount == 32 ? pf32bit : pf24bit);
+  const size_t rowBytes = size_t(src->FWidth) * size_t(src->FBytesPerPixel);
+  for (int32_t y = 0; y < src->FHeight; ++y)
+    std::memcpy(made.ScanLine(y), src->FImage->Pixels + ptrdiff_t(y) * src->FStride, rowBytes);
+  if (src->FBitCount == 32) made.SetAlphaFormat(FPremultiplied ? afPremultiplied : afDefined);
+  b->Assign(&made);
 }
 
 // ---------------------------------------------------------------- whole image

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "toolkit/Bitmaps.h"
 #include "toolkit/Graphics.h"
 
 namespace vb {
@@ -240,7 +241,12 @@ class TDIB : public TGraphic {
   // (0, 0, rect width, rect height) one to one into rect, with the canvas's copy
   // mode (a raster operation; the default is a plain source copy).
   void Draw(void* dc, const TRect& rect, uint32_t copyMode = 0x00CC0020);
+  // Besides another surface (shared): a toolkit bitmap (copied, alpha made what
+  // the premultiplied flag asks), a picture (its graphic), the clipboard (format
+  // 8, else what a toolkit bitmap reads from it), another graphic (through a
+  // toolkit bitmap it fills). Refused input throws and keeps the old image.
   void Assign(const TPersistent* source) override;
+  [[nodiscard]] std::unique_ptr<TGraphic> NewOfSameClass() const override { return std::make_unique<TDIB>(); }
   void SetColorTable(const uint32_t* colors);
   void SetPalette(void* palette);
   [[nodiscard]] void* GetPalette();
@@ -327,6 +333,10 @@ class TDIB : public TGraphic {
 
  protected:
   void Changed() override;
+  // A toolkit bitmap takes a copy: 24 bits stay 24, 32 bits keep alpha (with the
+  // alpha format of the premultiplied flag), other depths become 24.
+  void AssignTo(TPersistent* dest) const override;
+  void AssignBitmap(const TBitmap& bitmap);
   // Puts a new image in place (the old one is given back) and refreshes every copy.
   void SetImage(TDIBSharedImage* image);
   void ImageChanged();
@@ -377,6 +387,9 @@ class TDIBmp : public TDIB {
   void Rescale(double scaleX, double scaleY, uint32_t flags);
   void SetDesignDPI(int32_t dpi, uint32_t flags);
   void Assign(const TPersistent* source) override;
+  [[nodiscard]] std::unique_ptr<TGraphic> NewOfSameClass() const override {
+    return std::make_unique<TDIBmp>();
+  }
   // What callers use instead of CopyTo: blends in dmAlphaBlend with 32 bits.
   void DrawTo(TDIB& dest, int32_t x, int32_t y, const TRect& src) const;
   void DrawToDC(void* dc, int32_t x, int32_t y, const TRect& src) override;

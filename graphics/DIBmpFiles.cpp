@@ -18,6 +18,8 @@
 #include "graphics/DIBmp.h"
 #include "graphics/DIBmpPlatform.h"
 #include "graphics/PngCodec.h"
+#include "toolkit/Bitmaps.h"
+#include "toolkit/GlobalMemory.h"
 #include "toolkit/Pictures.h"
 
 namespace vb {
@@ -187,17 +189,18 @@ void TDIB::SaveToFile(const std::string& name) const {
 void TDIB::SaveToClipboardFormat(uint16_t& format, void*& data, void*& palette) const {
   TMemoryStream s;
   WriteData(s);
-  void* h = dibsys::GlobalFromBytes(s.Bytes().data(), s.Bytes().size());
+  void* h = GlobalMemoryFromBytes(s.Bytes().data(), s.Bytes().size());
   if (!h) throw std::bad_alloc();
-  format = 8;
+  format = kClipboardDIB;
   data = h;
   palette = nullptr;
 }
 
-void TDIB::LoadFromClipboardFormat(uint16_t, void* data, void*) {
-  std::vector<uint8_t> bytes;
-  if (!dibsys::GlobalBytes(data, bytes)) Invalid();
-  TMemoryStream s(std::move(bytes));
+void TDIB::LoadFromClipboardFormat(uint16_t format, void* data, void*) {
+  if (format != kClipboardDIB) TGraphic::LoadFromClipboardFormat(format, data, nullptr);
+  TGlobalMemoryStream s(data);
+  // No block, or an empty one, is no picture (a stream would keep the old one).
+  if (!s.Locked() || s.Size() == 0) Invalid();
   ReadData(s);
 }
 

@@ -4,9 +4,7 @@
 // DIBmpPlatform_posix.cpp (every other platform) keeps the same copy rules with heap
 // memory and stand-in handles, so that tests of the rules run natively too.
 
-#include <cstddef>
 #include <cstdint>
-#include <vector>
 
 #include "graphics/DIBmp.h"
 
@@ -34,12 +32,5 @@ void DrawRect(const TDIB& dib, void* dc, const TRect& rect, void* palette, uint3
 // Blends src with constant alpha (and per-pixel alpha when asked) into dc.
 void AlphaBlendToDC(const TDIB& dib, void* dc, int32_t x, int32_t y, const TRect& src, uint8_t alpha,
                     bool perPixel);
-
-// Moveable global memory (clipboard data): a zero-initialised block holding the
-// bytes, null when it cannot be had; reading locks a block for the duration of
-// a callback-free copy.
-void* GlobalFromBytes(const uint8_t* bytes, size_t size);
-bool GlobalBytes(void* handle, std::vector<uint8_t>& out);
-void GlobalFreeBlock(void* handle);
 
 }  // namespace vb::dibsys

@@ -43,22 +43,4 @@ void DrawToDC(const TDIB&, void*, int32_t, int32_t, const TRect&) {}
 void DrawRect(const TDIB&, void*, const TRect&, void*, uint32_t) {}
 void AlphaBlendToDC(const TDIB&, void*, int32_t, int32_t, const TRect&, uint8_t, bool) {}
 
-struct TGlobalBlock {
-  std::vector<uint8_t> Bytes;
-};
-
-void* GlobalFromBytes(const uint8_t* bytes, size_t size) {
-  auto* b = new (std::nothrow) TGlobalBlock;
-  if (b) b->Bytes.assign(bytes, bytes + size);
-  return b;
-}
-
-bool GlobalBytes(void* handle, std::vector<uint8_t>& out) {
-  if (!handle) return false;
-  out = static_cast<TGlobalBlock*>(handle)->Bytes;
-  return true;
-}
-
-void GlobalFreeBlock(void* handle) { delete static_cast<TGlobalBlock*>(handle); }
-
 }  // namespace vb::dibsys

@@ -1,8 +1,6 @@
-// DIB sections, device contexts, palettes and global memory of the Windows build.
+// DIB sections, device contexts and palettes of the Windows build.
 
 #include <windows.h>
-
-#include <cstring>
 
 #include "graphics/DIBmpPlatform.h"
 
@@ -107,33 +105,6 @@ void AlphaBlendToDC(const TDIB& dib, void* dc, int32_t x, int32_t y, const TRect
   const BLENDFUNCTION bf{AC_SRC_OVER, 0, alpha, BYTE(perPixel ? AC_SRC_ALPHA : 0)};
   AlphaBlend(static_cast<HDC>(dc), x, y, s.Width(), s.Height(), static_cast<HDC>(dib.Image()->Handles.DC),
              s.Left, s.Top, s.Width(), s.Height(), bf);
-}
-
-void* GlobalFromBytes(const uint8_t* bytes, size_t size) {
-  HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size ? size : 1);
-  if (!h) return nullptr;
-  void* p = GlobalLock(h);
-  if (!p) {
-    GlobalFree(h);
-    return nullptr;
-  }
-  if (size) std::memcpy(p, bytes, size);
-  GlobalUnlock(h);
-  return h;
-}
-
-bool GlobalBytes(void* handle, std::vector<uint8_t>& out) {
-  if (!handle) return false;
-  const void* p = GlobalLock(static_cast<HGLOBAL>(handle));
-  if (!p) return false;
-  const auto* b = static_cast<const uint8_t*>(p);
-  out.assign(b, b + GlobalSize(static_cast<HGLOBAL>(handle)));
-  GlobalUnlock(static_cast<HGLOBAL>(handle));
-  return true;
-}
-
-void GlobalFreeBlock(void* handle) {
-  if (handle) GlobalFree(static_cast<HGLOBAL>(handle));
 }
 
 }  // namespace vb::dibsys

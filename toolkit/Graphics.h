@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -81,6 +82,10 @@ class TGraphic : public TPersistent {
   virtual void SaveToClipboardFormat(uint16_t& /*format*/, void*& /*data*/, void*& /*palette*/) const {
     throw EInvalidGraphic("Unsupported clipboard format");
   }
+
+  // An empty graphic of this one's own class: what a picture copies a graphic
+  // into. Null for a class that cannot be copied that way.
+  [[nodiscard]] virtual std::unique_ptr<TGraphic> NewOfSameClass() const { return nullptr; }
 
   TNotifyEvent OnChange;
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <typeinfo>
 
 namespace vb {
 
@@ -67,6 +68,26 @@ std::unique_ptr<TGraphic> LoadPicture(const std::string& fileName) {
   TFileStream s(fileName, TFileMode::fmOpenRead);
   g->LoadFromStream(s);
   return g;
+}
+
+void TPicture::Assign(const TPersistent* source) {
+  if (auto* p = dynamic_cast<const TPicture*>(source)) source = p->Graphic();
+  if (!source) {
+    FGraphic.reset();
+    return;
+  }
+  auto* g = dynamic_cast<const TGraphic*>(source);
+  if (!g) return TPersistent::Assign(source);
+  if (g == FGraphic.get()) return;
+  std::unique_ptr<TGraphic> copy = g->NewOfSameClass();
+  if (!copy) throw EInvalidGraphic(std::string("A picture cannot hold a copy of a ") + typeid(*g).name());
+  copy->Assign(g);
+  FGraphic = std::move(copy);
+}
+
+void TPicture::AssignTo(TPersistent* dest) const {
+  if (FGraphic && dynamic_cast<TGraphic*>(dest)) return dest->Assign(FGraphic.get());
+  TPersistent::AssignTo(dest);
 }
 
 }  // namespace vb

@@ -50,4 +50,33 @@ class TPictureFormats {
 // file and format errors propagate.
 [[nodiscard]] std::unique_ptr<TGraphic> LoadPicture(const std::string& fileName);
 
+// Holds one graphic of any class (or none).
+class TPicture : public TPersistent {
+ public:
+  [[nodiscard]] TGraphic* Graphic() const noexcept { return FGraphic.get(); }
+  // Takes the graphic (null leaves the picture without one).
+  void SetGraphic(std::unique_ptr<TGraphic> graphic) noexcept { FGraphic = std::move(graphic); }
+  [[nodiscard]] int32_t Width() const { return FGraphic ? FGraphic->Width() : 0; }
+  [[nodiscard]] int32_t Height() const { return FGraphic ? FGraphic->Height() : 0; }
+
+  // Through the picture loader; when it fails the old graphic stays.
+  void LoadFromFile(const std::string& fileName) { FGraphic = LoadPicture(fileName); }
+  // The graphic's own file writing; a picture without a graphic writes nothing.
+  void SaveToFile(const std::string& fileName) const {
+    if (FGraphic) FGraphic->SaveToFile(fileName);
+  }
+
+  // Nothing or a picture without a graphic clears; another picture or a graphic
+  // is copied into a new graphic of its class (EInvalidGraphic for a class that
+  // cannot be copied so); anything else is refused.
+  void Assign(const TPersistent* source) override;
+
+ protected:
+  // A graphic takes this picture's graphic.
+  void AssignTo(TPersistent* dest) const override;
+
+ private:
+  std::unique_ptr<TGraphic> FGraphic;
+};
+
 }  // namespace vb

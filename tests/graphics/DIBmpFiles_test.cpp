@@ -10,6 +10,7 @@
 #include "graphics/DIBmpPlatform.h"
 #include "graphics/PngCodec.h"
 #include "tests/support/TempFolder.h"
+#include "toolkit/GlobalMemory.h"
 #include "toolkit/Pictures.h"
 
 namespace vb {
@@ -563,7 +564,7 @@ TEST(ImageFiles, DibFilesAndClipboardFormat8BelongToTheSurfaceWhileItsUnitRuns) 
     const std::unique_ptr<TGraphic> pasted = PictureFormats().FindClipboardFormat(format)();
     pasted->LoadFromClipboardFormat(format, data, palette);
     EXPECT_EQ(Px(dynamic_cast<TDIB&>(*pasted), 3, 2), 0xFF010203u);
-    dibsys::GlobalFreeBlock(data);
+    GlobalMemoryFree(data);
   }
   FinalizeDIBmp();
   EXPECT_EQ(PictureFormats().FindExtension("dib"), nullptr);
