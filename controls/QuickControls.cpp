@@ -91,7 +91,7 @@ class TSurfaceBinding {
       : FCanvas(canvas), FOldSurface(canvas.Surface()), FOldHandle(canvas.Handle()) {
     canvas.SetSurface(&surface);
     if (canvas.PaintFlags() & qfKeepHandle) return;
-    FDC = surface.CanvasDC();
+    FDC = WS().UsesSystemDCs() ? surface.CanvasDC() : nullptr;
     if (FDC) {
       FSaved = WS().SaveDC(FDC);
       WS().MoveOrigin(FDC, surface.OriginX(), surface.OriginY());
@@ -220,7 +220,7 @@ void PaintWindowless(TControl& c, TQuickControlCanvasEx& canvas, void* dc, TDIB*
   }
   if (scratch) {
     surface->MoveOrigin(clip.Left, clip.Top);
-    surface->DrawToDC(dc, clip.Left, clip.Top, {0, 0, clip.Width(), clip.Height()});
+    if (WS().UsesSystemDCs()) surface->DrawToDC(dc, clip.Left, clip.Top, {0, 0, clip.Width(), clip.Height()});
   }
 }
 
@@ -1358,7 +1358,7 @@ void TQuickCustomControl::WMPaint(TMessage& m) {
     PaintFromList(*list, dc, *target, area);
   if (scratch) {
     target->MoveOrigin(area.Left, area.Top);
-    target->DrawToDC(dc, area.Left, area.Top, {0, 0, area.Width(), area.Height()});
+    if (WS().UsesSystemDCs()) target->DrawToDC(dc, area.Left, area.Top, {0, 0, area.Width(), area.Height()});
   }
 }
 

@@ -2,8 +2,10 @@
 // touch hit testing, gesture configuration and dropped files. The touch and
 // gesture functions are optional (bound by name): without them these do nothing.
 
-#include <shellapi.h>
 #include <windows.h>
+
+// after windows.h
+#include <shellapi.h>
 
 #include "controls/QuickControls.h"
 #include "util/OsHelpers_win32.h"

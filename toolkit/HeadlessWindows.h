@@ -72,6 +72,7 @@ class THeadlessWindowSystem : public TWindowSystem {
   uint16_t TrackMenu(const TMenuItem& root, TPoint screen, void* owner) override;
   [[nodiscard]] std::vector<TMonitorInfo> Monitors() const override { return FMonitors; }
   void DebugOutput(const std::string& text) override { FDebug += text; }
+  [[nodiscard]] bool UsesSystemDCs() const noexcept override { return false; }
   [[nodiscard]] TRect ClipBox(void* dc) const override;
   int32_t SaveDC(void* dc) override;
   void RestoreDC(void* dc, int32_t saved) override;

@@ -155,6 +155,9 @@ class TWindowSystem {
   virtual void DebugOutput(const std::string& text) = 0;
 
   // Device contexts.
+  // Whether the system's own device contexts (those of DIB sections) are this
+  // side's: false for a stand-in, whose contexts are its own records.
+  [[nodiscard]] virtual bool UsesSystemDCs() const noexcept { return true; }
   [[nodiscard]] virtual TRect ClipBox(void* dc) const = 0;
   virtual int32_t SaveDC(void* dc) = 0;
   virtual void RestoreDC(void* dc, int32_t saved) = 0;
