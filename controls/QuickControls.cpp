@@ -728,6 +728,30 @@ void SetCursorIfFree(TControl& c) {
   if (c.Cursor() != crDefault) WS().SetCursor(Screen().Cursors(c.Cursor()));
 }
 
+// One frame of a fade: a level of 0 or more approaches 1 (99 % in 600 ms), a
+// negative one decays to 0 (99 % in 300 ms); true when it arrived (the level snaps).
+bool AdvanceFade(float& level) {
+  constexpr float kNear = 1.0f / 156.0f;
+  if (level >= 0) {
+    level = float((double(level) - 1.0) * Decay(600) + 1.0);
+    if (level < 1.0f - kNear) return false;
+    level = 1.0f;
+    return true;
+  }
+  level = float(double(level) * Decay(300));
+  if (level < -kNear) return false;
+  level = 0.0f;
+  return true;
+}
+
+// A fully faded control is drawn at alpha 100.
+int32_t FadeAlpha(float level) { return int32_t(std::lround(256.0 - std::fabs(double(level)) * 156.0)); }
+
+void ScaleFontHeight(TQuickFont& font, int32_t m, int32_t d) {
+  const double h = std::clamp(std::fabs(double(font.Height()) * m / d), 1.0, 1000.0);
+  if (float(h) != font.Height()) font.SetHeight(h);
+}
+
 bool ParentHasQuickFont(const TControl& c, TQuickWinControl*& parent) {
   parent = dynamic_cast<TQuickWinControl*>(c.Parent());
   return parent && parent->HasQuickFont();
@@ -773,9 +797,7 @@ bool TQuickGraphicControl::FadeHidden() const {
   return Loading(*this) || !p || !Visible() || !p->HandleAllocated() || !p->Visible();
 }
 
-void TQuickGraphicControl::ApplyFadeAlpha() {
-  SetPaintAlpha(int32_t(std::lround(256.0 - std::fabs(double(FFadeLevel)) * 156.0)));
-}
+void TQuickGraphicControl::ApplyFadeAlpha() { SetPaintAlpha(FadeAlpha(FFadeLevel)); }
 
 void TQuickGraphicControl::SetShowDisabled(bool on) {
   if (on == (FFadeLevel > 0)) return;
@@ -791,15 +813,7 @@ void TQuickGraphicControl::SetShowDisabled(bool on) {
 }
 
 void TQuickGraphicControl::StepFade() {
-  constexpr float kNear = 1.0f / 156.0f;
-  bool done = false;
-  if (FFadeLevel >= 0) {
-    FFadeLevel = float((double(FFadeLevel) - 1.0) * Decay(600) + 1.0);
-    if (FFadeLevel >= 1.0f - kNear) FFadeLevel = 1.0f, done = true;
-  } else {
-    FFadeLevel = float(double(FFadeLevel) * Decay(300));
-    if (FFadeLevel >= -kNear) FFadeLevel = 0.0f, done = true;
-  }
+  const bool done = AdvanceFade(FFadeLevel);
   ApplyFadeAlpha();
   if (done) StopAnimation(TAnimCallback::Bind<TQuickGraphicControl, &TQuickGraphicControl::StepFade>(this));
 }
@@ -906,10 +920,7 @@ void TQuickGraphicControl::SetPaintAlpha(int32_t value) {
 
 void TQuickGraphicControl::ChangeScale(int32_t m, int32_t d, bool scalePosition) {
   if (m == d || d == 0) return;
-  if (FQuickFont && !FParentFont) {
-    const double h = std::clamp(std::fabs(double(FQuickFont->Height()) * m / d), 1.0, 1000.0);
-    if (float(h) != FQuickFont->Height()) FQuickFont->SetHeight(h);
-  }
+  if (FQuickFont && !FParentFont) ScaleFontHeight(*FQuickFont, m, d);
   const TRect hot = FHotRect;
   const int32_t oldW = Width(), oldH = Height();
   TControl::ChangeScale(m, d, scalePosition);
@@ -1142,10 +1153,7 @@ void TQuickWinControl::SetPaintAlpha(int32_t value) {
 
 void TQuickWinControl::ChangeScale(int32_t m, int32_t d, bool scalePosition) {
   if (m == d || d == 0) return;
-  if (FQuickFont && !FParentFont) {
-    const double h = std::clamp(std::fabs(double(FQuickFont->Height()) * m / d), 1.0, 1000.0);
-    if (float(h) != FQuickFont->Height()) FQuickFont->SetHeight(h);
-  }
+  if (FQuickFont && !FParentFont) ScaleFontHeight(*FQuickFont, m, d);
   TWinControl::ChangeScale(m, d, scalePosition);
 }
 
@@ -1274,16 +1282,8 @@ void TQuickCustomControl::SetPaintFlags(uint32_t flags) {
 }
 
 void TQuickCustomControl::StepFade() {
-  constexpr float kNear = 1.0f / 156.0f;
-  bool done = false;
-  if (FFadeLevel >= 0) {
-    FFadeLevel = float((double(FFadeLevel) - 1.0) * Decay(600) + 1.0);
-    if (FFadeLevel >= 1.0f - kNear) FFadeLevel = 1.0f, done = true;
-  } else {
-    FFadeLevel = float(double(FFadeLevel) * Decay(300));
-    if (FFadeLevel >= -kNear) FFadeLevel = 0.0f, done = true;
-  }
-  SetPaintAlpha(int32_t(std::lround(256.0 - std::fabs(double(FFadeLevel)) * 156.0)));
+  const bool done = AdvanceFade(FFadeLevel);
+  SetPaintAlpha(FadeAlpha(FFadeLevel));
   if (done) StopAnimation(TAnimCallback::Bind<TQuickCustomControl, &TQuickCustomControl::StepFade>(this));
 }
 
