@@ -40,6 +40,13 @@ TShiftState MouseShift(uintptr_t keys) {
 
 }  // namespace
 
+int32_t MulDiv(int32_t a, int32_t m, int32_t d) noexcept {
+  const int64_t p = int64_t(a) * m;
+  const int64_t q = d < 0 ? -int64_t(d) : int64_t(d);
+  const int64_t n = d < 0 ? -p : p;
+  return int32_t(n >= 0 ? (2 * n + q) / (2 * q) : -((-2 * n + q) / (2 * q)));
+}
+
 // ---------------------------------------------------------------------------
 // TControl
 
@@ -73,6 +80,28 @@ void TControl::SetBounds(int32_t left, int32_t top, int32_t width, int32_t heigh
 }
 
 TRect TControl::GetClientRect() const { return {0, 0, FWidth, FHeight}; }
+
+void TControl::SetZOrder(bool topMost) {
+  if (!FParent) return;
+  auto& list = FParent->FControls;
+  auto it = std::find(list.begin(), list.end(), this);
+  if (it == list.end()) return;
+  list.erase(it);
+  // Windowless controls stay below every windowed sibling.
+  auto firstWindowed = std::find_if(list.begin(), list.end(), [](TControl* c) { return c->IsWindowed(); });
+  list.insert(topMost ? firstWindowed : list.begin(), this);
+  Invalidate();
+}
+
+void TControl::ChangeScale(int32_t m, int32_t d, bool scalePosition) {
+  if (m == d || d == 0) return;
+  if (scalePosition) {
+    const int32_t x = MulDiv(FLeft, m, d), y = MulDiv(FTop, m, d);
+    SetBounds(x, y, MulDiv(FLeft + FWidth, m, d) - x, MulDiv(FTop + FHeight, m, d) - y);
+  } else {
+    SetBounds(FLeft, FTop, MulDiv(FWidth, m, d), MulDiv(FHeight, m, d));
+  }
+}
 
 TPoint TControl::ClientToScreen(TPoint p) const {
   const TPoint inParent{p.X + FLeft, p.Y + FTop};
@@ -645,6 +674,59 @@ void TWinControl::AlignControls(TRect& r) {
       }
     }
   }
+}
+
+void TWinControl::SetZOrder(bool topMost) {
+  if (!Parent()) return;
+  auto& list = Parent()->FControls;
+  auto it = std::find(list.begin(), list.end(), static_cast<TControl*>(this));
+  if (it == list.end()) return;
+  list.erase(it);
+  // Windowed controls stay above every windowless sibling.
+  auto firstWindowed = std::find_if(list.begin(), list.end(), [](TControl* c) { return c->IsWindowed(); });
+  list.insert(topMost ? list.end() : firstWindowed, this);
+  if (HandleAllocated()) {
+    if (topMost)
+      FSite->BringToFront();
+    else
+      FSite->SendToBack();
+  }
+}
+
+void TWinControl::ChangeScale(int32_t m, int32_t d, bool scalePosition) {
+  if (m == d || d == 0) return;
+  DisableAlign();
+  try {
+    for (TControl* c : std::vector<TControl*>(FControls)) c->ChangeScale(m, d, true);
+    TControl::ChangeScale(m, d, scalePosition);
+  } catch (...) {
+    EnableAlign();
+    throw;
+  }
+  EnableAlign();
+}
+
+uint32_t TWinControl::GetBackColor() const {
+  const uint32_t c = Color();
+  return 0xFF000000u | ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+}
+
+TRect TWinControl::GetControlExtents() const {
+  TRect r{};
+  bool any = false;
+  for (const TControl* c : FControls) {
+    if (!c->Visible()) continue;
+    const TRect b = c->BoundsRect();
+    r = any ? TRect{std::min(r.Left, b.Left), std::min(r.Top, b.Top), std::max(r.Right, b.Right),
+                    std::max(r.Bottom, b.Bottom)}
+            : b;
+    any = true;
+  }
+  return r;
+}
+
+uint32_t BackColorBehind(const TControl& control) {
+  return control.Parent() ? control.Parent()->GetBackColor() : 0xFF000000u;
 }
 
 void TWinControl::PaintWindow(void*) {}

@@ -23,6 +23,7 @@
 #include "toolkit/Events.h"
 #include "toolkit/Graphics.h"
 #include "toolkit/Messages.h"
+#include "toolkit/Regions.h"
 #include "toolkit/WindowSystem.h"
 
 namespace vb {
@@ -143,6 +144,15 @@ constexpr TMessageEntry On(uint32_t msg) noexcept {
 [[nodiscard]] std::string GetShortHint(const std::string& hint);
 [[nodiscard]] std::string GetLongHint(const std::string& hint);
 
+// Space around a control (alignment with margins, hot margins, extents).
+struct TMargins {
+  int32_t Left = 3, Top = 3, Right = 3, Bottom = 3;
+  constexpr bool operator==(const TMargins&) const = default;
+};
+
+// a * m / d rounded to the nearest integer, halves away from zero (d != 0).
+[[nodiscard]] int32_t MulDiv(int32_t a, int32_t m, int32_t d) noexcept;
+
 using TMouseEvent = TEvent<TObject*, TMouseButton, TShiftState, int32_t, int32_t>;
 using TMouseMoveEvent = TEvent<TObject*, TShiftState, int32_t, int32_t>;
 using TMouseWheelEvent = TEvent<TObject*, TShiftState, int32_t, TPoint, bool&>;
@@ -178,6 +188,22 @@ class TControl : public TComponent {
   [[nodiscard]] TPoint ScreenToClient(TPoint p) const;
   [[nodiscard]] TAlign Align() const noexcept { return FAlign; }
   void SetAlign(TAlign value);
+  [[nodiscard]] const TMargins& Margins() const noexcept { return FMargins; }
+  void SetMargins(const TMargins& value) noexcept { FMargins = value; }
+
+  // --- z-order among the siblings ----------------------------------------------
+  // Windowless controls lie below the windowed ones of the same parent; the
+  // order is kept within each group.
+  virtual void SetZOrder(bool topMost);
+  void BringToFront() { SetZOrder(true); }
+  void SendToBack() { SetZOrder(false); }
+
+  // --- scaling ------------------------------------------------------------------
+  // Scales by m / d: position (when scalePosition) and size; windowed controls
+  // scale their children too, with alignment held until the end.
+  virtual void ChangeScale(int32_t m, int32_t d, bool scalePosition = true);
+  // The toolkit's scale-by: size and content scaled, position kept.
+  void ScaleBy(int32_t m, int32_t d) { ChangeScale(m, d, false); }
 
   // --- state ----------------------------------------------------------------
   [[nodiscard]] bool Visible() const noexcept { return FVisible; }
@@ -216,6 +242,8 @@ class TControl : public TComponent {
   [[nodiscard]] virtual TRect GetRect_Opacity() const;
   // The part painted on, which may reach beyond the bounds.
   [[nodiscard]] virtual TRect GetRect_Outside() const { return {0, 0, FWidth, FHeight}; }
+  // Asked of a paint root: the part of its window that it paints itself.
+  [[nodiscard]] virtual TRegion GetRgn_BaseClip() const { return TRegion(GetRect_Outside()); }
   virtual void Invalidate();
   virtual void Update();
   void Repaint() {
@@ -230,6 +258,15 @@ class TControl : public TComponent {
   virtual void DefaultHandler(TMessage& m);
   static const TMessageMap& ClassMessages();
   [[nodiscard]] virtual const TMessageMap& Messages() const { return ClassMessages(); }
+
+  // The wheel handler; true when the wheel was used here.
+  virtual bool DoMouseWheel(TShiftState shift, int32_t delta, TPoint mousePos);
+  // Moves the control by (dx, dy) without telling anybody (scrolling forms move
+  // their children's windows themselves).
+  void ShiftPosition(int32_t dx, int32_t dy) noexcept {
+    FLeft += dx;
+    FTop += dy;
+  }
 
   // --- touch ------------------------------------------------------------------
   // A touch event for a control with csTouch: the touch engine serves the
@@ -257,14 +294,19 @@ class TControl : public TComponent {
   virtual void MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y);
   virtual void Click() { OnClick(this); }
   virtual void DblClick() { OnDblClick(this); }
-  // True when the wheel was used here.
-  virtual bool DoMouseWheel(TShiftState shift, int32_t delta, TPoint mousePos);
   // Where a wheel message first arrives; the base sends CM_MOUSEWHEEL to itself.
   virtual void MouseWheelHandler(TMessage& m);
   virtual void DoContextPopup(TPoint mousePos, bool& handled);
   virtual void Resize() { OnResize(this); }
   // Invalidates r (control coordinates) in the window that shows it.
   void InvalidateControlRect(const TRect& r);
+  // Records new bounds and nothing else (subclasses that tell others themselves).
+  void StoreBounds(int32_t left, int32_t top, int32_t width, int32_t height) noexcept {
+    FLeft = left;
+    FTop = top;
+    FWidth = width;
+    FHeight = height;
+  }
 
   void WMMouse(TMessage& m);
   void WMMouseWheel(TMessage& m);
@@ -285,6 +327,7 @@ class TControl : public TComponent {
   TWinControl* FParent = nullptr;
   int32_t FLeft = 0, FTop = 0, FWidth = 0, FHeight = 0;
   TAlign FAlign = alNone;
+  TMargins FMargins;
   bool FVisible = true;
   bool FEnabled = true;
   bool FShowHint = false;
@@ -336,7 +379,13 @@ class TWinControl : public TControl {
   void Invalidate() override;
   void Update() override;
   // Invalidates r (client coordinates) of the window.
-  void InvalidateRect(const TRect& r);
+  virtual void InvalidateRect(const TRect& r);
+  void SetZOrder(bool topMost) override;
+  void ChangeScale(int32_t m, int32_t d, bool scalePosition = true) override;
+  // The colour behind the children (surface form 0xAARRGGBB): Color, opaque.
+  [[nodiscard]] virtual uint32_t GetBackColor() const;
+  // What the children cover: the union of the bounds of the visible ones.
+  [[nodiscard]] virtual TRect GetControlExtents() const;
 
   // --- focus ------------------------------------------------------------------
   [[nodiscard]] bool CanFocus() const;
@@ -424,6 +473,9 @@ void DeliverWindowMessage(TWinControl& control, TMessage& m) noexcept;
 // The toolkit control at a screen point (a windowless child where there is
 // one), or null.
 [[nodiscard]] TControl* FindControlAt(TPoint screen, bool allowDisabled);
+
+// The colour behind a control: its parent's GetBackColor, opaque black without one.
+[[nodiscard]] uint32_t BackColorBehind(const TControl& control);
 
 // The window system of the process (the application's).
 [[nodiscard]] TWindowSystem& WindowSystem();

@@ -16,15 +16,18 @@ struct THeadlessWindowSystem::TWindow {
   bool Visible = false;
   bool Enabled = true;
   bool Alive = true;
-  TRect Invalid;
+  uint32_t Style = 0;
+  int32_t Scrolls = 0;
+  TRegion Invalid;
   std::string Text;
   std::vector<TMessage> Log;
 };
 
+// Clip in device coordinates; logical = device - Origin.
 struct THeadlessWindowSystem::TDC {
-  TRect Clip;
+  TRegion Clip;
   TPoint Origin;
-  std::vector<std::pair<TRect, TPoint>> Saved;
+  std::vector<std::pair<TRegion, TPoint>> Saved;
 };
 
 namespace {
@@ -36,13 +39,6 @@ struct TLiveWindows {
 
 bool Contains(const TRect& r, TPoint p) {
   return p.X >= r.Left && p.X < r.Right && p.Y >= r.Top && p.Y < r.Bottom;
-}
-
-TRect UnionRect(const TRect& a, const TRect& b) {
-  if (a.IsEmpty()) return b;
-  if (b.IsEmpty()) return a;
-  return {std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right),
-          std::max(a.Bottom, b.Bottom)};
 }
 
 }  // namespace
@@ -71,6 +67,7 @@ class THeadlessSite : public TWindowSite {
     FWindow->Bounds = vb::Bounds(p.X, p.Y, p.Width, p.Height);
     FWindow->Visible = (p.Style & WS_VISIBLE) != 0;
     FWindow->Enabled = (p.Style & WS_DISABLED) == 0;
+    FWindow->Style = p.Style;
     FWindow->Text = p.Caption;
     Live().Set.insert(FWindow.get());
     Link(parent);
@@ -121,11 +118,56 @@ class THeadlessSite : public TWindowSite {
     list.erase(std::remove(list.begin(), list.end(), FWindow.get()), list.end());
     list.push_back(FWindow.get());
   }
+  void SendToBack() override {
+    if (!Handle()) return;
+    auto& list = FWindow->Parent ? FWindow->Parent->Children : FSystem.FTopLevel;
+    list.erase(std::remove(list.begin(), list.end(), FWindow.get()), list.end());
+    list.insert(list.begin(), FWindow.get());
+  }
+  void PlaceWindow(const TRect& r, uint32_t flags) override {
+    if (!Handle()) return;
+    TRect b = FWindow->Bounds;
+    if (!(flags & SWP_NOMOVE)) b = b.Offset(r.Left - b.Left, r.Top - b.Top);
+    if (!(flags & SWP_NOSIZE)) b = vb::Bounds(b.Left, b.Top, r.Width(), r.Height());
+    FWindow->Bounds = b;
+    if (!(flags & SWP_NOZORDER)) BringToFront();
+  }
+  void ChangeStyle(uint32_t set, uint32_t clear) override {
+    if (Handle()) FWindow->Style = (FWindow->Style | set) & ~clear;
+  }
   void Invalidate(const TRect* r) override {
     if (!Handle()) return;
     const TRect client = ClientRect();
-    FWindow->Invalid = UnionRect(FWindow->Invalid, (r ? *r : client).Intersect(client));
-    if (FWindow->Invalid.IsEmpty()) FWindow->Invalid = {};
+    FWindow->Invalid.Unite((r ? *r : client).Intersect(client));
+  }
+  void InvalidateRegion(const TRegion& r) override {
+    if (!Handle()) return;
+    TRegion part = r;
+    part.Intersect(ClientRect());
+    FWindow->Invalid.Unite(part);
+  }
+  void Validate(const TRect* r) override {
+    if (!Handle()) return;
+    if (r)
+      FWindow->Invalid.Subtract(*r);
+    else
+      FWindow->Invalid.Clear();
+  }
+  [[nodiscard]] TRegion UpdateRegion() const override { return Handle() ? FWindow->Invalid : TRegion{}; }
+  TRegion Scroll(const TRect& r, int32_t dx, int32_t dy, bool invalidate) override {
+    if (!Handle()) return {};
+    // No pixels here: what moves is the part still waiting to be painted.
+    TRegion inside = FWindow->Invalid;
+    inside.Intersect(r);
+    FWindow->Invalid.Subtract(r);
+    inside.Offset(dx, dy);
+    inside.Intersect(r);
+    FWindow->Invalid.Unite(inside);
+    TRegion uncovered(r);
+    uncovered.Subtract(r.Offset(dx, dy));
+    if (invalidate) FWindow->Invalid.Unite(uncovered);
+    ++FWindow->Scrolls;
+    return uncovered;
   }
   void Update() override {
     if (!Handle() || FWindow->Invalid.IsEmpty()) return;
@@ -134,10 +176,10 @@ class THeadlessSite : public TWindowSite {
   }
   void* BeginPaint(TRect& area) override {
     if (!Handle()) return nullptr;
-    area = FWindow->Invalid;
-    FWindow->Invalid = {};
+    area = FWindow->Invalid.Bounds();
     FDC = std::make_unique<THeadlessWindowSystem::TDC>();
-    FDC->Clip = area;
+    FDC->Clip = std::move(FWindow->Invalid);
+    FWindow->Invalid.Clear();
     return FDC.get();
   }
   void EndPaint() override { FDC.reset(); }
@@ -203,7 +245,22 @@ bool THeadlessWindowSystem::IsVisibleWindow(void* handle) const {
 
 TRect THeadlessWindowSystem::InvalidRect(void* handle) const {
   const TWindow* w = Find(handle);
-  return w ? w->Invalid : TRect{};
+  return w ? w->Invalid.Bounds() : TRect{};
+}
+
+TRegion THeadlessWindowSystem::InvalidRegion(void* handle) const {
+  const TWindow* w = Find(handle);
+  return w ? w->Invalid : TRegion{};
+}
+
+uint32_t THeadlessWindowSystem::WindowStyle(void* handle) const {
+  const TWindow* w = Find(handle);
+  return w ? w->Style : 0;
+}
+
+int32_t THeadlessWindowSystem::ScrollCount(void* handle) const {
+  const TWindow* w = Find(handle);
+  return w ? w->Scrolls : 0;
 }
 
 THeadlessWindowSystem::TWindow* THeadlessWindowSystem::Find(void* handle) const {
@@ -299,7 +356,7 @@ bool THeadlessWindowSystem::PeekQueuedMessage(TMsg& msg, bool remove) {
     if (!w->Visible) continue;
     if (!w->Invalid.IsEmpty()) {
       if (!w->Control) {
-        w->Invalid = {};
+        w->Invalid.Clear();
         continue;
       }
       msg = TMsg{w, WM_PAINT, 0, 0, 0, FPointer};
@@ -450,7 +507,48 @@ uint16_t THeadlessWindowSystem::TrackMenu(const TMenuItem& root, TPoint screen, 
 TRect THeadlessWindowSystem::ClipBox(void* dc) const {
   if (!dc) return {};
   const auto* d = static_cast<const TDC*>(dc);
-  return d->Clip.Offset(-d->Origin.X, -d->Origin.Y);
+  return d->Clip.Bounds().Offset(-d->Origin.X, -d->Origin.Y);
+}
+
+TRegion THeadlessWindowSystem::ClipRegion(void* dc) const {
+  if (!dc) return {};
+  const auto* d = static_cast<const TDC*>(dc);
+  TRegion r = d->Clip;
+  r.Offset(-d->Origin.X, -d->Origin.Y);
+  return r;
+}
+
+void THeadlessWindowSystem::IntersectClipRegion(void* dc, const TRegion& r) {
+  if (!dc) return;
+  auto* d = static_cast<TDC*>(dc);
+  TRegion device = r;
+  device.Offset(d->Origin.X, d->Origin.Y);
+  d->Clip.Intersect(device);
+}
+
+void THeadlessWindowSystem::ExcludeClip(void* dc, const TRect& r) {
+  if (!dc) return;
+  auto* d = static_cast<TDC*>(dc);
+  d->Clip.Subtract(r.Offset(d->Origin.X, d->Origin.Y));
+}
+
+void* THeadlessWindowSystem::CreateMemoryDC(const TRect& bounds) {
+  auto dc = std::make_unique<TDC>();
+  dc->Clip = TRegion(bounds);
+  FMemoryDCs.push_back(std::move(dc));
+  return FMemoryDCs.back().get();
+}
+
+void THeadlessWindowSystem::DeleteMemoryDC(void* dc) {
+  FMemoryDCs.erase(
+      std::remove_if(FMemoryDCs.begin(), FMemoryDCs.end(), [&](auto& d) { return d.get() == dc; }),
+      FMemoryDCs.end());
+}
+
+void THeadlessWindowSystem::PlaceWindows(const std::vector<TPlacement>& placements) {
+  for (const TPlacement& p : placements)
+    if (TWindow* w = Find(p.Handle))
+      if (w->Control && w->Control->Site()) w->Control->Site()->PlaceWindow(p.Bounds, p.Flags);
 }
 
 int32_t THeadlessWindowSystem::SaveDC(void* dc) {
@@ -471,7 +569,7 @@ void THeadlessWindowSystem::RestoreDC(void* dc, int32_t saved) {
 void THeadlessWindowSystem::IntersectClip(void* dc, const TRect& r) {
   if (!dc) return;
   auto* d = static_cast<TDC*>(dc);
-  d->Clip = d->Clip.Intersect(r.Offset(d->Origin.X, d->Origin.Y));
+  d->Clip.Intersect(r.Offset(d->Origin.X, d->Origin.Y));
 }
 
 void THeadlessWindowSystem::MoveOrigin(void* dc, int32_t dx, int32_t dy) {

@@ -44,7 +44,11 @@ class THeadlessWindowSystem : public TWindowSystem {
   void SetMonitors(std::vector<TMonitorInfo> monitors) { FMonitors = std::move(monitors); }
   [[nodiscard]] const std::string& DebugText() const noexcept { return FDebug; }
   [[nodiscard]] bool IsVisibleWindow(void* handle) const;
-  [[nodiscard]] TRect InvalidRect(void* handle) const;
+  [[nodiscard]] TRect InvalidRect(void* handle) const;  // the bounds of InvalidRegion
+  [[nodiscard]] TRegion InvalidRegion(void* handle) const;
+  [[nodiscard]] uint32_t WindowStyle(void* handle) const;
+  // How often the window's pixels were scrolled.
+  [[nodiscard]] int32_t ScrollCount(void* handle) const;
 
   // --- TWindowSystem --------------------------------------------------------------
   std::unique_ptr<TWindowSite> NewSite(TWinControl& control) override;
@@ -68,12 +72,19 @@ class THeadlessWindowSystem : public TWindowSystem {
   uint16_t TrackMenu(const TMenuItem& root, TPoint screen, void* owner) override;
   [[nodiscard]] std::vector<TMonitorInfo> Monitors() const override { return FMonitors; }
   void DebugOutput(const std::string& text) override { FDebug += text; }
+  [[nodiscard]] bool UsesSystemDCs() const noexcept override { return false; }
   [[nodiscard]] TRect ClipBox(void* dc) const override;
   int32_t SaveDC(void* dc) override;
   void RestoreDC(void* dc, int32_t saved) override;
   void IntersectClip(void* dc, const TRect& r) override;
   void MoveOrigin(void* dc, int32_t dx, int32_t dy) override;
   void FillRect(void*, const TRect&, uint32_t) override {}
+  void IntersectClipRegion(void* dc, const TRegion& r) override;
+  void ExcludeClip(void* dc, const TRect& r) override;
+  [[nodiscard]] TRegion ClipRegion(void* dc) const override;
+  void* CreateMemoryDC(const TRect& bounds) override;
+  void DeleteMemoryDC(void* dc) override;
+  void PlaceWindows(const std::vector<TPlacement>& placements) override;
 
   struct TWindow;
 
@@ -107,6 +118,7 @@ class THeadlessWindowSystem : public TWindowSystem {
   std::vector<TMonitorInfo> FMonitors;
   std::string FDebug;
   struct TDC;
+  std::vector<std::unique_ptr<TDC>> FMemoryDCs;
 };
 
 }  // namespace vb

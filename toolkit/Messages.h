@@ -120,8 +120,16 @@ inline constexpr uint32_t CS_VREDRAW = 0x0001;
 inline constexpr uint32_t CS_HREDRAW = 0x0002;
 inline constexpr uint32_t CS_DBLCLKS = 0x0008;
 
-inline constexpr intptr_t HTNOWHERE = 0;  // hit-test answers (WM_NCHITTEST, CM_HITTEST)
+inline constexpr intptr_t HTTRANSPARENT = -1;  // hit-test answers (WM_NCHITTEST, CM_HITTEST)
+inline constexpr intptr_t HTNOWHERE = 0;
 inline constexpr intptr_t HTCLIENT = 1;
+
+inline constexpr uint32_t SWP_NOSIZE = 0x0001;  // window-position flags
+inline constexpr uint32_t SWP_NOMOVE = 0x0002;
+inline constexpr uint32_t SWP_NOZORDER = 0x0004;
+inline constexpr uint32_t SWP_NOREDRAW = 0x0008;
+inline constexpr uint32_t SWP_NOACTIVATE = 0x0010;
+inline constexpr uint32_t SWP_NOCOPYBITS = 0x0100;
 #endif
 
 // The mouse messages of the client area (move, buttons, wheels).
@@ -131,10 +139,12 @@ inline constexpr intptr_t HTCLIENT = 1;
 inline constexpr uint32_t CM_BASE = 0xB000;
 inline constexpr uint32_t CM_ACTIVATE = CM_BASE + 0;
 inline constexpr uint32_t CM_DEACTIVATE = CM_BASE + 1;
+inline constexpr uint32_t CM_PARENTFONTCHANGED = CM_BASE + 8;
 inline constexpr uint32_t CM_HITTEST = CM_BASE + 10;
 inline constexpr uint32_t CM_VISIBLECHANGED = CM_BASE + 11;
 inline constexpr uint32_t CM_ENABLEDCHANGED = CM_BASE + 12;
 inline constexpr uint32_t CM_COLORCHANGED = CM_BASE + 13;
+inline constexpr uint32_t CM_FONTCHANGED = CM_BASE + 14;
 inline constexpr uint32_t CM_CURSORCHANGED = CM_BASE + 15;
 inline constexpr uint32_t CM_TEXTCHANGED = CM_BASE + 18;
 inline constexpr uint32_t CM_MOUSEENTER = CM_BASE + 19;
@@ -142,6 +152,7 @@ inline constexpr uint32_t CM_MOUSELEAVE = CM_BASE + 20;
 inline constexpr uint32_t CM_SHOWINGCHANGED = CM_BASE + 25;
 inline constexpr uint32_t CM_ENTER = CM_BASE + 26;
 inline constexpr uint32_t CM_EXIT = CM_BASE + 27;
+inline constexpr uint32_t CM_DESIGNHITTEST = CM_BASE + 28;
 inline constexpr uint32_t CM_RELEASE = CM_BASE + 33;
 inline constexpr uint32_t CM_CONTROLLISTCHANGE = CM_BASE + 44;
 inline constexpr uint32_t CM_HINTSHOW = CM_BASE + 48;

@@ -19,6 +19,7 @@
 
 #include "toolkit/Graphics.h"
 #include "toolkit/Messages.h"
+#include "toolkit/Regions.h"
 
 namespace vb {
 
@@ -77,9 +78,24 @@ class TWindowSite {
   [[nodiscard]] virtual void* ParentWindow() const = 0;
   // Puts the window above its siblings.
   virtual void BringToFront() = 0;
+  // Puts the window below its siblings.
+  virtual void SendToBack() = 0;
+  // Moves and sizes the window with the system's window-position flags (SWP_*).
+  virtual void PlaceWindow(const TRect& r, uint32_t flags) = 0;
+  // Sets and clears window-style bits (WS_*) of the made window.
+  virtual void ChangeStyle(uint32_t set, uint32_t clear) = 0;
 
   virtual void Invalidate(const TRect* r) = 0;  // null: the whole client area
-  virtual void Update() = 0;                    // paints now what is invalid
+  // Adds a region to the part waiting to be painted; child windows keep theirs.
+  virtual void InvalidateRegion(const TRegion& r) = 0;
+  // Takes r (null: all) out of the part waiting to be painted.
+  virtual void Validate(const TRect* r) = 0;
+  // The part waiting to be painted (client coordinates).
+  [[nodiscard]] virtual TRegion UpdateRegion() const = 0;
+  // Moves the pixels inside r by (dx, dy), clipped to r, and answers the part of r
+  // that the move uncovered; that part is invalidated when invalidate is set.
+  virtual TRegion Scroll(const TRect& r, int32_t dx, int32_t dy, bool invalidate) = 0;
+  virtual void Update() = 0;  // paints now what is invalid
   // Starts painting the invalid part: the device context and the area.
   virtual void* BeginPaint(TRect& area) = 0;
   virtual void EndPaint() = 0;
@@ -139,6 +155,9 @@ class TWindowSystem {
   virtual void DebugOutput(const std::string& text) = 0;
 
   // Device contexts.
+  // Whether the system's own device contexts (those of DIB sections) are this
+  // side's: false for a stand-in, whose contexts are its own records.
+  [[nodiscard]] virtual bool UsesSystemDCs() const noexcept { return true; }
   [[nodiscard]] virtual TRect ClipBox(void* dc) const = 0;
   virtual int32_t SaveDC(void* dc) = 0;
   virtual void RestoreDC(void* dc, int32_t saved) = 0;
@@ -146,6 +165,23 @@ class TWindowSystem {
   // Moves the drawing origin by (dx, dy): later drawing at (0, 0) lands there.
   virtual void MoveOrigin(void* dc, int32_t dx, int32_t dy) = 0;
   virtual void FillRect(void* dc, const TRect& r, uint32_t color) = 0;  // 0x00BBGGRR
+  // Clipping by regions and rectangles (logical coordinates, that is after MoveOrigin).
+  virtual void IntersectClipRegion(void* dc, const TRegion& r) = 0;
+  virtual void ExcludeClip(void* dc, const TRect& r) = 0;
+  // What drawing on dc can reach now, as a region (logical coordinates).
+  [[nodiscard]] virtual TRegion ClipRegion(void* dc) const = 0;
+  // A device context of no window whose clip is bounds: for painting into a
+  // surface without a screen (snapshots, tests). Freed with DeleteMemoryDC.
+  virtual void* CreateMemoryDC(const TRect& bounds) = 0;
+  virtual void DeleteMemoryDC(void* dc) = 0;
+
+  // Places several windows in one batch (one update of the screen); flags are SWP_*.
+  struct TPlacement {
+    void* Handle;
+    TRect Bounds;
+    uint32_t Flags;
+  };
+  virtual void PlaceWindows(const std::vector<TPlacement>& placements) = 0;
 };
 
 // The build's own window side: real windows on Windows, headless elsewhere.

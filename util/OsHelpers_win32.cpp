@@ -81,6 +81,10 @@ TOptional gFunctions[] = {
     {L"user32.dll", "RegisterTouchWindow", nullptr},
     {L"user32.dll", "UnregisterTouchWindow", nullptr},
     {L"user32.dll", "IsTouchWindow", nullptr},
+    {L"user32.dll", "SetGestureConfig", nullptr},
+    {L"user32.dll", "RegisterTouchHitTestingWindow", nullptr},
+    {L"user32.dll", "EvaluateProximityToRect", nullptr},
+    {L"user32.dll", "PackTouchHitTestingProximityEvaluation", nullptr},
     // multimedia scheduling
     {L"avrt.dll", "AvSetMmMaxThreadCharacteristics", nullptr},
     {L"avrt.dll", "AvSetMmThreadCharacteristicsA", nullptr},

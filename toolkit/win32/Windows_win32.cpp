@@ -8,8 +8,10 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "toolkit/Controls.h"
 #include "toolkit/Menus.h"
@@ -35,6 +37,31 @@ HINSTANCE ModuleInstance() {
 
 RECT ToRECT(const TRect& r) { return RECT{r.Left, r.Top, r.Right, r.Bottom}; }
 TRect FromRECT(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
+
+// A system region of a portable one (the caller deletes it); null when the system refuses.
+HRGN ToHRGN(const TRegion& r) {
+  HRGN h = CreateRectRgn(0, 0, 0, 0);
+  if (!h) return nullptr;
+  for (const TRect& x : r.Rects()) {
+    HRGN piece = CreateRectRgn(x.Left, x.Top, x.Right, x.Bottom);
+    if (!piece) continue;
+    CombineRgn(h, h, piece, RGN_OR);
+    DeleteObject(piece);
+  }
+  return h;
+}
+
+TRegion FromHRGN(HRGN h) {
+  TRegion out;
+  const DWORD size = GetRegionData(h, 0, nullptr);
+  if (!size) return out;
+  std::vector<uint8_t> bytes(size);
+  auto* data = reinterpret_cast<RGNDATA*>(bytes.data());
+  if (!GetRegionData(h, size, data)) return out;
+  const auto* rects = reinterpret_cast<const RECT*>(data->Buffer);
+  for (DWORD i = 0; i < data->rdh.nCount; ++i) out.Unite(FromRECT(rects[i]));
+  return out;
+}
 
 LRESULT CALLBACK ToolkitWndProc(HWND h, UINT msg, WPARAM wp, LPARAM lp);
 
@@ -104,6 +131,54 @@ class TWin32Site : public TWindowSite {
     if (FHandle)
       SetWindowPos(FHandle, HWND_TOP, 0, 0, 0, 0,
                    SWP_NOMOVE | SWP_NOSIZE | (IsChildStyle() ? SWP_NOACTIVATE : 0));
+  }
+  void SendToBack() override {
+    if (FHandle) SetWindowPos(FHandle, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  }
+  void PlaceWindow(const TRect& r, uint32_t flags) override {
+    if (FHandle) SetWindowPos(FHandle, nullptr, r.Left, r.Top, r.Width(), r.Height(), flags);
+  }
+  void ChangeStyle(uint32_t set, uint32_t clear) override {
+    if (!FHandle) return;
+    const LONG_PTR style = GetWindowLongPtrW(FHandle, GWL_STYLE);
+    SetWindowLongPtrW(FHandle, GWL_STYLE, (style | LONG_PTR(set)) & ~LONG_PTR(clear));
+  }
+  void InvalidateRegion(const TRegion& r) override {
+    if (!FHandle || r.IsEmpty()) return;
+    if (HRGN h = ToHRGN(r)) {
+      RedrawWindow(FHandle, nullptr, h, RDW_INVALIDATE | RDW_NOCHILDREN);
+      DeleteObject(h);
+    }
+  }
+  void Validate(const TRect* r) override {
+    if (!FHandle) return;
+    if (r) {
+      const RECT rc = ToRECT(*r);
+      ValidateRect(FHandle, &rc);
+    } else {
+      ValidateRect(FHandle, nullptr);
+    }
+  }
+  [[nodiscard]] TRegion UpdateRegion() const override {
+    TRegion out;
+    if (!FHandle) return out;
+    if (HRGN h = CreateRectRgn(0, 0, 0, 0)) {
+      if (GetUpdateRgn(FHandle, h, FALSE) > NULLREGION) out = FromHRGN(h);
+      DeleteObject(h);
+    }
+    return out;
+  }
+  TRegion Scroll(const TRect& r, int32_t dx, int32_t dy, bool invalidate) override {
+    TRegion out;
+    if (!FHandle) return out;
+    const RECT rc = ToRECT(r);
+    HRGN uncovered = CreateRectRgn(0, 0, 0, 0);
+    ScrollWindowEx(FHandle, dx, dy, &rc, &rc, uncovered, nullptr, invalidate ? SW_INVALIDATE : 0);
+    if (uncovered) {
+      out = FromHRGN(uncovered);
+      DeleteObject(uncovered);
+    }
+    return out;
   }
   void Invalidate(const TRect* r) override {
     if (!FHandle) return;
@@ -371,6 +446,74 @@ class TWin32WindowSystem : public TWindowSystem {
     ::FillRect(static_cast<HDC>(dc), &rc, brush);
     DeleteObject(brush);
   }
+  void IntersectClipRegion(void* dc, const TRegion& r) override {
+    if (!dc) return;
+    HDC h = static_cast<HDC>(dc);
+    // Regions for the clip are in device coordinates.
+    POINT org{};
+    GetViewportOrgEx(h, &org);
+    TRegion device = r;
+    device.Offset(org.x, org.y);
+    if (HRGN rgn = ToHRGN(device)) {
+      ExtSelectClipRgn(h, rgn, RGN_AND);
+      DeleteObject(rgn);
+    }
+  }
+  void ExcludeClip(void* dc, const TRect& r) override {
+    if (dc) ExcludeClipRect(static_cast<HDC>(dc), r.Left, r.Top, r.Right, r.Bottom);
+  }
+  [[nodiscard]] TRegion ClipRegion(void* dc) const override {
+    if (!dc) return {};
+    HDC h = static_cast<HDC>(dc);
+    POINT org{};
+    GetViewportOrgEx(h, &org);
+    TRegion out;
+    HRGN rgn = CreateRectRgn(0, 0, 0, 0);
+    if (!rgn) return TRegion(ClipBox(dc));
+    // The system region (what the window shows and waits to paint, in screen
+    // coordinates) and the clip region of the context (device coordinates).
+    if (GetRandomRgn(h, rgn, SYSRGN) == 1) {
+      POINT screen{0, 0};
+      if (HWND w = WindowFromDC(h)) ::ClientToScreen(w, &screen);
+      out = FromHRGN(rgn);
+      out.Offset(-screen.x, -screen.y);
+    } else {
+      out = TRegion(ClipBox(dc).Offset(org.x, org.y));
+    }
+    if (GetClipRgn(h, rgn) == 1) out.Intersect(FromHRGN(rgn));
+    DeleteObject(rgn);
+    out.Offset(-org.x, -org.y);
+    return out;
+  }
+  void* CreateMemoryDC(const TRect& bounds) override {
+    HDC dc = CreateCompatibleDC(nullptr);
+    if (!dc) return nullptr;
+    // A one-bit bitmap gives the context its extent; nothing is drawn into it.
+    HBITMAP bm = CreateBitmap(std::max(1, bounds.Right), std::max(1, bounds.Bottom), 1, 1, nullptr);
+    if (bm) FMemoryBitmaps[dc] = {bm, SelectObject(dc, bm)};
+    IntersectClipRect(dc, bounds.Left, bounds.Top, bounds.Right, bounds.Bottom);
+    return dc;
+  }
+  void DeleteMemoryDC(void* dc) override {
+    if (!dc) return;
+    HDC h = static_cast<HDC>(dc);
+    auto it = FMemoryBitmaps.find(h);
+    if (it != FMemoryBitmaps.end()) {
+      SelectObject(h, it->second.second);
+      DeleteObject(it->second.first);
+      FMemoryBitmaps.erase(it);
+    }
+    DeleteDC(h);
+  }
+  void PlaceWindows(const std::vector<TPlacement>& placements) override {
+    HDWP batch = BeginDeferWindowPos(int(placements.size()));
+    for (const TPlacement& p : placements) {
+      if (!batch) break;
+      batch = DeferWindowPos(batch, static_cast<HWND>(p.Handle), nullptr, p.Bounds.Left, p.Bounds.Top,
+                             p.Bounds.Width(), p.Bounds.Height(), p.Flags);
+    }
+    if (batch) EndDeferWindowPos(batch);
+  }
 
  private:
   static HMENU BuildMenu(const TMenuItem& parent) {
@@ -401,6 +544,7 @@ class TWin32WindowSystem : public TWindowSystem {
   }
 
   std::map<std::wstring, uint64_t> FClasses;
+  std::map<HDC, std::pair<HBITMAP, HGDIOBJ>> FMemoryBitmaps;
 };
 
 TWin32WindowSystem* GSystem = nullptr;
