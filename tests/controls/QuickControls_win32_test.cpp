@@ -73,8 +73,15 @@ class TRootPane : public TQuickCustomControl {
  public:
   explicit TRootPane(TComponent* owner) : TQuickCustomControl(owner) { SetPaintRoot(true); }
   void Paint() override {
-    if (TDIB* s = QuickCanvas()->Surface()) s->FillRect(s->GetClipRect(), ColourOf(0x400000));
+    TDIB* s = QuickCanvas()->Surface();
+    if (!s) return;
+    if (QuickCanvas()->FrontPass())
+      s->FillRect(kFrontBar, ColourOf(0x008040));
+    else
+      s->FillRect(s->GetClipRect(), ColourOf(0x400000));
   }
+  // The front layer (with qfFrontEntry): a bar across the root.
+  static constexpr TRect kFrontBar{0, 56, 120, 64};
   int32_t Paints = 0;
 
  protected:
@@ -91,6 +98,18 @@ class TRootPane : public TQuickCustomControl {
   void WMPaintCounted(TMessage& m) {
     if (!m.WParam) ++Paints;
     Inherited(ClassMessages(), m);
+  }
+};
+
+// A windowed child of the root; the root paints it, its own window paints nothing.
+class TChildPane : public TQuickCustomControl {
+ public:
+  // Buffered: were it to paint its own window, it would copy a full picture there.
+  explicit TChildPane(TComponent* owner) : TQuickCustomControl(owner) {
+    SetPaintFlags(PaintFlags() | qfNoFlicker);
+  }
+  void Paint() override {
+    if (TDIB* s = QuickCanvas()->Surface()) s->FillRect(s->GetClipRect(), ColourOf(0x802080));
   }
 };
 
@@ -199,6 +218,44 @@ TEST_F(QuickWindows, InvalidatingOneControlRepaintsOnlyItsPixels) {
   int64_t changed = 0;
   for (size_t i = 0; i < after.size(); ++i) changed += after[i] != before[i];
   EXPECT_EQ(changed, 200);
+}
+
+TEST_F(QuickWindows, WindowedChildIsPaintedByTheRootUnderItsFrontLayer) {
+  Root->SetPaintFlags(Root->PaintFlags() | qfFrontEntry);
+  auto* child = new TChildPane(Root);
+  child->SetBounds(30, 45, 60, 30);
+  child->SetParent(Root);
+  child->HandleNeeded();
+  ASSERT_TRUE(child->PaintedByRoot());
+  HWND w = static_cast<HWND>(Root->Handle());
+  HWND cw = static_cast<HWND>(child->Handle());
+  ASSERT_EQ(GetParent(cw), w);
+  ShowWindow(cw, SW_SHOWNA);
+  int32_t paints = Root->Paints;
+  Root->Invalidate();
+  ASSERT_TRUE(AppPumpUntil([&] { return Root->Paints > paints; }));
+  test::PumpFor(50);
+  // The child's pixels are in the root's window, the root's front bar over them.
+  const std::vector<uint32_t> shown = ScreenPixels(w, 120, 80);
+  EXPECT_EQ(CountColour(shown, ColourOf(0x802080)), 60 * 30 - 60 * 8);
+  EXPECT_EQ(CountColour(shown, ColourOf(0x008040)), 120 * 8);
+  EXPECT_EQ(shown[60 * 120 + 50], ColourOf(0x008040) & 0xFFFFFF);
+  EXPECT_EQ(shown[50 * 120 + 50], ColourOf(0x802080) & 0xFFFFFF);
+  // The child's own window is invalidated and erased behind the root's back, in new
+  // colours: its paint leaves the root's pixels alone.
+  ++gGeneration;
+  paints = Root->Paints;
+  RedrawWindow(cw, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+  AppPumpUntil([] { return false; }, 100);
+  EXPECT_EQ(GetUpdateRect(cw, nullptr, FALSE), FALSE);
+  EXPECT_EQ(ScreenPixels(w, 120, 80), shown);
+  EXPECT_EQ(Root->Paints, paints);
+  // Invalidated through the toolkit, the child is repainted by the root, bar and all.
+  child->Invalidate();
+  ASSERT_TRUE(AppPumpUntil([&] { return Root->Paints > paints; }));
+  const std::vector<uint32_t> again = ScreenPixels(w, 120, 80);
+  EXPECT_EQ(CountColour(again, ColourOf(0x802080)), 60 * 30 - 60 * 8);
+  EXPECT_EQ(again[60 * 120 + 50], ColourOf(0x008040) & 0xFFFFFF);
 }
 
 TEST_F(QuickWindows, RealInputEntersLeavesAndCapturesWindowlessControls) {

@@ -1,0 +1,218 @@
+// The paint root composing a 227 x 148 tree of ten controls into one surface
+// (an opaque backdrop, two 56 x 56 custom-drawn dials, four captions drawn with a
+// quick font, a control at half PaintAlpha, two plates), at 1x, 1.5x and 2x, as a
+// full repaint and as the repaint of one dial, beside a plain copy of as many
+// pixels (memcpy, the floor) in the same run. A repaint is meant to cost within
+// 25 copies of its pixels (full, at 2x) and 15 (one dial), and to grow with the
+// invalidated area, not with the tree.
+//
+//   build/native/bench/controls/bench_controls --benchmark_min_time=0.3
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "controls/QuickControls.h"
+#include "graphics/QuickFontDIB.h"
+#include "toolkit/Forms.h"
+#include "toolkit/HeadlessWindows.h"
+
+namespace {
+
+using namespace vb;
+
+float F(int32_t v) { return static_cast<float>(v); }
+
+// A knob as custom-drawn controls are usually made: its face (a plate, a disc and an
+// arc, anti-aliased, costly per pixel) drawn once per size and kept, copied on
+// each paint, with the needle drawn live over it.
+class TDial : public TQuickGraphicControl {
+ public:
+  explicit TDial(TComponent* owner) : TQuickGraphicControl(owner) {
+    SetPaintFlags(PaintFlags() | qfNoFlicker);
+  }
+  void Paint() override {
+    TDIB* s = QuickCanvas()->Surface();
+    if (!s) return;
+    const float w = F(Width()), h = F(Height());
+    if (!Face || Face->Width() != Width() || Face->Height() != Height()) {
+      Face = std::make_unique<TDIB>(Width(), Height(), 32);
+      Face->FillRect(Rect(0, 0, Width(), Height()), 0xFF303848);
+      Face->FillRoundRectGradient(Rect(1, 1, Width() - 1, Height() - 1), Width() / 8, 0xFF404858, 0xFF202428,
+                                  256);
+      Face->FillDisc(w / 2, h / 2, w * 0.30f, w * 0.42f, 0xFFE0A030, 1);
+      Face->FillArc(w / 2, h / 2, w * 0.34f, w * 0.40f, 2.4f, 5.0f, 0xFF2080FF, 0xFFFFFFFF, 1);
+    }
+    Face->CopyTo(*s, 0, 0, Rect(0, 0, Width(), Height()));
+    s->DrawLineAA(w / 2, h / 2, w * 0.78f, h * 0.26f, w * 0.04f, 0xFFF0F0F0, 0, 1);
+  }
+  std::unique_ptr<TDIB> Face;
+};
+
+// A caption drawn with the control's quick font (transparent, over its parent).
+class TCaption : public TQuickGraphicControl {
+ public:
+  TCaption(TComponent* owner, std::u16string text) : TQuickGraphicControl(owner), Text(std::move(text)) {
+    SetPaintFlags(PaintFlags() | qfNoFlicker | qfTransparent);
+    SetParentFont(false);
+    QuickFont()->SetHeight(12);
+  }
+  void Paint() override {
+    TDIB* s = QuickCanvas()->Surface();
+    if (!s) return;
+    TRect r = Rect(0, 0, Width(), Height());
+    DrawText(*s, *QuickFont(), Text.c_str(), r, 0, 0xFF101820, 256);
+  }
+  std::u16string Text;
+};
+
+class TPlate : public TQuickGraphicControl {
+ public:
+  TPlate(TComponent* owner, uint32_t colour) : TQuickGraphicControl(owner), Colour(colour) {
+    SetPaintFlags(PaintFlags() | qfNoFlicker);
+  }
+  void Paint() override {
+    if (TDIB* s = QuickCanvas()->Surface())
+      s->OutlineAndFill(Rect(0, 0, Width(), Height()), 0xFF101010, Colour, 256, 1);
+  }
+  uint32_t Colour;
+};
+
+class TBackdrop : public TQuickCustomControl {
+ public:
+  explicit TBackdrop(TComponent* owner) : TQuickCustomControl(owner) { SetPaintRoot(true); }
+  void Paint() override {
+    if (TDIB* s = QuickCanvas()->Surface())
+      s->FillGradientV(Rect(0, 0, Width(), Height()), 0xFFD0D8E0, 0xFF607080, 256, 0);
+  }
+};
+
+struct TScreen : IDisplayInfo {
+  explicit TScreen(int ppi) : PPI(ppi) {}
+  int ScreenPPI() override { return PPI; }
+  int DesktopHeight() override { return 1080; }
+  bool FirstMonitorDensity(int&, int&, int&, int&) override { return false; }
+  bool DpiAwareOrUnknown() override { return true; }
+  int DetectedInputDevice() override { return 0; }
+  int PPI;
+};
+struct TNoSettings : ISettingsSource {
+  std::optional<int> ReadInteger(const char*) override { return std::nullopt; }
+};
+
+template <class T, class... A>
+T* Add(TWinControl* parent, TRect bounds, A&&... args) {
+  auto* c = new T(parent, std::forward<A>(args)...);
+  c->SetBoundsRect(bounds);
+  c->SetParent(parent);
+  return c;
+}
+
+// The tree at ppi, composed into a surface of the root's size.
+struct TTree {
+  THeadlessWindowSystem* Sys;
+  void* Host;
+  TBackdrop* Root;
+  TDial* Dial;
+  std::unique_ptr<TDIB> Surface;
+  // extra: that many more small plates in the free strip at the bottom right.
+  TTree(int ppi, int extra) {
+    auto ws = std::make_unique<THeadlessWindowSystem>();
+    Sys = ws.get();
+    Application().SetWindowSystem(std::move(ws));
+    Host = Sys->CreateForeignWindow(Bounds(0, 0, 800, 600));
+    TFontUnitConfig fonts;
+    fonts.SystemFontFolder = "/usr/share/fonts/truetype/liberation2/";
+    fonts.Library = BuiltInFontCache();
+    fonts.SystemFonts = BuildSystemFontTable({{"Arial (TrueType)", "LiberationSans-Regular.ttf"}});
+    fonts.Separator = '/';
+    FontUnitStartUp(fonts);
+    TScreen screen(ppi);
+    TNoSettings settings;
+    DispMetricsStartUp(screen, settings);
+    Root = new TBackdrop(nullptr);
+    Root->SetBounds(0, 0, 227, 148);
+    Add<TPlate>(Root, Bounds(4, 4, 219, 20), 0xFF8090A0);
+    Dial = Add<TDial>(Root, Bounds(12, 34, 56, 56));
+    Add<TDial>(Root, Bounds(84, 34, 56, 56));
+    Add<TCaption>(Root, Bounds(12, 94, 56, 16), u"Balance");
+    Add<TCaption>(Root, Bounds(84, 94, 56, 16), u"Volume");
+    Add<TCaption>(Root, Bounds(8, 6, 120, 16), u"Velkan Balance");
+    Add<TCaption>(Root, Bounds(12, 124, 200, 16), u"-3.0 dB  L 48 %  R 52 %");
+    Add<TPlate>(Root, Bounds(154, 34, 60, 80), 0xFF305070)->SetPaintAlpha(128);
+    Add<TPlate>(Root, Bounds(162, 42, 44, 20), 0xFFA0C0E0);
+    for (int i = 0; i < extra; ++i)
+      Add<TPlate>(Root, Bounds(150 + (i % 10) * 7, 118 + (i / 10) * 7, 6, 6), 0xFF406080);
+    Root->SetParentWindow(Host);
+    ApplyDispMetrics(Root);
+    Application().ProcessMessages();
+    Surface = std::make_unique<TDIB>(Root->Width(), Root->Height(), 32);
+  }
+  ~TTree() {
+    Free(Root);
+    DispMetricsShutDown();
+    FontUnitShutDown();
+    Sys->DestroyForeignWindow(Host);
+    Application().ProcessMessages();
+  }
+  [[nodiscard]] TRect DialRect() const { return Dial->BoundsRect(); }
+};
+
+int PPIOf(const benchmark::State& state) { return static_cast<int>(state.range(0)); }
+int ExtraOf(const benchmark::State& state) { return static_cast<int>(state.range(1)); }
+
+TRect AreaOf(const TTree& tree, bool oneDial) {
+  return oneDial ? tree.DialRect() : Rect(0, 0, tree.Root->Width(), tree.Root->Height());
+}
+
+void Compose(benchmark::State& state, bool oneDial) {
+  TTree tree(PPIOf(state), ExtraOf(state));
+  const TRect area = AreaOf(tree, oneDial);
+  for (auto _ : state) {
+    tree.Surface->SetClipRect(area);
+    PaintControlTo(*tree.Root, *tree.Surface, 0, 0);
+    benchmark::DoNotOptimize(tree.Surface->ScanLine(area.Top));
+    benchmark::ClobberMemory();
+  }
+  state.counters["pixels"] = static_cast<double>(area.Width()) * area.Height();
+  state.SetItemsProcessed(state.iterations() * area.Width() * area.Height());
+}
+
+// The floor: as many pixels copied with memcpy.
+void Copy(benchmark::State& state, bool oneDial) {
+  int64_t w = 0, h = 0;
+  {
+    const TTree tree(PPIOf(state), 0);
+    const TRect area = AreaOf(tree, oneDial);
+    w = area.Width();
+    h = area.Height();
+  }
+  std::vector<uint32_t> from(size_t(w * h), 0xFF8090A0u), to(size_t(w * h));
+  for (auto _ : state) {
+    std::memcpy(to.data(), from.data(), to.size() * sizeof(uint32_t));
+    benchmark::DoNotOptimize(to.data());
+    benchmark::ClobberMemory();
+  }
+  state.counters["pixels"] = static_cast<double>(w * h);
+  state.SetItemsProcessed(state.iterations() * w * h);
+}
+
+void BM_ComposeFull(benchmark::State& s) { Compose(s, false); }
+void BM_CopyFull(benchmark::State& s) { Copy(s, false); }
+void BM_ComposeOneDial(benchmark::State& s) { Compose(s, true); }
+void BM_CopyOneDial(benchmark::State& s) { Copy(s, true); }
+
+// Arguments: pixels per inch (96 = 1x, 144 = 1.5x, 192 = 2x) and the number of extra
+// controls (40 more: the one-dial repaint should not notice them).
+BENCHMARK(BM_ComposeFull)->Args({96, 0})->Args({144, 0})->Args({192, 0})->Args({192, 40});
+BENCHMARK(BM_CopyFull)->Args({96, 0})->Args({144, 0})->Args({192, 0});
+BENCHMARK(BM_ComposeOneDial)->Args({96, 0})->Args({144, 0})->Args({192, 0})->Args({192, 40});
+BENCHMARK(BM_CopyOneDial)->Args({96, 0})->Args({144, 0})->Args({192, 0});
+
+}  // namespace
+
+BENCHMARK_MAIN();
