@@ -149,7 +149,8 @@ void TQuickLabel::Paint() {
   uint32_t colour = f.Color() == -1 ? 0xFF000000u : SurfaceColour(static_cast<uint32_t>(f.Color()));
   if (FOptions & loShowDisabled) {
     const uint32_t red = (back >> 16) & 0xFF, green = (back >> 8) & 0xFF, blue = back & 0xFF;
-    const double luma = ((19595 * red + 38470 * green + 7471 * blue) / 65536) / 256.0;
+    const uint32_t luma8 = (19595 * red + 38470 * green + 7471 * blue) / 65536;  // 0..255
+    const double luma = luma8 / 256.0;
     const uint32_t light = ShiftChannels(back, static_cast<int32_t>(std::nearbyint(luma * 60)));
     colour = ShiftChannels(back, -static_cast<int32_t>(std::nearbyint(luma * 86)));
     double lit[4] = {r[0] + 2.0 / 3.0, r[1] + 1, r[2] + 2.0 / 3.0, r[3] + 1};
