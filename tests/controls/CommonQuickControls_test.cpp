@@ -338,7 +338,8 @@ TEST_F(LabelTest, ShowDisabledEmbossesFromTheBackground) {
   EXPECT_FALSE(black);  // the font's own colour is not used
 }
 
-// Rounded corners show what lies below, and the root under them is still painted.
+// Rounded corners show what lies below: the root's layer still covers them,
+// while the band between the corners hides the root.
 TEST_F(LabelTest, RoundedStylesLeaveTheirCornersToWhatLiesBelow) {
   struct TCase {
     TQuickLabelStyle style;
@@ -351,23 +352,23 @@ TEST_F(LabelTest, RoundedStylesLeaveTheirCornersToWhatLiesBelow) {
     SCOPED_TRACE(static_cast<int>(c.style));
     TQuickLabel* l = Label("", Bounds(10, 10, 40, 20), 0);
     l->SetStyle(c.style);
-    // Composed over two different surfaces: whatever the root did not paint shows.
-    const auto over = [&](uint32_t before) {
-      auto s = std::make_unique<TDIB>(Root->Width(), Root->Height(), 32);
-      s->FillRect({0, 0, s->Width(), s->Height()}, before);
-      PaintControlTo(*Root, *s, 0, 0);
-      return s;
-    };
-    const auto s = over(0xFF00FF00);
-    EXPECT_TRUE(SamePixels(*s, *over(0xFFFF00FF)));
+    const auto s = Compose();
     EXPECT_EQ(s->ReadPixel(10, 10) != kLabelBack, c.topRound);
-    EXPECT_EQ(s->ReadPixel(49, 29) != kLabelBack, c.bottomRound);
-    EXPECT_EQ(s->ReadPixel(10, 29) != kLabelBack, c.bottomRound);
     EXPECT_EQ(s->ReadPixel(49, 10) != kLabelBack, c.topRound);
+    EXPECT_EQ(s->ReadPixel(10, 29) != kLabelBack, c.bottomRound);
+    EXPECT_EQ(s->ReadPixel(49, 29) != kLabelBack, c.bottomRound);
     EXPECT_EQ(s->ReadPixel(30, 20), kLabelBack);
     if (c.style == QL_Rounded) {
       EXPECT_EQ(s->ReadPixel(10, 10), kRootColour);  // radius 4: wholly outside
     }
+    TQuickPaintList& list = Root->QuickCanvas()->PaintList();
+    if (!list.Built()) BuildPaintList(*Root);
+    const TQuickPaintList::TEntry* root = list.Find(Root);
+    ASSERT_NE(root, nullptr);
+    ASSERT_NE(root->Region, nullptr);
+    EXPECT_EQ(root->Region->Contains({10, 10}), c.topRound);
+    EXPECT_EQ(root->Region->Contains({49, 29}), c.bottomRound);
+    EXPECT_FALSE(root->Region->Contains({30, 20}));
     Free(l);
   }
 }
