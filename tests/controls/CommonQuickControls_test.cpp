@@ -212,6 +212,45 @@ TEST_F(LabelTest, ShowDisabledAddsAPixelOfHeight) {
   EXPECT_EQ(embossed->Width(), plain->Width());
 }
 
+// Scaling sizes an auto-sized label from its text at the new font height (not
+// by scaling its old size), still from its aligned edge.
+TEST_F(LabelTest, ScalingSizesTheLabelAgainFromItsText) {
+  TQuickLabel* scaled = Label("Volume 0.0 dB", Bounds(2, 2, 10, 10), loAutoSize, taRightJustify);
+  TQuickLabel* fresh = Label("Volume 0.0 dB", Bounds(2, 20, 10, 10), loAutoSize, taRightJustify);
+  fresh->QuickFont()->SetHeight(21);
+  const int32_t right = scaled->BoundsRect().Right;
+  scaled->ChangeScale(3, 2);
+  EXPECT_EQ(scaled->QuickFont()->Height(), 21.0f);
+  EXPECT_EQ(scaled->Width(), fresh->Width());
+  EXPECT_EQ(scaled->Height(), fresh->Height());
+  EXPECT_EQ(scaled->BoundsRect().Right, MulDiv(right, 3, 2));
+  EXPECT_EQ(scaled->GetRect_Outside(), fresh->GetRect_Outside());
+}
+
+// A transparent auto-sized label paints on its text's ink box only; a new
+// caption invalidates the old and the new ink in the root.
+TEST_F(LabelTest, TransparentOutsideIsTheInkBox) {
+  TQuickLabel* l = Label("Pan", Bounds(10, 5, 10, 10), loAutoSize | loTransparent);
+  const TRect ink = l->GetRect_Outside();
+  EXPECT_FALSE(ink.IsEmpty());
+  EXPECT_GE(ink.Left, 0);
+  EXPECT_LE(ink.Right, l->Width() + 1);
+  EXPECT_GT(ink.Top, 0);  // capitals start below the layout box's top
+  l->SetOptions(loAutoSize);
+  EXPECT_EQ(l->GetRect_Outside().Intersect({0, 0, l->Width(), l->Height()}),
+            Rect(0, 0, l->Width(), l->Height()));
+  l->SetOptions(loAutoSize | loTransparent);
+  Pump();  // everything painted: nothing waits
+  ASSERT_EQ(Sys->InvalidRegion(Root->Handle()).Area(), 0);
+  l->SetCaption("Pan law");
+  const TRect now = l->GetRect_Outside();
+  EXPECT_GT(now.Right, ink.Right + 10);
+  const TRegion invalid = Sys->InvalidRegion(Root->Handle());
+  EXPECT_TRUE(invalid.Contains({10 + ink.Left, 5 + ink.Top}));
+  EXPECT_TRUE(invalid.Contains({10 + now.Right - 1, 5 + now.Bottom - 1}));
+  EXPECT_FALSE(invalid.Contains({10 + now.Right + 2, 5}));
+}
+
 // A transparent label without clicks shows what lies below and lets a real
 // press through to it; without loNoClicks the label takes the press.
 TEST_F(LabelTest, TransparentNoClicksLetsThePressThrough) {
