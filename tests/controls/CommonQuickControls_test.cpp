@@ -178,9 +178,6 @@ TEST_F(LabelTest, AutoSizeGrowsAwayFromTheAlignedEdge) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
     TQuickLabel* l = Label("Pan", Bounds(40, 10, 30, 30), c.options, c.alignment);
-    l->SetCaption("Pan");
-    l->SetCaption("Pa");  // the caption change sizes it
-    l->SetCaption("Pan");
     const TRect shortText = l->BoundsRect();
     l->SetCaption("Pan and volume");
     const TRect longText = l->BoundsRect();
