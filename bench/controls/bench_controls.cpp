@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/CommonQuickControls.h"
 #include "controls/QuickControls.h"
 #include "graphics/QuickFontDIB.h"
 #include "toolkit/Forms.h"
@@ -53,23 +54,6 @@ class TDial : public TQuickGraphicControl {
   std::unique_ptr<TDIB> Face;
 };
 
-// A caption drawn with the control's quick font (transparent, over its parent).
-class TCaption : public TQuickGraphicControl {
- public:
-  TCaption(TComponent* owner, std::u16string text) : TQuickGraphicControl(owner), Text(std::move(text)) {
-    SetPaintFlags(PaintFlags() | qfNoFlicker | qfTransparent);
-    SetParentFont(false);
-    QuickFont()->SetHeight(12);
-  }
-  void Paint() override {
-    TDIB* s = QuickCanvas()->Surface();
-    if (!s) return;
-    TRect r = Rect(0, 0, Width(), Height());
-    DrawText(*s, *QuickFont(), Text.c_str(), r, 0, 0xFF101820, 256);
-  }
-  std::u16string Text;
-};
-
 class TPlate : public TQuickGraphicControl {
  public:
   TPlate(TComponent* owner, uint32_t colour) : TQuickGraphicControl(owner), Colour(colour) {
@@ -103,6 +87,19 @@ struct TScreen : IDisplayInfo {
 struct TNoSettings : ISettingsSource {
   std::optional<int> ReadInteger(const char*) override { return std::nullopt; }
 };
+
+// A transparent label over its parent, as the editor's captions and read-outs are.
+TQuickLabel* AddLabel(TWinControl* parent, TRect bounds, const char* text) {
+  auto* l = new TQuickLabel(parent);
+  l->SetParent(parent);
+  l->SetBoundsRect(bounds);
+  l->SetOptions(loTransparent);
+  l->QuickFont()->SetName("arial");
+  l->QuickFont()->SetHeight(12);
+  l->QuickFont()->SetColor(0x201810);
+  l->SetCaption(text);
+  return l;
+}
 
 template <class T, class... A>
 T* Add(TWinControl* parent, TRect bounds, A&&... args) {
@@ -139,10 +136,10 @@ struct TTree {
     Add<TPlate>(Root, Bounds(4, 4, 219, 20), 0xFF8090A0);
     Dial = Add<TDial>(Root, Bounds(12, 34, 56, 56));
     Add<TDial>(Root, Bounds(84, 34, 56, 56));
-    Add<TCaption>(Root, Bounds(12, 94, 56, 16), u"Balance");
-    Add<TCaption>(Root, Bounds(84, 94, 56, 16), u"Volume");
-    Add<TCaption>(Root, Bounds(8, 6, 120, 16), u"Velkan Balance");
-    Add<TCaption>(Root, Bounds(12, 124, 200, 16), u"-3.0 dB  L 48 %  R 52 %");
+    AddLabel(Root, Bounds(12, 94, 56, 16), "Balance");
+    AddLabel(Root, Bounds(84, 94, 56, 16), "Volume");
+    AddLabel(Root, Bounds(8, 6, 120, 16), "Velkan Balance");
+    AddLabel(Root, Bounds(12, 124, 200, 16), "-3.0 dB  L 48 %  R 52 %");
     Add<TPlate>(Root, Bounds(154, 34, 60, 80), 0xFF305070)->SetPaintAlpha(128);
     Add<TPlate>(Root, Bounds(162, 42, 44, 20), 0xFFA0C0E0);
     for (int i = 0; i < extra; ++i)
