@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/Primitives.h"
 #include "controls/CommonQuickControls.h"
 #include "controls/QuickControls.h"
 #include "graphics/QuickFontDIB.h"
@@ -212,4 +213,13 @@ BENCHMARK(BM_CopyOneDial)->Args({96, 0})->Args({144, 0})->Args({192, 0});
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// The plug-in composes with the primitives table filled at start-up (the fastest built-in
+// set natively); without this the table would still point at the scalar reference.
+int main(int argc, char** argv) {
+  vb::LoadPrimitives();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
