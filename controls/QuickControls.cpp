@@ -760,6 +760,62 @@ bool ParentHasQuickFont(const TControl& c, TQuickWinControl*& parent) {
 }  // namespace
 
 // ---------------------------------------------------------------------------
+// TQuickFontSlot
+
+TQuickFont* TQuickFontSlot::Font() {
+  if (!FFont) {
+    FFont = std::make_unique<TQuickFont>(&FOwner);
+    FFont->OnChange = {this, &TQuickFontSlot::Changed};
+  }
+  return FFont.get();
+}
+
+void TQuickFontSlot::Changed(void* self, TQuickFont*) {
+  auto* slot = static_cast<TQuickFontSlot*>(self);
+  if (!Loading(slot->FOwner)) slot->FParentFont = false;
+  slot->FOwner.Perform(CM_FONTCHANGED);
+  slot->FOwner.Invalidate();
+}
+
+void TQuickFontSlot::Assign(const TQuickFont* font) {
+  Font()->Assign(font);
+  FOwner.Invalidate();
+}
+
+void TQuickFontSlot::SetParentFont(bool on) {
+  if (on == FParentFont) return;
+  FParentFont = on;
+  if (on && !Loading(FOwner)) FOwner.Perform(CM_PARENTFONTCHANGED);
+}
+
+bool TQuickFontSlot::Stored() const {
+  TQuickWinControl* parent = nullptr;
+  return !(FParentFont && ParentHasQuickFont(FOwner, parent));
+}
+
+void TQuickFontSlot::ParentFontChanged() {
+  TQuickWinControl* parent = nullptr;
+  if (!FParentFont || Loading(FOwner) || !FFont || !ParentHasQuickFont(FOwner, parent)) return;
+  FFont->Assign(parent->QuickFont());
+  FParentFont = true;
+}
+
+void TQuickFontSlot::Loaded() {
+  if (!FFont) return;
+  TQuickWinControl* parent = nullptr;
+  if (FParentFont && ParentHasQuickFont(FOwner, parent)) {
+    FFont->Assign(parent->QuickFont());
+    FParentFont = true;
+  } else {
+    FFont->CompleteFromToolkitFont(nullptr);  // the toolkit here has no font of its own
+  }
+}
+
+void TQuickFontSlot::Scale(int32_t m, int32_t d) {
+  if (FFont && !FParentFont) ScaleFontHeight(*FFont, m, d);
+}
+
+// ---------------------------------------------------------------------------
 // TQuickGraphicControl
 
 TQuickGraphicControl::TQuickGraphicControl(TComponent* owner) : TControl(owner) {
@@ -771,7 +827,7 @@ TQuickGraphicControl::TQuickGraphicControl(TComponent* owner) : TControl(owner) 
 TQuickGraphicControl::~TQuickGraphicControl() {
   StopAnimationsOf(this);
   Forget(this);
-  FQuickFont.reset();
+  FQuickFont.Reset();
   // The canvas goes before the toolkit's destructor runs.
   SetCanvas(nullptr);
 }
@@ -827,54 +883,13 @@ void TQuickGraphicControl::UpdateHotRect() {
   }
 }
 
-void TQuickGraphicControl::QuickFontChanged(void* self, TQuickFont*) {
-  auto* c = static_cast<TQuickGraphicControl*>(self);
-  if (!Loading(*c)) c->FParentFont = false;
-  c->Perform(CM_FONTCHANGED);
-  c->Invalidate();
-}
+void TQuickGraphicControl::SetQuickFont(const TQuickFont* font) { FQuickFont.Assign(font); }
 
-TQuickFont* TQuickGraphicControl::QuickFont() {
-  if (!FQuickFont) {
-    FQuickFont = std::make_unique<TQuickFont>(this);
-    FQuickFont->OnChange = {this, &TQuickGraphicControl::QuickFontChanged};
-  }
-  return FQuickFont.get();
-}
-
-void TQuickGraphicControl::SetQuickFont(const TQuickFont* font) {
-  QuickFont()->Assign(font);
-  Invalidate();
-}
-
-void TQuickGraphicControl::SetParentFont(bool on) {
-  if (on == FParentFont) return;
-  FParentFont = on;
-  if (on && !Loading(*this)) Perform(CM_PARENTFONTCHANGED);
-}
-
-bool TQuickGraphicControl::QuickFontStored() const {
-  TQuickWinControl* parent = nullptr;
-  return !(FParentFont && ParentHasQuickFont(*this, parent));
-}
-
-void TQuickGraphicControl::CMParentFontChanged(TMessage&) {
-  TQuickWinControl* parent = nullptr;
-  if (!FParentFont || Loading(*this) || !FQuickFont || !ParentHasQuickFont(*this, parent)) return;
-  FQuickFont->Assign(parent->QuickFont());
-  FParentFont = true;
-}
+void TQuickGraphicControl::CMParentFontChanged(TMessage&) { FQuickFont.ParentFontChanged(); }
 
 void TQuickGraphicControl::Loaded() {
   TControl::Loaded();
-  if (!FQuickFont) return;
-  TQuickWinControl* parent = nullptr;
-  if (FParentFont && ParentHasQuickFont(*this, parent)) {
-    FQuickFont->Assign(parent->QuickFont());
-    FParentFont = true;
-  } else {
-    FQuickFont->CompleteFromToolkitFont(nullptr);  // the toolkit here has no font of its own
-  }
+  FQuickFont.Loaded();
 }
 
 void TQuickGraphicControl::SetParent(TWinControl* value) {
@@ -920,7 +935,7 @@ void TQuickGraphicControl::SetPaintAlpha(int32_t value) {
 
 void TQuickGraphicControl::ChangeScale(int32_t m, int32_t d, bool scalePosition) {
   if (m == d || d == 0) return;
-  if (FQuickFont && !FParentFont) ScaleFontHeight(*FQuickFont, m, d);
+  FQuickFont.Scale(m, d);
   const TRect hot = FHotRect;
   const int32_t oldW = Width(), oldH = Height();
   TControl::ChangeScale(m, d, scalePosition);
@@ -992,7 +1007,7 @@ TQuickWinControl::TQuickWinControl(TComponent* owner) : TWinControl(owner) {}
 TQuickWinControl::~TQuickWinControl() {
   StopAnimationsOf(this);
   Forget(this);
-  FQuickFont.reset();
+  FQuickFont.Reset();
 }
 
 bool TQuickWinControl::PaintedByRoot() const {
@@ -1039,54 +1054,18 @@ void TQuickWinControl::CreateWnd() {
   UpdateWindowStyle();
 }
 
-void TQuickWinControl::QuickFontChanged(void* self, TQuickFont*) {
-  auto* c = static_cast<TQuickWinControl*>(self);
-  if (!Loading(*c)) c->FParentFont = false;
-  c->Perform(CM_FONTCHANGED);
-  c->Invalidate();
-}
-
-TQuickFont* TQuickWinControl::QuickFont() {
-  if (!FQuickFont) {
-    FQuickFont = std::make_unique<TQuickFont>(this);
-    FQuickFont->OnChange = {this, &TQuickWinControl::QuickFontChanged};
-  }
-  return FQuickFont.get();
-}
-
-void TQuickWinControl::SetQuickFont(const TQuickFont* font) {
-  QuickFont()->Assign(font);
-  Invalidate();
-}
-
-void TQuickWinControl::SetParentFont(bool on) {
-  if (on == FParentFont) return;
-  FParentFont = on;
-  if (on && !Loading(*this)) Perform(CM_PARENTFONTCHANGED);
-}
+void TQuickWinControl::SetQuickFont(const TQuickFont* font) { FQuickFont.Assign(font); }
 
 void TQuickWinControl::CMFontChanged(TMessage& m) {
   Inherited(ClassMessages(), m);
   for (int32_t i = 0; i < ControlCount(); ++i) Controls(i)->Perform(CM_PARENTFONTCHANGED);
 }
 
-void TQuickWinControl::CMParentFontChanged(TMessage&) {
-  TQuickWinControl* parent = nullptr;
-  if (!FParentFont || Loading(*this) || !FQuickFont || !ParentHasQuickFont(*this, parent)) return;
-  FQuickFont->Assign(parent->QuickFont());
-  FParentFont = true;
-}
+void TQuickWinControl::CMParentFontChanged(TMessage&) { FQuickFont.ParentFontChanged(); }
 
 void TQuickWinControl::Loaded() {
   TWinControl::Loaded();
-  if (!FQuickFont) return;
-  TQuickWinControl* parent = nullptr;
-  if (FParentFont && ParentHasQuickFont(*this, parent)) {
-    FQuickFont->Assign(parent->QuickFont());
-    FParentFont = true;
-  } else {
-    FQuickFont->CompleteFromToolkitFont(nullptr);
-  }
+  FQuickFont.Loaded();
 }
 
 void TQuickWinControl::SetParent(TWinControl* value) {
@@ -1153,7 +1132,7 @@ void TQuickWinControl::SetPaintAlpha(int32_t value) {
 
 void TQuickWinControl::ChangeScale(int32_t m, int32_t d, bool scalePosition) {
   if (m == d || d == 0) return;
-  if (FQuickFont && !FParentFont) ScaleFontHeight(*FQuickFont, m, d);
+  FQuickFont.Scale(m, d);
   TWinControl::ChangeScale(m, d, scalePosition);
 }
 

@@ -152,6 +152,36 @@ using TOnDropFilesEvent =
 
 class TQuickWinControl;
 
+// The quick font a control owns, made on first use, with the rules both control kinds share:
+// following the parent's quick font (ParentFont), what a change of it tells the control,
+// whether a form stores it, and its scaling.
+class TQuickFontSlot {
+ public:
+  explicit TQuickFontSlot(TControl& owner) noexcept : FOwner(owner) {}
+  TQuickFontSlot(const TQuickFontSlot&) = delete;
+  TQuickFontSlot& operator=(const TQuickFontSlot&) = delete;
+
+  [[nodiscard]] TQuickFont* Font();
+  [[nodiscard]] bool HasFont() const noexcept { return FFont != nullptr; }
+  [[nodiscard]] bool ParentFont() const noexcept { return FParentFont; }
+  void SetParentFont(bool on);
+  // Copies font and invalidates the control.
+  void Assign(const TQuickFont* font);
+  [[nodiscard]] bool Stored() const;
+  // The parent's quick font changed: a control that follows it copies it.
+  void ParentFontChanged();
+  // After loading: the parent's quick font, or the font completed from the toolkit's.
+  void Loaded();
+  void Scale(int32_t m, int32_t d);
+  void Reset() noexcept { FFont.reset(); }
+
+ private:
+  static void Changed(void* self, TQuickFont* sender);
+  TControl& FOwner;
+  std::unique_ptr<TQuickFont> FFont;
+  bool FParentFont = true;
+};
+
 // A windowless quick control.
 class TQuickGraphicControl : public TControl {
  public:
@@ -181,12 +211,12 @@ class TQuickGraphicControl : public TControl {
   [[nodiscard]] TRect GetClientRect() const override { return FHotRect; }
 
   // Made on first use, owned by the control.
-  [[nodiscard]] TQuickFont* QuickFont();
-  [[nodiscard]] bool HasQuickFont() const noexcept { return FQuickFont != nullptr; }
-  [[nodiscard]] bool ParentFont() const noexcept { return FParentFont; }
-  void SetParentFont(bool on);
+  [[nodiscard]] TQuickFont* QuickFont() { return FQuickFont.Font(); }
+  [[nodiscard]] bool HasQuickFont() const noexcept { return FQuickFont.HasFont(); }
+  [[nodiscard]] bool ParentFont() const noexcept { return FQuickFont.ParentFont(); }
+  void SetParentFont(bool on) { FQuickFont.SetParentFont(on); }
   // Whether a form stores the quick font (not when it follows a quick parent's).
-  [[nodiscard]] bool QuickFontStored() const;
+  [[nodiscard]] bool QuickFontStored() const { return FQuickFont.Stored(); }
 
   // Invalidates r (control coordinates) in the root's window.
   void InvalidateInRoot(const TRect& r);
@@ -223,11 +253,9 @@ class TQuickGraphicControl : public TControl {
   TRect FHotRect;
 
  private:
-  static void QuickFontChanged(void* self, TQuickFont* sender);
   [[nodiscard]] bool FadeHidden() const;
   void ApplyFadeAlpha();
-  std::unique_ptr<TQuickFont> FQuickFont;
-  bool FParentFont = true;
+  TQuickFontSlot FQuickFont{*this};
 };
 
 // A windowed quick control, painted by the toolkit as usual; its subclass
@@ -247,10 +275,10 @@ class TQuickWinControl : public TWinControl {
   // Whether its root paints it (it is not its own root).
   [[nodiscard]] bool PaintedByRoot() const;
 
-  [[nodiscard]] TQuickFont* QuickFont();
-  [[nodiscard]] bool HasQuickFont() const noexcept { return FQuickFont != nullptr; }
-  [[nodiscard]] bool ParentFont() const noexcept { return FParentFont; }
-  void SetParentFont(bool on);
+  [[nodiscard]] TQuickFont* QuickFont() { return FQuickFont.Font(); }
+  [[nodiscard]] bool HasQuickFont() const noexcept { return FQuickFont.HasFont(); }
+  [[nodiscard]] bool ParentFont() const noexcept { return FQuickFont.ParentFont(); }
+  void SetParentFont(bool on) { FQuickFont.SetParentFont(on); }
 
   void Loaded() override;
   void SetParent(TWinControl* value) override;
@@ -289,9 +317,7 @@ class TQuickWinControl : public TWinControl {
   uint32_t FPaintFlags = qfSolid;
 
  private:
-  static void QuickFontChanged(void* self, TQuickFont* sender);
-  std::unique_ptr<TQuickFont> FQuickFont;
-  bool FParentFont = true;
+  TQuickFontSlot FQuickFont{*this};
 };
 
 // A windowed quick control with its own buffered painting; a paint root when
