@@ -1,0 +1,129 @@
+// The Balance editor's drawing: the background painted into the panel's wallpaper, and one
+// meter frame (two peaks made meter values, the scale brought under the meter, both bars
+// drawn) at 1x and 2x, beside a plain copy of the panel's pixels (memcpy, the floor) in the
+// same run. A meter frame is meant to cost within 5 copies of the panel.
+//
+//   build/native/bench/editor/bench_editor --benchmark_min_time=0.3
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "audio/Primitives.h"
+#include "editor/SynthForm.h"
+#include "forms/QuickDispMetrics.h"
+
+namespace {
+
+using namespace vb;
+namespace fs = std::filesystem;
+
+// The font unit with "Arial.ttf" (Liberation Sans) in a private system font folder.
+class TFonts {
+ public:
+  TFonts() {
+    Folder = fs::temp_directory_path() / ("vb_bench_editor_" + std::to_string(::getpid()));
+    fs::create_directories(Folder / "sys");
+    fs::copy_file("/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf",
+                  Folder / "sys" / "Arial.ttf", fs::copy_options::overwrite_existing);
+    TFontUnitConfig c;
+    c.SystemFontFolder = (Folder / "sys").string() + "/";
+    c.SharedLibFolder = (Folder / "shared").string() + "/";
+    c.Library = BuiltInFontCache();
+    c.Separator = '/';
+    FontUnitStartUp(c);
+  }
+  ~TFonts() {
+    FontUnitShutDown();
+    std::error_code e;
+    fs::remove_all(Folder, e);
+  }
+  fs::path Folder;
+};
+
+struct TPanel {
+  explicit TPanel(int ppi) {
+    LoadPrimitives();
+    TDispMetrics dm;
+    dm.SetPPI(ppi, ppi);
+    Scale = dm.GuiScale();
+    Geometry = TMeterGeometry::FromDesign(118, Scale);
+    auto sc = [&](int v) { return v * ppi / 96; };
+    Layout = {sc(227), sc(148), Bounds(sc(89), sc(16), sc(46), sc(118)), Geometry.Range, Scale, 18.0 * Scale};
+    Font = CreateScaleFont();
+  }
+  double Scale = 1;
+  TMeterGeometry Geometry;
+  TSynthBackgroundLayout Layout;
+  std::unique_ptr<TQuickFont> Font;
+};
+
+int PPIOf(const benchmark::State& state) { return static_cast<int>(state.range(0)); }
+
+void BM_Background(benchmark::State& state) {
+  const TFonts fonts;
+  TPanel panel(PPIOf(state));
+  TDIBmp wallpaper;
+  for (auto _ : state) {
+    const TMeterLines lines = PaintSynthBackground(wallpaper, panel.Layout, *panel.Font, {});
+    benchmark::DoNotOptimize(lines);
+    benchmark::ClobberMemory();
+  }
+  state.counters["pixels"] = double(panel.Layout.Width) * panel.Layout.Height;
+}
+
+void BM_MeterFrame(benchmark::State& state) {
+  const TFonts fonts;
+  TPanel panel(PPIOf(state));
+  TDIBmp wallpaper;
+  const TMeterLines lines = PaintSynthBackground(wallpaper, panel.Layout, *panel.Font, {});
+  const TRect& m = panel.Layout.Meter;
+  TDIB meter(m.Width(), m.Height(), 32);
+  TMeterBarsInput in;
+  in.Width = m.Width();
+  in.Height = m.Height();
+  in.Scale = panel.Scale;
+  in.Lines = lines;
+  int32_t frame = 0;
+  for (auto _ : state) {
+    // A peak that moves every frame, so that every frame has something to draw.
+    const float p = float(0.5 + 0.45 * std::sin(++frame * 0.1));
+    for (int c = 0; c < 2; ++c) {
+      in.Displayed[c] = float(double(MeterValue(panel.Geometry, p)) * m.Height() / kMeterMax);
+      in.Hold[c] = in.Displayed[c] + 3;
+    }
+    CopyWallpaperUnder(wallpaper, m, meter);
+    PaintMeterBars(meter, in);
+    benchmark::DoNotOptimize(meter.ScanLine(0));
+    benchmark::ClobberMemory();
+  }
+  state.counters["pixels"] = double(m.Width()) * m.Height();
+}
+
+// The floor: the panel's pixels copied with memcpy.
+void BM_CopyPanel(benchmark::State& state) {
+  const int ppi = PPIOf(state);
+  const size_t n = size_t(227 * ppi / 96) * size_t(148 * ppi / 96);
+  std::vector<uint32_t> from(n, 0xFF7B8489u), to(n);
+  for (auto _ : state) {
+    std::memcpy(to.data(), from.data(), n * sizeof(uint32_t));
+    benchmark::DoNotOptimize(to.data());
+    benchmark::ClobberMemory();
+  }
+  state.counters["pixels"] = double(n);
+}
+
+// Argument: pixels per inch (96 = 1x, 192 = 2x).
+BENCHMARK(BM_Background)->Arg(96)->Arg(192);
+BENCHMARK(BM_MeterFrame)->Arg(96)->Arg(192);
+BENCHMARK(BM_CopyPanel)->Arg(96)->Arg(192);
+
+}  // namespace
+BENCHMARK_MAIN();
