@@ -416,9 +416,10 @@ TEST_F(MeterTest, FreedStripLeavesTheMeterDrawingNothing) {
   EXPECT_EQ(Compose()->ReadPixel(11, 10), kRootColour);
 }
 
-// The bar at 5.25 pixels and the hold at 10.5 on a 20-pixel strip, black under
+// The bar at 5.25 pixels and the hold at 10.25 on a 20-pixel strip, black under
 // white: rows (from the far end) 15..19 lit, row 14 lit a quarter (64 / 256 of
-// white over black is 63), the hold line at rows 9, 10, 11 with 96, 192, 96.
+// white over black is 63); the hold line from 9.75 to 11.75, rows 9, 10, 11 at
+// 48, 192, 144 (47, 191, 143).
 TEST_F(MeterTest, SoftBarTopAndHoldLineInBothOrientations) {
   const auto expected = [](int32_t p) -> uint32_t {
     if (p >= 15) return 0xFFFFFFFF;
@@ -426,8 +427,9 @@ TEST_F(MeterTest, SoftBarTopAndHoldLineInBothOrientations) {
       case 14:
         return 0xFF3F3F3F;
       case 9:
+        return 0xFF2F2F2F;
       case 11:
-        return 0xFF5F5F5F;
+        return 0xFF8F8F8F;
       case 10:
         return 0xFFBFBFBF;
       default:
@@ -444,10 +446,10 @@ TEST_F(MeterTest, SoftBarTopAndHoldLineInBothOrientations) {
     m->SetSnap(1);
     m->SetDecaySpeed(20);
     m->SetHoldDuration(10);
-    Tick(*m, 10.5f, 0);
+    Tick(*m, 10.25f, 0);
     Tick(*m, 5.25f, 0);
     ASSERT_FLOAT_EQ(m->DisplayedLevel(0), 5.25f);
-    ASSERT_FLOAT_EQ(m->HoldLevel(0), 10.5f);
+    ASSERT_FLOAT_EQ(m->HoldLevel(0), 10.25f);
     const auto s = Compose();
     for (int32_t p = 0; p < 20; ++p)
       for (int32_t a = 0; a < 4; ++a) {
@@ -554,6 +556,33 @@ TEST_F(MeterTest, LayoutsComposeTheSameAtEveryDensity) {
     Free(root);
     DispMetricsShutDown();
   }
+}
+
+// A strip given to a meter that is already scaled is fitted at once, as scaling
+// would have fitted it; a second meter on the same list leaves it as it is.
+TEST_F(MeterTest, StripGivenAfterScalingIsFittedOnce) {
+  TScreen screen(192);
+  TNoSettings settings;
+  DispMetricsStartUp(screen, settings);
+  auto* root = new TPane(nullptr);
+  root->SetBounds(0, 0, 40, 40);
+  auto* a = new TWAVVolumeter(root);
+  a->SetBoundsRect(Bounds(0, 0, 4, 20));
+  a->SetParent(root);
+  auto* b = new TWAVVolumeter(root);
+  b->SetBoundsRect(Bounds(10, 0, 4, 20));
+  b->SetParent(root);
+  root->SetParentWindow(Host);
+  ApplyDispMetrics(root);
+  ASSERT_EQ(a->Height(), 40);
+  auto list = MakeStrip(trVertical, 20, 4, Plain);
+  a->SetBmpList(list.get());
+  EXPECT_EQ(list->DefaultWidth(), 8);
+  EXPECT_EQ(list->DefaultHeight(), 40);
+  b->SetBmpList(list.get());
+  EXPECT_EQ(list->DefaultHeight(), 40);
+  Free(root);
+  DispMetricsShutDown();
 }
 
 }  // namespace
