@@ -16,9 +16,10 @@
 // blended, so it should be opaque: the meter tells its paint root that it
 // hides what lies below the part it draws.
 //
-// Clipping: a channel whose pushed value reaches Max is drawn from the
-// clipping cell for the next ClipDuration pushes of that channel, counted
-// like the hold marker's ticks (ClipDuration 0: never).
+// Clipping: nothing upstream reports it, so the meter decides. A push that
+// reaches Max has the channel drawn from the clipping cell for ClipDuration
+// pushes of that channel, that one included, counted like the hold marker's
+// ticks; another push at Max starts the count again (ClipDuration 0: never).
 //
 // Units: values ("input units") are whatever the owner pushes, Max of them
 // filling the meter; levels are pixels along the meter from its base (the
