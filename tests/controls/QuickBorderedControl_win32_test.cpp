@@ -188,6 +188,29 @@ TEST_F(BorderedWindows, TheBorderIsPaintedInTheNonClientArea) {
   EXPECT_EQ(std::count(plain.begin(), plain.end(), kClientColour & 0xFFFFFF), 40 * 30);
 }
 
+TEST_F(BorderedWindows, ARepaintOfPartOfTheFrameStaysInsideIt) {
+  TFramedPane* pane = NewPane(Holder, bsSingle, Bounds(20, 20, 40, 30));
+  HWND w = static_cast<HWND>(pane->Handle());
+  RedrawWindow(w, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+  PumpFor(50);
+  const std::vector<uint32_t> before = WindowPixels(w, 40, 30);
+  // The parent's colour changes; only the left half of the frame is repainted (the
+  // region is in client coordinates, the frame one pixel outside them).
+  Holder->SetColor(0x00304050);
+  HRGN left = CreateRectRgn(-1, -1, 19, 29);
+  RedrawWindow(w, nullptr, left, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+  DeleteObject(left);
+  PumpFor(50);
+  const std::vector<uint32_t> after = WindowPixels(w, 40, 30);
+  const TBevelColors fresh = MakeBevelColors(0x00304050);
+  auto rgb = [](uint32_t c) { return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); };
+  EXPECT_EQ(after[0], rgb(fresh.Dark));         // top-left, repainted in the new colours
+  EXPECT_EQ(after[29 * 40], rgb(fresh.Light));  // bottom-left
+  EXPECT_EQ(after[39], before[39]);             // top-right, left as it was
+  EXPECT_EQ(after[29 * 40 + 39], before[29 * 40 + 39]);
+  EXPECT_NE(after[0], before[0]);
+}
+
 TEST_F(BorderedWindows, TheWholeWindowAnswersHitTestsAsClient) {
   TFramedPane* pane = NewPane(Holder, bsDouble, Bounds(20, 20, 40, 30));
   pane->SetPaintFlags(pane->PaintFlags() & ~qfSolid);
