@@ -120,10 +120,12 @@ class TBoundedSink final : public TRectSink {
 template <class F>
 void WithSurfaceDC(TDIB& surface, const TRect& rect, F&& recipe) {
   if (surface.Empty()) return;
-  // A new private image comes with a clip rectangle of the whole surface.
+  // A new private image comes with a clip rectangle of the whole surface (the vector
+  // renderer's too): the caller's is put back.
   const TRect clip = surface.GetClipRect();
+  const TDIBSharedImage* image = surface.Image();
   void* dc = surface.CanvasDC();
-  surface.SetClipRect(clip);
+  if (surface.Image() != image) surface.SetClipRect(clip, 1);
   if (dc && WindowSystem().UsesSystemDCs()) {
     TSurfaceDCSink sink(surface, dc);
     TBoundedSink bounded(sink, rect);
