@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "forms/QuickDispMetrics.h"
 #include "tests/support/Golden.h"
 
 namespace vb {
@@ -190,6 +192,40 @@ TEST(LegacyFrame, SmallFixturesPixelForPixel) {
     DrawLegacyFrame(k.Style, s, k.Rect, c, k.Pressed);
     ExpectPicture(s, k.Rows, legend);
   }
+}
+
+// A screen and settings that say nothing: the metrics start at 96 pixels per inch.
+class TQuietDisplay : public IDisplayInfo, public ISettingsSource {
+ public:
+  int ScreenPPI() override { return 96; }
+  int DesktopHeight() override { return 1080; }
+  bool FirstMonitorDensity(int&, int&, int&, int&) override { return false; }
+  bool DpiAwareOrUnknown() override { return true; }
+  int DetectedInputDevice() override { return 0; }
+  std::optional<int> ReadInteger(const char*) override { return std::nullopt; }
+};
+
+TEST(LegacyFrame, FlatBorderIsAsWideAsTheDefaultMetricsLine) {
+  TQuietDisplay quiet;
+  DispMetricsStartUp(quiet, quiet);
+  DisplaySettings()->DefaultMetrics.SetPPI(192, 192);
+  ASSERT_EQ(DisplaySettings()->DefaultMetrics.LineWidth(), 2);
+  const std::map<char, uint32_t> legend = {{'K', 0xFF000000u},
+                                           {'x', Opaque(kColors.Shade(1.4))},
+                                           {'O', Opaque(kColors.Base)},
+                                           {'d', Opaque(kColors.Dark)}};
+  TFilled released(12, 10), pressed(12, 10);
+  DrawLegacyFrame(FS_FlatBorder, released, {0, 0, 12, 10}, kColors, false);
+  DrawLegacyFrame(FS_FlatBorder, pressed, {0, 0, 12, 10}, kColors, true);
+  DispMetricsShutDown();
+  ExpectPicture(released,
+                {"KKKKKKKKKKKK", "KKKKKKKKKKKK", "KKxxxxxxxxKK", "KKxxxxxxxxKK", "KKxxOOOOxxKK",
+                 "KKxxOOOOxxKK", "KKxxxxxxxxKK", "KKxxxxxxxxKK", "KKKKKKKKKKKK", "KKKKKKKKKKKK"},
+                legend);
+  ExpectPicture(pressed,
+                {"KKKKKKKKKKKK", "KKKKKKKKKKKK", "KKddddddddKK", "KKddddddddKK", "KKddOOOOOOKK",
+                 "KKddOOOOOOKK", "KKddOOOOOOKK", "KKddOOOOOOKK", "KKKKKKKKKKKK", "KKKKKKKKKKKK"},
+                legend);
 }
 
 TEST(LegacyFrame, GolFlat2IsTheGolBodyInOpaqueSurfaceColours) {
