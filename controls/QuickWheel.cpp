@@ -49,7 +49,7 @@ TCustomWheel::TCustomWheel(TComponent* owner) : TCustomSelector(owner) {
 
 TCustomWheel::~TCustomWheel() {
   // A knob that goes in the middle of a gesture ends it first (the pointer comes back).
-  if (FDragState > 0) MouseUp(FMouseButton, 0, -1, -1);
+  if (FDragState > 0) MouseUp(FDragButton, 0, -1, -1);
   StopAnimation(SmoothStep(this));
   StopAnimation(HighlightStep(this));
   StopSharedRepeatFor(this);
@@ -57,7 +57,7 @@ TCustomWheel::~TCustomWheel() {
 }
 
 void TCustomWheel::BeforeDestruction() {
-  if (FDragState > 0) MouseUp(FMouseButton, 0, -1, -1);
+  if (FDragState > 0) MouseUp(FDragButton, 0, -1, -1);
   TCustomSelector::BeforeDestruction();
 }
 
@@ -103,7 +103,7 @@ double TCustomWheel::ExactScale() const {
 }
 
 void TCustomWheel::UpdateReciprocals() {
-  const double n = double(FMax) + ((FOptions & wwEndless) ? 1 : 0) - FMin;
+  const double n = double(FMax) + ((FOptions & WheelBit(wwEndless)) ? 1 : 0) - FMin;
   FPosRecip = n > 0 ? 1.0 / n : 0.0;
 }
 
@@ -111,8 +111,8 @@ void TCustomWheel::SetOptions(TWheelOptions v) {
   if (v == FOptions) return;
   const TWheelOptions old = FOptions;
   FOptions = v;
-  if ((old ^ v) & wwPause) ApplyDefaultPause();
-  if ((v & wwShowDisabled) && FFXTarget) {
+  if ((old ^ v) & WheelBit(wwPause)) ApplyDefaultPause();
+  if ((v & WheelBit(wwShowDisabled)) && FFXTarget) {
     FFXTarget = false;
     FFXLevel = 0;
     StopAnimation(HighlightStep(this));
@@ -124,7 +124,7 @@ void TCustomWheel::SetOptions(TWheelOptions v) {
 }
 
 void TCustomWheel::ApplyDefaultPause() {
-  if ((FOptions & wwPause) && HasDefaultValue())
+  if ((FOptions & WheelBit(wwPause)) && HasDefaultValue())
     SetPauses({FDefaultValue});
   else if (FPauses.size() == 1 && FPauses[0] == FDefaultValue)
     SetPauses({});
@@ -134,7 +134,7 @@ void TCustomWheel::SetDefaultValue(int32_t v) {
   if (v == FDefaultValue) return;
   const int32_t old = FDefaultValue;
   FDefaultValue = v;
-  if (FOptions & wwPause) {
+  if (FOptions & WheelBit(wwPause)) {
     if (HasDefaultValue())
       SetPauses({v});
     else if (FPauses.size() == 1 && FPauses[0] == old)
@@ -153,7 +153,7 @@ void TCustomWheel::SetMinMax(int32_t index, int32_t v) {
 
 void TCustomWheel::Loaded() {
   TCustomSelector::Loaded();
-  if (int64_t(FMax) - FMin > 32) FOptions |= wwSmoothing;
+  if (int64_t(FMax) - FMin > 32) FOptions |= WheelBit(wwSmoothing);
   UpdateReciprocals();
   ApplyDefaultPause();
   FDisplayPos = TargetPos();
@@ -161,7 +161,7 @@ void TCustomWheel::Loaded() {
 }
 
 void TCustomWheel::SetValueEx(int32_t value, bool notify, bool smooth) {
-  if (FOptions & wwEndless) {
+  if (FOptions & WheelBit(wwEndless)) {
     const int64_t range = int64_t(FMax) - FMin + 1;
     if (range > 0) {
       int64_t v = (int64_t(value) + range * 65536 - FMin) % range;
@@ -171,7 +171,7 @@ void TCustomWheel::SetValueEx(int32_t value, bool notify, bool smooth) {
   }
   if (FMax >= FMin) value = std::clamp(value, FMin, FMax);
   const TWheelOptions saved = FOptions;
-  if (!smooth) FOptions &= ~wwSmoothing;
+  if (!smooth) FOptions &= ~WheelBit(wwSmoothing);
   if (value == FValue) {
     UpdateDisplay();
   } else {
@@ -179,14 +179,14 @@ void TCustomWheel::SetValueEx(int32_t value, bool notify, bool smooth) {
     UpdateDisplay();
     if (notify) Changed();
   }
-  FOptions = (FOptions & ~wwSmoothing) | (saved & wwSmoothing);
+  FOptions = (FOptions & ~WheelBit(wwSmoothing)) | (saved & WheelBit(wwSmoothing));
   FLastValue = FValue;
 }
 
 void TCustomWheel::UpdateDisplay() {
   const double target = TargetPos();
   if (FDisplayPos == target) return;
-  if ((FOptions & wwSmoothing) && SmoothingSetting() > 0 && !IsHidden()) {
+  if ((FOptions & WheelBit(wwSmoothing)) && SmoothingSetting() > 0 && !IsHidden()) {
     StartAnimation(SmoothStep(this), false);
   } else {
     StopAnimation(SmoothStep(this));
@@ -196,7 +196,7 @@ void TCustomWheel::UpdateDisplay() {
 
 void TCustomWheel::StepSmoothing() {
   const double target = TargetPos(), f = SmoothingFactor();
-  const bool endless = (FOptions & wwEndless) != 0;
+  const bool endless = (FOptions & WheelBit(wwEndless)) != 0;
   const int32_t frames = std::max(1, AnimFramesElapsed());
   double pos = FDisplayPos;
   for (int32_t i = 0; i < frames; ++i) {
@@ -220,7 +220,7 @@ bool TCustomWheel::SmoothingAnimating() const { return FDisplayPos != TargetPos(
 
 void TCustomWheel::SetDisplayPos(double pos) {
   FDisplayPos = pos;
-  if (FOptions & wwUpdateOnSmooth) Changed();
+  if (FOptions & WheelBit(wwUpdateOnSmooth)) Changed();
   Redraw();
 }
 
@@ -263,7 +263,7 @@ void TCustomWheel::ApplyMotion(double delta, TShiftState shift) {
   FAccum += delta;
   const double unit = FSlowMotionDiv * 16.0, dz = DeadZone();
   const double zones = FIgnorePauses ? 0.0 : double(FPauses.size()) * dz;
-  if (FOptions & wwEndless) {
+  if (FOptions & WheelBit(wwEndless)) {
     const double total = (double(FMax) - FMin + 1) * unit + zones;
     if (total > 0) {
       FAccum = std::fmod(FAccum, total);
@@ -290,8 +290,8 @@ void TCustomWheel::ApplyMotion(double delta, TShiftState shift) {
     }
   }
   SetValueEx(Clamp32(int64_t(FMin) + Nearest(b / unit)), true,
-             (shift & ssTouch) || (FOptions & wwTweakSmoothing));
-  if (FOptions & wwDelayedChange) {
+             (shift & ssTouch) || (FOptions & WheelBit(wwTweakSmoothing)));
+  if (FOptions & WheelBit(wwDelayedChange)) {
     if (!FDelayTimer) {
       FDelayTimer = std::make_unique<TQuickTimer>(nullptr);
       FDelayTimer->SetInterval(kDelayedChangeMs);
@@ -331,7 +331,7 @@ void TCustomWheel::StepRelative(int32_t amount, TShiftState) {
 }
 
 void TCustomWheel::JumpToPause(int32_t direction) {
-  const bool endless = (FOptions & wwEndless) != 0;
+  const bool endless = (FOptions & WheelBit(wwEndless)) != 0;
   int64_t target;
   if (direction > 0) {
     auto it = std::upper_bound(FPauses.begin(), FPauses.end(), FValue);
@@ -381,13 +381,13 @@ void TCustomWheel::RepeatStep(int32_t& interval) {
   if (FRefValue != kNoDefaultValue &&
       ((FValue < FRefValue && target > FRefValue) || (FValue > FRefValue && target < FRefValue)))
     target = FRefValue;
-  SetValueEx(Clamp32(target), true, (FOptions & wwTweakSmoothing) != 0);
+  SetValueEx(Clamp32(target), true, (FOptions & WheelBit(wwTweakSmoothing)) != 0);
 }
 
 int32_t TCustomWheel::IncrementZone(int32_t coordinate) {
   FRefValue = kNoDefaultValue;
-  if (!(FOptions & wwIncMode)) return 0;
-  const bool flipped = (FOptions & wwFlipOrientation) != 0;
+  if (!(FOptions & WheelBit(wwIncMode))) return 0;
+  const bool flipped = (FOptions & WheelBit(wwFlipOrientation)) != 0;
   if (FVertical == flipped) return 0;
   const TQuickControlCanvasEx* cv = QuickCanvas();
   const TDispMetrics* dm = cv ? cv->DispMetrics() : nullptr;
@@ -453,7 +453,7 @@ void TCustomWheel::SetPressed(bool on) {
 
 void TCustomWheel::SetFXTarget(bool on) {
   if (on == FFXTarget) return;
-  if (on && (FOptions & wwShowDisabled)) return;
+  if (on && (FOptions & WheelBit(wwShowDisabled))) return;
   FFXTarget = on;
   if (AnimationLevel() <= 0) {
     StopAnimation(HighlightStep(this));
@@ -467,7 +467,7 @@ void TCustomWheel::SetFXTarget(bool on) {
 bool TCustomWheel::HighlightAnimating() const { return FFXLevel != (FFXTarget ? 1.0f : 0.0f); }
 
 void TCustomWheel::StepHighlight() {
-  const bool showDisabled = (FOptions & wwShowDisabled) != 0;
+  const bool showDisabled = (FOptions & WheelBit(wwShowDisabled)) != 0;
   if (FFXTarget) {
     FFXLevel = float((FFXLevel - 1.0) * Decay(300) + 1.0);
     const bool blinking = (FFXBlink != FX_NoBlink && !FPressed) || FFXWhen == FX_OnDemand;
@@ -535,6 +535,7 @@ void TCustomWheel::MouseDown(TMouseButton button, TShiftState shift, int32_t x, 
     }
   }
   if (button != mbLeft) SetCaptureControl(this);
+  FDragButton = button;
   if (FIgnorePauses && PauseMarkState() > 0) Redraw();
   SetPressed(true);
   FTouchSum = 0;
@@ -552,7 +553,7 @@ void TCustomWheel::MouseDown(TMouseButton button, TShiftState shift, int32_t x, 
       ReleaseCaptureControl(this);
       return;
     }
-    if (FOptions & wwFixedMoveSpeed) HiddenCursorDrag().CancelTripleSpeed();
+    if (FOptions & WheelBit(wwFixedMoveSpeed)) HiddenCursorDrag().CancelTripleSpeed();
     FDragState = kDragMouse;
     FControlStyle |= csDoubleClicks;
     ResetDrag();
@@ -563,7 +564,7 @@ void TCustomWheel::MouseDown(TMouseButton button, TShiftState shift, int32_t x, 
 
 void TCustomWheel::MouseMove(TShiftState shift, int32_t x, int32_t y) {
   if (IgnoredTouchMouse(shift)) return;
-  const bool swapped = !FVertical != !(FOptions & wwFlipOrientation);
+  const bool swapped = !FVertical != HasOption(wwFlipOrientation);
   if (FDragState == kDragMouse) {
     THiddenCursorDrag& drag = HiddenCursorDrag();
     const TPoint d = drag.ReadDelta();
@@ -576,7 +577,8 @@ void TCustomWheel::MouseMove(TShiftState shift, int32_t x, int32_t y) {
       if (side > 12) primary *= std::pow(2.0, -0.01 * (side - 12));
     }
     ApplyMotion(primary, shift);
-    if (FLinkedWheel) FLinkedWheel->ApplyMotion((FOptions & wwReversedLink) ? primary : secondary, shift);
+    if (FLinkedWheel)
+      FLinkedWheel->ApplyMotion((FOptions & WheelBit(wwReversedLink)) ? primary : secondary, shift);
   } else if (FDragState == kDragIdle || FDragState == kDragStepping) {
     FStepSpeed = IncrementZone(swapped ? x : y);
     UpdateStepCursor();
@@ -586,7 +588,8 @@ void TCustomWheel::MouseMove(TShiftState shift, int32_t x, int32_t y) {
 
 void TCustomWheel::MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
   if (IgnoredTouchMouse(shift)) return;
-  if (FDragState > kDragIdle) {
+  // Only the button that began the gesture ends it (the other one is fine motion).
+  if (FDragState > kDragIdle && button == FDragButton) {
     const bool stepping = FDragState >= kDragStepping;
     HiddenCursorDrag().End();
     if (stepping) {
@@ -595,7 +598,7 @@ void TCustomWheel::MouseUp(TMouseButton button, TShiftState shift, int32_t x, in
       StopSharedRepeat(TNotifyEvent::Bind<TCustomWheel, &TCustomWheel::RepeatTimer>(this));
     }
     if (FDelayTimer) FDelayTimer->SetEnabled(false);
-    if (OnRelease && (stepping || (FOptions & wwNeedRelease) || FValue != FRefValue)) Released();
+    if (OnRelease && (stepping || (FOptions & WheelBit(wwNeedRelease)) || FValue != FRefValue)) Released();
     SetPressed(false);
     FDragState = kDragIdle;
     const bool redraw = FIgnorePauses && PauseMarkState() > 0;
@@ -634,7 +637,7 @@ void TCustomWheel::DoTouch() {
   TTouchEngine* engine = TouchEngine();
   if (!engine || engine->ContactCount() < 1) return;
   TTouchContact& c = engine->Contact(0);
-  const bool swapped = !FVertical != !(FOptions & wwFlipOrientation);
+  const bool swapped = !FVertical != HasOption(wwFlipOrientation);
   if (FDragState == kDragIdle && c.IsDown()) {
     if ((WindowSystem().KeyboardShiftState() & ssAlt) && HasDefaultValue()) {
       ResetToDefault();
@@ -669,7 +672,7 @@ void TCustomWheel::DoTouch() {
 }
 
 void TCustomWheel::EndGesture(bool fromTouch) {
-  if ((FOptions & wwNeedRelease) || FValue != FRefValue) Released();
+  if ((FOptions & WheelBit(wwNeedRelease)) || FValue != FRefValue) Released();
   SetPressed(false);
   FDragState = kDragIdle;
   if (fromTouch && FFXWhen == FX_OnOver) SetFXTarget(false);
@@ -697,7 +700,7 @@ bool TCustomWheel::DoGesture(const TWheelGesture& g) {
   }
   if (g.End) {
     FGestureActive = false;
-    if ((FOptions & wwNeedRelease) || FValue != FRefValue) Released();
+    if ((FOptions & WheelBit(wwNeedRelease)) || FValue != FRefValue) Released();
     SetPressed(false);
   }
   return true;
@@ -710,23 +713,6 @@ void TCustomWheel::UpdateHotRect() {
 }
 
 // --- the ruler -------------------------------------------------------------------------------
-
-std::vector<TRulerTick> BuildRuler(int32_t big, int32_t small, int32_t flags) {
-  std::vector<TRulerTick> ticks;
-  if (big < 1 && small < 1) return ticks;
-  small = std::max(1, small);
-  const int32_t n = small * (big >= 1 ? big : 1);
-  ticks.reserve(size_t(n) + 1);
-  for (int32_t i = 0; i <= n; ++i) {
-    TRulerTick t;
-    t.Pos = float(double(i) / n);
-    t.Size = (big >= 1 && i % small == 0) ? -1.0f : 1.0f;
-    if (flags & 1) t.Size *= std::fabs(t.Pos) * 0.9f + 0.1f;
-    if (flags & 2) t.Size *= std::fabs(2 * t.Pos - 1) * 0.9f + 0.1f;
-    ticks.push_back(t);
-  }
-  return ticks;
-}
 
 TBaseVectorWheel::TBaseVectorWheel(TComponent* owner) : TCustomWheel(owner) { RebuildRuler(); }
 
@@ -767,22 +753,16 @@ void TBaseVectorWheel::RebuildRuler() {
 }
 
 void TBaseVectorWheel::UpdatePauses() {
-  if (!(FOptions & (wwRulerPauses | wwRulerPauses_Small))) return;
-  const bool endless = (FOptions & wwEndless) != 0;
-  const double span = double(FMax) + (endless ? 1 : 0) - FMin;
-  std::vector<int32_t> pauses;
-  for (const TRulerTick& t : FRuler) {
-    if (!(FOptions & wwRulerPauses_Small) && t.Size >= 0) continue;
-    const int64_t v = int64_t(FMin) + Nearest(t.Pos * span);
-    if ((v > FMin || endless) && v < FMax) pauses.push_back(int32_t(v));
-  }
-  if ((FOptions & wwPause) && HasDefaultValue()) pauses.push_back(FDefaultValue);
+  const TWheelOptions ruler = WheelBit(wwRulerPauses) | WheelBit(wwRulerPauses_Small);
+  if (!(FOptions & ruler)) return;
+  std::vector<int32_t> pauses = RulerPauses(FRuler, FMin, FMax, FOptions);
+  if ((FOptions & WheelBit(wwPause)) && HasDefaultValue()) pauses.push_back(FDefaultValue);
   SetPauses(pauses);
 }
 
 void TBaseVectorWheel::OptionsChanged(TWheelOptions old) {
-  if ((old ^ FOptions) & (wwRulerPauses | wwRulerPauses_Small | wwEndless)) {
-    if (!(FOptions & (wwRulerPauses | wwRulerPauses_Small))) {
+  if ((old ^ FOptions) & (WheelBit(wwRulerPauses) | WheelBit(wwRulerPauses_Small) | WheelBit(wwEndless))) {
+    if (!(FOptions & (WheelBit(wwRulerPauses) | WheelBit(wwRulerPauses_Small)))) {
       FPauses.clear();
       ApplyDefaultPause();
     }

@@ -25,41 +25,12 @@
 #include <vector>
 
 #include "controls/QuickSelector.h"
+#include "controls/VectorWheelGeometry.h"
+#include "controls/WheelOptions.h"
 
 namespace vb {
 
 class TQuickTimer;
-
-// TWheelOptions (bit = 1 shl ordinal); members without a meaning here are
-// carried for other users.
-using TWheelOptions = uint32_t;
-inline constexpr TWheelOptions wwAutoSize = 1u << 0;
-inline constexpr TWheelOptions wwCentered = 1u << 1;  // fill from the middle of the sweep
-inline constexpr TWheelOptions wwRight = 1u << 2;     // fill from the pointer to the end
-inline constexpr TWheelOptions wwEndless = 1u << 3;   // values wrap; a full turn per range
-inline constexpr TWheelOptions wwPause = 1u << 4;     // a detent at DefaultValue
-inline constexpr TWheelOptions wwRulerPauses = 1u << 5;
-inline constexpr TWheelOptions wwRulerPauses_Small = 1u << 6;
-inline constexpr TWheelOptions wwShowDisabled = 1u << 7;  // dimmed; no highlight
-inline constexpr TWheelOptions wwNoMouseRelocation = 1u << 8;
-inline constexpr TWheelOptions wwSmoothing = 1u << 9;
-inline constexpr TWheelOptions wwTweakSmoothing = 1u << 10;  // smooth while dragging too
-inline constexpr TWheelOptions wwBorder = 1u << 11;
-inline constexpr TWheelOptions wwNoPress = 1u << 12;
-inline constexpr TWheelOptions wwIncMode = 1u << 13;  // repeat stepping near the ends
-inline constexpr TWheelOptions wwSliderIncMode = 1u << 14;
-inline constexpr TWheelOptions wwNeedRelease = 1u << 15;    // OnRelease even without a change
-inline constexpr TWheelOptions wwDelayedChange = 1u << 16;  // OnRelease 60 ms after the last move too
-inline constexpr TWheelOptions wwNoVisSmoothing = 1u << 17;
-inline constexpr TWheelOptions wwInvalidateHandle = 1u << 18;
-inline constexpr TWheelOptions wwKnobBeforeMask = 1u << 19;
-inline constexpr TWheelOptions wwFixedMoveSpeed = 1u << 20;   // no triple speed for touch and pen
-inline constexpr TWheelOptions wwFlipOrientation = 1u << 21;  // swap the axes
-inline constexpr TWheelOptions wwNoRightClick = 1u << 22;     // no click-to-set
-inline constexpr TWheelOptions wwBigLine = 1u << 23;
-inline constexpr TWheelOptions wwShadow = 1u << 24;
-inline constexpr TWheelOptions wwUpdateOnSmooth = 1u << 25;  // OnChange on every smoothed step
-inline constexpr TWheelOptions wwReversedLink = 1u << 26;    // the linked knob follows the same axis
 
 enum TFXWhen : uint8_t { FX_OnPress, FX_OnOver, FX_OnDemand };
 enum TFXBlink : uint8_t { FX_NoBlink, FX_BlinkOnPress, FX_BlinkOnOver };
@@ -93,6 +64,7 @@ class TCustomWheel : public TCustomSelector {
 
   // --- properties ---------------------------------------------------------------
   [[nodiscard]] TWheelOptions Options() const noexcept { return FOptions; }
+  [[nodiscard]] bool HasOption(TWheelOption o) const noexcept { return HasWheelOption(FOptions, o); }
   void SetOptions(TWheelOptions v);
   [[nodiscard]] int32_t MoveSpeed() const noexcept { return FMoveSpeed; }
   void SetMoveSpeed(int32_t v) noexcept { FMoveSpeed = v; }
@@ -231,12 +203,13 @@ class TCustomWheel : public TCustomSelector {
   int32_t FShiftWheelFactor = 2;
   bool FVertical = true;
   int16_t FSlowMotionDiv = 4;
-  TWheelOptions FOptions = wwAutoSize;
+  TWheelOptions FOptions = kDefaultWheelOptions;
   bool FOnPause = false, FPressed = false, FIgnorePauses = false, FHovering = false, FFXTarget = false;
   TFXWhen FFXWhen = FX_OnPress;
   TFXBlink FFXBlink = FX_NoBlink;
   TShiftState FSlowMask = ssCtrl | ssRight;
   TMouseButton FMouseButton = mbLeft;
+  TMouseButton FDragButton = mbLeft;
   int32_t FLastValue = 0;
   // Touch and gestures.
   double FTouchSum = 0;
@@ -245,29 +218,6 @@ class TCustomWheel : public TCustomSelector {
   bool FGestureActive = false;
   std::unique_ptr<TQuickTimer> FDelayTimer;
 };
-
-// A ruler tick: position 0..1, size negative for a big tick.
-struct TRulerTick {
-  float Pos = 0;
-  float Size = 0;
-};
-
-// TVectorWheelOptions.
-using TVectorWheelOptions = uint16_t;
-inline constexpr TVectorWheelOptions vwPointerOnCap = 1u << 0;
-inline constexpr TVectorWheelOptions vwFillRuler = 1u << 1;
-inline constexpr TVectorWheelOptions vwReflection = 1u << 2;
-inline constexpr TVectorWheelOptions vwSnapRuler = 1u << 3;
-inline constexpr TVectorWheelOptions vwSnapHandle = 1u << 4;
-inline constexpr TVectorWheelOptions vwFillRail = 1u << 5;
-inline constexpr TVectorWheelOptions vwAutoRailColor = 1u << 6;
-inline constexpr TVectorWheelOptions vwAutoGearOutColor = 1u << 7;
-inline constexpr TVectorWheelOptions vwRaiseCap = 1u << 8;
-inline constexpr TVectorWheelOptions vwAltRulerPan = 1u << 9;
-inline constexpr TVectorWheelOptions vwPointerWithGearColor = 1u << 10;
-
-// The ticks of a ruler with big and small steps; flags 1 and 2 shape the sizes.
-[[nodiscard]] std::vector<TRulerTick> BuildRuler(int32_t big, int32_t small, int32_t flags);
 
 class TBaseVectorWheel : public TCustomWheel {
  public:
