@@ -6,7 +6,7 @@
 // The rules are portable; the system's part (reading, setting, hiding the
 // pointer, the monitor under it, physical pixels) sits behind
 // ICursorDragSystem: HiddenCursorDrag_win32.cpp on Windows, the headless
-// window system's pointer natively (HiddenCursorDrag_posix.cpp).
+// window system's pointer natively.
 //
 // Threads: the user-interface thread only.
 
@@ -32,6 +32,9 @@ class ICursorDragSystem {
   [[nodiscard]] virtual bool RightCtrlDown() = 0;
 };
 
+// The headless window system's pointer (natively the build's own; tests on
+// Windows that run on the headless window side install it).
+[[nodiscard]] ICursorDragSystem& HeadlessCursorDragSystem();
 // The build's own (Windows, or the headless pointer).
 [[nodiscard]] ICursorDragSystem& PlatformCursorDragSystem();
 // Installs another system (null: the platform's). Only while no drag is active.

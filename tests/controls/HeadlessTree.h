@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/HiddenCursorDrag.h"
 #include "controls/QuickControls.h"
 #include "forms/AnimationClock.h"
 #include "graphics/fonts/AnimClock.h"
@@ -49,6 +50,7 @@ class HeadlessTree : public ::testing::Test {
   void SetUp() override {
     Provider.Timer = &Timer;
     SetAnimTimerProvider(&Provider);
+    SetCursorDragSystem(&HeadlessCursorDragSystem());
     auto ws = std::make_unique<THeadlessWindowSystem>();
     Sys = ws.get();
     Application().SetWindowSystem(std::move(ws));
@@ -64,6 +66,7 @@ class HeadlessTree : public ::testing::Test {
     Pump();
     ReleaseAnimationClock();
     SetAnimTimerProvider(nullptr);
+    SetCursorDragSystem(nullptr);
   }
   void Pump() { Application().ProcessMessages(); }
   // The screen point of a control's client point.

@@ -117,7 +117,9 @@ class KnobWindow : public ::testing::Test {
     Free(Root);
     Application().ProcessMessages();
   }
-  void Pump(int ms = 60) { AppPumpUntil([] { return false; }, ms); }
+  void Pump(int ms = 60) {
+    AppPumpUntil([] { return false; }, ms);
+  }
   TPoint Centre() const { return Wheel->ClientToScreen({28, 28}); }
   bool MoveTo(int x, int y) {
     const bool ok = test::MoveMouseTo(x, y);
