@@ -6,11 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
 #include "controls/HiddenCursorDrag.h"
 #include "forms/HeadlessTimers.h"
+#include "forms/TouchTools.h"
 #include "tests/controls/HeadlessTree.h"
 
 namespace vb {
@@ -401,6 +403,82 @@ TEST_F(Knob, DestroyedMidDragEndsItAndLeavesNothingOnTheClock) {
   EXPECT_EQ(Animations(), 0u);
   Frame();
   Release();
+}
+
+TEST_F(Knob, ShiftDragHidesThePauseMarksUntilTheRelease) {
+  TTestWheel* w = Make();
+  EXPECT_EQ(w->PauseMarkState(), 2);
+  w->SetValue(-10);
+  Drag(w, ssShift, Up({4}), false);
+  EXPECT_TRUE(w->IgnoringPauses());
+  EXPECT_EQ(w->PauseMarkState(), 1);
+  Release();
+  EXPECT_EQ(w->PauseMarkState(), 2);
+  w->SetPauses({});
+  EXPECT_EQ(w->PauseMarkState(), 0);
+}
+
+// Touch inputs fed where the system's touch message would be read.
+class TFedTouch : public ITouchSystem {
+ public:
+  bool Available() override { return true; }
+  TInputDevices Devices() override { return {}; }
+  bool ReadInputs(intptr_t handle, uint32_t, std::vector<TTouchInput>& inputs) override {
+    inputs = Pending[handle];
+    return true;
+  }
+  void CloseInputs(intptr_t handle) override { Pending.erase(handle); }
+  TPoint PhysicalToLogical(TWinControl&, TPoint p) override { return p; }
+  bool RegisterTouchWindow(void*) override { return true; }
+  bool UnregisterTouchWindow(void*) override { return true; }
+  std::map<intptr_t, std::vector<TTouchInput>> Pending;
+};
+
+class TNoCursors : public ICursorPlatform {
+ public:
+  TCreateCursorFromFont LoadCursorLibrary() override { return nullptr; }
+  void FreeCursorLibrary() override {}
+  int32_t SystemCursorSize() override { return 32; }
+  void* MakeCursor(const TDIB&, TPoint) override { return nullptr; }
+  void DebugOutput(const std::string&) override {}
+};
+
+class KnobTouch : public Knob {
+ protected:
+  void SetUp() override {
+    Knob::SetUp();
+    auto fed = std::make_unique<TFedTouch>();
+    Fed = fed.get();
+    TouchToolsStartUp(std::move(fed), std::make_unique<TNoCursors>());
+  }
+  void TearDown() override {
+    Knob::TearDown();
+    TouchToolsShutDown();
+  }
+  // One touch message with one contact at a client point of the control.
+  void Touch(TControl& c, uint32_t flags, int32_t x, int32_t y) {
+    const TPoint s = c.ClientToScreen({x, y});
+    const intptr_t handle = ++Handles;
+    Fed->Pending[handle] = {TTouchInput{s.X * 100, s.Y * 100, 1, flags, 0, uint32_t(handle * 10), 0, 0}};
+    Root->Perform(WM_TOUCH, 1, handle);
+  }
+  TFedTouch* Fed = nullptr;
+  intptr_t Handles = 0;
+};
+
+TEST_F(KnobTouch, TouchDragMovesTwiceAsFarPerPixelAndReleasesAtTheEnd) {
+  TTestWheel* w = Make(0);
+  w->SetValue(-60);
+  Touch(*w, kTouchDown | kTouchPrimary, 28, 28);
+  EXPECT_EQ(w->DragState(), kDragTouch);
+  EXPECT_TRUE(w->Pressed());
+  Touch(*w, kTouchMove | kTouchPrimary, 28, 20);  // 8 pixels up: 16 drag pixels
+  EXPECT_EQ(w->Value(), -52);
+  Touch(*w, kTouchUp | kTouchPrimary, 28, 20);
+  EXPECT_EQ(w->DragState(), kDragIdle);
+  EXPECT_FALSE(w->Pressed());
+  EXPECT_EQ(Log, (TLog{"change -52", "release -52"}));
+  EXPECT_FALSE(HiddenCursorDrag().Active());
 }
 
 // Timers whose ticks the test delivers.
