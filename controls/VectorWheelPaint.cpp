@@ -277,13 +277,20 @@ class TWheelPainter {
   void ValueFill(double r) {
     if (Sector(r, Fill.From, Fill.To)) FillWith(FillColor, Disabled ? 0x60 / 255.0 : 1.0);
   }
+  // The gauge's radial shade, dark where the gear will end and light at the rim, so that the
+  // part left visible around the gear carries the whole shade.
+  void GaugeShade(double rr) {
+    const double inner = std::clamp(Rg0(rr) / rr, 0.0, 0.98);
+    TDIB::FillRampShadeFrom(&Agg->Ramp(kFillPaint)->B, int32_t(inner * 255), Argb(P.RailColor), -22, 16, 0);
+    Agg->RadialGradient(Cx, Cy, rr, kFillPaint);
+  }
   void GaugeRail(double rr, bool shaded) {
     const double sweepFrom = P.EndAngle - kTwoPi, sweepTo = P.StartAngle;
     if (!Gap()) {
       S.FillDisc(float(Pcx), float(Pcy), float(rr - 0.2071), float(R + 0.5), Argb(RailShade), 1);
       if (shaded) {
         Disc(rr + 0.5);
-        RadialShade(kFillPaint, Cx, Cy, rr + 0.5, 1, P.RailColor, -14, 10);
+        GaugeShade(rr + 0.5);
         Agg->Render(0);
       } else {
         S.FillDisc(float(Pcx), float(Pcy), 0, float(rr + 0.5), Argb(P.RailColor), 1);
@@ -298,7 +305,7 @@ class TWheelPainter {
     }
     if (Sector(rr, sweepFrom, sweepTo)) {
       if (shaded)
-        RadialShade(kFillPaint, Cx, Cy, rr, 1, P.RailColor, -14, 10);
+        GaugeShade(rr);
       else
         Agg->FillColour(Abgr(P.RailColor));
       Agg->Render(0);
@@ -326,6 +333,16 @@ class TWheelPainter {
         if (Band(r0, r1, a0 + pad, a1 - pad)) FillWith(InFill((a0 + a1) / 2) ? FillColor : P.RailColor);
       }
     }
+    if (P.PauseStepStyle == VWPS_InRuler)  // pause marks as long ticks among the others
+      for (size_t i = 0; i < P.PausePositions.size(); ++i) {
+        const bool lit = !Disabled && OnPause && size_t(P.RestingPause) == i;
+        const double a = PauseAngle(i), len = 1.4 * (outside ? OuterTickLength(-1) : TickLength(-1));
+        const uint32_t c = lit ? FillColor : LightenColor(RailShade, 72);
+        if (outside)
+          Line(a, R + L, R + L + len, 1.5 * L + 0.5, c, 1);
+        else
+          Line(a, R - len, R - 0.5, 1.5 * L + 0.5, c, 1);
+      }
     for (const TRulerTick& t : P.Ruler) {
       const double a = PointerAngle(t.Position, P.StartAngle, P.EndAngle);
       const double width = (t.Size < 0 ? 1.0 : 0.5) * L + 0.5;
@@ -660,8 +677,11 @@ class TWheelPainter {
         break;
       case VWC_GearChrome:
       case VWC_Chrome:
-        Linear3(kLinePaint, Cx, top, Cx, bottom, LightenColor(cap, 90), LightenColor(cap, -50),
-                LightenColor(cap, 50), 140);
+        if (P.CapStyle == VWC_GearChrome)  // a chrome face set into a rim of the gear's own colour
+          LinearShade(kLinePaint, Cx, top, Cx, bottom, P.GearColor | 0xFF000000u, 56, -44);
+        else
+          Linear3(kLinePaint, Cx, top, Cx, bottom, LightenColor(cap, 90), LightenColor(cap, -50),
+                  LightenColor(cap, 50), 140);
         Linear3(kFillPaint, Cx, top, Cx, bottom, LightenColor(cap, 70), LightenColor(cap, -40),
                 LightenColor(cap, 30), 120);
         Bump(c, F);
