@@ -506,31 +506,45 @@ class TWheelPainter {
     }
     ReleaseScratchSurface(scratch);
   }
-  // A box blur of fractional radius, horizontal then vertical, on premultiplied black.
+  // A box blur of fractional radius r, horizontal then vertical, on premultiplied black: the
+  // window holds the whole pixels within floor(r) and the next ones at weight r - floor(r).
+  // Running sums keep it one addition and one subtraction per pixel and pass.
   static void BlurAlpha(TDIB& d, int size, double radius) {
-    const int n = int(std::floor(radius));
-    const double f = radius - n;
-    const double norm = 1.0 / (2 * n + 1 + 2 * f);
-    std::vector<float> a(size_t(size) * size), b(a.size());
-    for (int y = 0; y < size; ++y)
-      for (int x = 0; x < size; ++x) a[size_t(y) * size + x] = d.ScanLine(y)[4 * x + 3];
-    auto pass = [&](const std::vector<float>& src, std::vector<float>& dst, int sx, int sy) {
-      for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) {
-          double sum = 0;
-          for (int k = -n - 1; k <= n + 1; ++k) {
-            const int xx = x + k * sx, yy = y + k * sy;
-            if (xx < 0 || yy < 0 || xx >= size || yy >= size) continue;
-            sum += src[size_t(yy) * size + xx] * (std::abs(k) <= n ? 1.0 : f);
-          }
-          dst[size_t(y) * size + x] = float(sum * norm);
-        }
-    };
-    pass(a, b, 1, 0);
-    pass(b, a, 0, 1);
+    const int n = int(std::floor(radius)), pad = n + 1;
+    const float f = float(radius - n);
+    const float norm = 1.0f / (float(2 * n + 1) + 2 * f);
+    const size_t stride = size_t(size + 2 * pad);
+    // Rows with `pad` zeros on either side, so that the window never leaves the buffer.
+    std::vector<float> a(stride * size_t(size + 2 * pad), 0.0f), line(stride);
+    auto at = [&](int x, int y) -> float& { return a[size_t(y + pad) * stride + size_t(x + pad)]; };
+    for (int y = 0; y < size; ++y) {
+      const uint8_t* src = d.ScanLine(y);
+      for (int x = 0; x < size; ++x) at(x, y) = float(src[4 * x + 3]);
+    }
+    for (int y = 0; y < size; ++y) {
+      float* row = &at(0, y);
+      std::copy(row - pad, row + size + pad, line.begin());
+      const float* l = line.data() + pad;
+      float inner = 0;
+      for (int k = -n; k <= n; ++k) inner += l[k];
+      for (int x = 0; x < size; ++x) {
+        row[x] = (inner + f * (l[x - n - 1] + l[x + n + 1])) * norm;
+        inner += l[x + n + 1] - l[x - n];
+      }
+    }
+    for (int x = 0; x < size; ++x) {
+      for (int y = -pad; y < size + pad; ++y) line[size_t(y + pad)] = at(x, y);
+      const float* l = line.data() + pad;
+      float inner = 0;
+      for (int k = -n; k <= n; ++k) inner += l[k];
+      for (int y = 0; y < size; ++y) {
+        at(x, y) = (inner + f * (l[y - n - 1] + l[y + n + 1])) * norm;
+        inner += l[y + n + 1] - l[y - n];
+      }
+    }
     for (int y = 0; y < size; ++y) {
       auto* row = reinterpret_cast<uint32_t*>(d.ScanLine(y));
-      for (int x = 0; x < size; ++x) row[x] = uint32_t(std::lround(a[size_t(y) * size + x])) << 24;
+      for (int x = 0; x < size; ++x) row[x] = uint32_t(at(x, y) + 0.5f) << 24;
     }
   }
   void GearTexture() {
