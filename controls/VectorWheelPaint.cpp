@@ -277,13 +277,20 @@ class TWheelPainter {
   void ValueFill(double r) {
     if (Sector(r, Fill.From, Fill.To)) FillWith(FillColor, Disabled ? 0x60 / 255.0 : 1.0);
   }
+  // The gauge's radial shade, dark where the gear will end and light at the rim, so that the
+  // part left visible around the gear carries the whole shade.
+  void GaugeShade(double rr) {
+    const double inner = std::clamp(Rg0(rr) / rr, 0.0, 0.98);
+    TDIB::FillRampShadeFrom(&Agg->Ramp(kFillPaint)->B, int32_t(inner * 255), Argb(P.RailColor), -22, 16, 0);
+    Agg->RadialGradient(Cx, Cy, rr, kFillPaint);
+  }
   void GaugeRail(double rr, bool shaded) {
     const double sweepFrom = P.EndAngle - kTwoPi, sweepTo = P.StartAngle;
     if (!Gap()) {
       S.FillDisc(float(Pcx), float(Pcy), float(rr - 0.2071), float(R + 0.5), Argb(RailShade), 1);
       if (shaded) {
         Disc(rr + 0.5);
-        RadialShade(kFillPaint, Cx, Cy, rr + 0.5, 1, P.RailColor, -14, 10);
+        GaugeShade(rr + 0.5);
         Agg->Render(0);
       } else {
         S.FillDisc(float(Pcx), float(Pcy), 0, float(rr + 0.5), Argb(P.RailColor), 1);
@@ -298,7 +305,7 @@ class TWheelPainter {
     }
     if (Sector(rr, sweepFrom, sweepTo)) {
       if (shaded)
-        RadialShade(kFillPaint, Cx, Cy, rr, 1, P.RailColor, -14, 10);
+        GaugeShade(rr);
       else
         Agg->FillColour(Abgr(P.RailColor));
       Agg->Render(0);
@@ -326,6 +333,16 @@ class TWheelPainter {
         if (Band(r0, r1, a0 + pad, a1 - pad)) FillWith(InFill((a0 + a1) / 2) ? FillColor : P.RailColor);
       }
     }
+    if (P.PauseStepStyle == VWPS_InRuler)  // pause marks as long ticks among the others
+      for (size_t i = 0; i < P.PausePositions.size(); ++i) {
+        const bool lit = !Disabled && OnPause && size_t(P.RestingPause) == i;
+        const double a = PauseAngle(i), len = 1.4 * (outside ? OuterTickLength(-1) : TickLength(-1));
+        const uint32_t c = lit ? FillColor : LightenColor(RailShade, 72);
+        if (outside)
+          Line(a, R + L, R + L + len, 1.5 * L + 0.5, c, 1);
+        else
+          Line(a, R - len, R - 0.5, 1.5 * L + 0.5, c, 1);
+      }
     for (const TRulerTick& t : P.Ruler) {
       const double a = PointerAngle(t.Position, P.StartAngle, P.EndAngle);
       const double width = (t.Size < 0 ? 1.0 : 0.5) * L + 0.5;
@@ -489,31 +506,45 @@ class TWheelPainter {
     }
     ReleaseScratchSurface(scratch);
   }
-  // A box blur of fractional radius, horizontal then vertical, on premultiplied black.
+  // A box blur of fractional radius r, horizontal then vertical, on premultiplied black: the
+  // window holds the whole pixels within floor(r) and the next ones at weight r - floor(r).
+  // Running sums keep it one addition and one subtraction per pixel and pass.
   static void BlurAlpha(TDIB& d, int size, double radius) {
-    const int n = int(std::floor(radius));
-    const double f = radius - n;
-    const double norm = 1.0 / (2 * n + 1 + 2 * f);
-    std::vector<float> a(size_t(size) * size), b(a.size());
-    for (int y = 0; y < size; ++y)
-      for (int x = 0; x < size; ++x) a[size_t(y) * size + x] = d.ScanLine(y)[4 * x + 3];
-    auto pass = [&](const std::vector<float>& src, std::vector<float>& dst, int sx, int sy) {
-      for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) {
-          double sum = 0;
-          for (int k = -n - 1; k <= n + 1; ++k) {
-            const int xx = x + k * sx, yy = y + k * sy;
-            if (xx < 0 || yy < 0 || xx >= size || yy >= size) continue;
-            sum += src[size_t(yy) * size + xx] * (std::abs(k) <= n ? 1.0 : f);
-          }
-          dst[size_t(y) * size + x] = float(sum * norm);
-        }
-    };
-    pass(a, b, 1, 0);
-    pass(b, a, 0, 1);
+    const int n = int(std::floor(radius)), pad = n + 1;
+    const float f = float(radius - n);
+    const float norm = 1.0f / (float(2 * n + 1) + 2 * f);
+    const size_t stride = size_t(size + 2 * pad);
+    // Rows with `pad` zeros on either side, so that the window never leaves the buffer.
+    std::vector<float> a(stride * size_t(size + 2 * pad), 0.0f), line(stride);
+    auto at = [&](int x, int y) -> float& { return a[size_t(y + pad) * stride + size_t(x + pad)]; };
+    for (int y = 0; y < size; ++y) {
+      const uint8_t* src = d.ScanLine(y);
+      for (int x = 0; x < size; ++x) at(x, y) = float(src[4 * x + 3]);
+    }
+    for (int y = 0; y < size; ++y) {
+      float* row = &at(0, y);
+      std::copy(row - pad, row + size + pad, line.begin());
+      const float* l = line.data() + pad;
+      float inner = 0;
+      for (int k = -n; k <= n; ++k) inner += l[k];
+      for (int x = 0; x < size; ++x) {
+        row[x] = (inner + f * (l[x - n - 1] + l[x + n + 1])) * norm;
+        inner += l[x + n + 1] - l[x - n];
+      }
+    }
+    for (int x = 0; x < size; ++x) {
+      for (int y = -pad; y < size + pad; ++y) line[size_t(y + pad)] = at(x, y);
+      const float* l = line.data() + pad;
+      float inner = 0;
+      for (int k = -n; k <= n; ++k) inner += l[k];
+      for (int y = 0; y < size; ++y) {
+        at(x, y) = (inner + f * (l[y - n - 1] + l[y + n + 1])) * norm;
+        inner += l[y + n + 1] - l[y - n];
+      }
+    }
     for (int y = 0; y < size; ++y) {
       auto* row = reinterpret_cast<uint32_t*>(d.ScanLine(y));
-      for (int x = 0; x < size; ++x) row[x] = uint32_t(std::lround(a[size_t(y) * size + x])) << 24;
+      for (int x = 0; x < size; ++x) row[x] = uint32_t(at(x, y) + 0.5f) << 24;
     }
   }
   void GearTexture() {
@@ -660,8 +691,11 @@ class TWheelPainter {
         break;
       case VWC_GearChrome:
       case VWC_Chrome:
-        Linear3(kLinePaint, Cx, top, Cx, bottom, LightenColor(cap, 90), LightenColor(cap, -50),
-                LightenColor(cap, 50), 140);
+        if (P.CapStyle == VWC_GearChrome)  // a chrome face set into a rim of the gear's own colour
+          LinearShade(kLinePaint, Cx, top, Cx, bottom, P.GearColor | 0xFF000000u, 56, -44);
+        else
+          Linear3(kLinePaint, Cx, top, Cx, bottom, LightenColor(cap, 90), LightenColor(cap, -50),
+                  LightenColor(cap, 50), 140);
         Linear3(kFillPaint, Cx, top, Cx, bottom, LightenColor(cap, 70), LightenColor(cap, -40),
                 LightenColor(cap, 30), 120);
         Bump(c, F);
