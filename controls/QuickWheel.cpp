@@ -444,10 +444,9 @@ void TCustomWheel::RepeatTimer(TObject*) {
 // --- the highlight --------------------------------------------------------------------------
 
 void TCustomWheel::SetPressed(bool on) {
-  if (on != FPressed) {
-    FPressed = on;
-    if (FFXWhen != FX_OnDemand && (FFXWhen == FX_OnPress || FFXBlink != FX_NoBlink)) SetFXTarget(on);
-  }
+  if (on == FPressed) return;
+  FPressed = on;
+  if (FFXWhen != FX_OnDemand && (FFXWhen == FX_OnPress || FFXBlink != FX_NoBlink)) SetFXTarget(on);
   OnPressedChange(this);
 }
 
