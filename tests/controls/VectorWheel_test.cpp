@@ -15,7 +15,6 @@
 namespace vb {
 namespace {
 
-
 class VectorKnob : public test::HeadlessTree {
  protected:
   void SetUp() override {
