@@ -166,6 +166,56 @@ class TWheelPainter {
     Agg->ClosePath();
     return true;
   }
+  // FillDisc about the knob's centre, without the work the primitive would spend inside the
+  // shape: strip by strip of rows, the run that lies wholly inside a ring's hole is skipped
+  // and the run that a disc covers fully is one rectangle, so that only the pixels near the
+  // edges go through the per-pixel coverage. The pixels are the primitive's own.
+  void CentredDisc(double inner, double outer, uint32_t argb, double opacity) {
+    const float r = float(inner), rOut = float(outer), op = float(opacity);
+    const bool ring = r > 1;
+    // Pixel centres closer than `solid` to the centre are skipped (ring) or fully covered (disc).
+    double solid;
+    if (ring) {
+      solid = std::max(double(r) - 1, 1.0 / 1024) - 0.01;
+    } else {
+      const double q = double(rOut) * rOut - 2.0 * rOut;
+      solid = q > 0 ? std::sqrt(q) - 0.01 : 0;
+    }
+    const TRect clip = S.GetClipRect();
+    if (solid < 4) {
+      S.FillDisc(float(Pcx), float(Pcy), r, rOut, argb, op);
+      return;
+    }
+    const int32_t full = int32_t(std::nearbyint(op * 256.0f));
+    const int32_t top = int32_t(std::floor(Pcy - solid)) + 1, bottom = int32_t(std::ceil(Pcy + solid));
+    auto part = [&](const TRect& b) {
+      const TRect c = b.Intersect(clip);
+      if (c.IsEmpty()) return;
+      S.SetClipRect(c);
+      S.FillDisc(float(Pcx), float(Pcy), r, rOut, argb, op);
+    };
+    part({clip.Left, clip.Top, clip.Right, top});
+    part({clip.Left, bottom, clip.Right, clip.Bottom});
+    constexpr int32_t kStrip = 6;
+    for (int32_t y = top; y < bottom; y += kStrip) {
+      const int32_t y1 = std::min(bottom, y + kStrip);
+      // The row of the strip farthest from the centre has the narrowest inside run.
+      const double dy = std::max(std::fabs(y - Pcy), std::fabs(y1 - 1 - Pcy));
+      const double half = dy < solid ? std::sqrt(solid * solid - dy * dy) : 0;
+      const int32_t x0 = int32_t(std::floor(Pcx - half)) + 1, x1 = int32_t(std::ceil(Pcx + half));
+      if (half < 1 || x1 <= x0) {
+        part({clip.Left, y, clip.Right, y1});
+        continue;
+      }
+      part({clip.Left, y, x0, y1});
+      part({x1, y, clip.Right, y1});
+      if (!ring) {
+        S.SetClipRect(clip);
+        S.FillRect(TRect{x0, y, x1, y1}.Intersect(clip), argb, full);
+      }
+    }
+    S.SetClipRect(clip);
+  }
   void FillWith(uint32_t color, double opacity = 1.0) {
     Agg->FillColour(Abgr(color, opacity));
     Agg->Render(0);
@@ -287,19 +337,19 @@ class TWheelPainter {
   void GaugeRail(double rr, bool shaded) {
     const double sweepFrom = P.EndAngle - kTwoPi, sweepTo = P.StartAngle;
     if (!Gap()) {
-      S.FillDisc(float(Pcx), float(Pcy), float(rr - 0.2071), float(R + 0.5), Argb(RailShade), 1);
+      CentredDisc(float(rr - 0.2071), float(R + 0.5), Argb(RailShade), 1);
       if (shaded) {
         Disc(rr + 0.5);
         GaugeShade(rr + 0.5);
         Agg->Render(0);
       } else {
-        S.FillDisc(float(Pcx), float(Pcy), 0, float(rr + 0.5), Argb(P.RailColor), 1);
+        CentredDisc(0, float(rr + 0.5), Argb(P.RailColor), 1);
       }
       return;
     }
     const double gap = kTwoPi - WheelSweep(P.StartAngle, P.EndAngle);
     if (gap <= kPi / 5) {
-      S.FillDisc(float(Pcx), float(Pcy), float(rr - 0.2071), float(R + 0.5), Argb(RailShade), 1);
+      CentredDisc(float(rr - 0.2071), float(R + 0.5), Argb(RailShade), 1);
     } else if (Sector(R, sweepFrom, sweepTo)) {
       FillWith(RailShade);  // the outline: the sector one thin line larger
     }
@@ -402,8 +452,8 @@ class TWheelPainter {
         const double r0 = R - TickLength(-1) - L;
         if (Drawing()) {
           const uint32_t rim = P.RailRingColor == kWheelColorNone ? RailShade : P.RailRingColor;
-          S.FillDisc(float(Pcx), float(Pcy), float(r0 - L), float(R + 0.5), Argb(rim), 1);
-          S.FillDisc(float(Pcx), float(Pcy), float(r0), float(R - L + 0.5), Argb(P.RailColor), 1);
+          CentredDisc(float(r0 - L), float(R + 0.5), Argb(rim), 1);
+          CentredDisc(float(r0), float(R - L + 0.5), Argb(P.RailColor), 1);
         }
         Ruler(false, false, false);
         rr = r0 - 2 * L;
@@ -646,7 +696,7 @@ class TWheelPainter {
     const double top = Cy - Rc, bottom = Cy + Rc;
     switch (P.CapStyle) {
       case VWC_None:
-        S.FillDisc(float(Pcx), float(Pcy), float(Rc - L), float(Rc + 0.5), 0x60000000, 1);
+        CentredDisc(float(Rc - L), float(Rc + 0.5), 0x60000000, 1);
         break;
       case VWC_Nothing:
       case VWC_GearOutline:
@@ -655,7 +705,7 @@ class TWheelPainter {
       case VWC_SoftBump2:
       case VWC_SofterBump:
       case VWC_SoftBumpDbl: {
-        if (HasGear) S.FillDisc(float(Pcx), float(Pcy), float(Hc), float(Rc + 0.79167), 0xFF000000, 0.6f);
+        if (HasGear) CentredDisc(float(Hc), float(Rc + 0.79167), 0xFF000000, 0.6f);
         const bool softer = P.CapStyle == VWC_SofterBump;
         const int hi = softer ? 30 : (HasGear ? 52 : 60), lo = softer ? -6 : (HasGear ? -12 : -8);
         LinearShade(kLinePaint, Cx, top, Cx, Cy, cap, hi, lo);
@@ -687,7 +737,7 @@ class TWheelPainter {
         Disc(Rc);
         LinearShade(kFillPaint, Cx, top, Cx, bottom, cap, -72, -16);
         Agg->Render(0);
-        S.FillDisc(float(Pcx), float(Pcy), float(Rc - L), float(Rc + 0.5), 0x50000000, 1);
+        CentredDisc(float(Rc - L), float(Rc + 0.5), 0x50000000, 1);
         break;
       case VWC_GearChrome:
       case VWC_Chrome:
@@ -734,7 +784,7 @@ class TWheelPainter {
       case VWC_Bevelled:
       case VWC_BevelledArtua: {
         const bool artua = P.CapStyle == VWC_BevelledArtua;
-        if (artua) S.FillDisc(float(Pcx), float(Pcy), float(Rc - L), float(Rc + 0.5), 0xA0000000, 1);
+        if (artua) CentredDisc(float(Rc - L), float(Rc + 0.5), 0xA0000000, 1);
         LinearShade(kLinePaint, Cx, top, Cx, bottom, cap, 48, -48);
         LinearShade(kFillPaint, Cx, top, Cx, bottom, cap, -16, 16);
         Bump(artua ? c - F : c, artua ? 2 * F : F);
@@ -758,11 +808,11 @@ class TWheelPainter {
         Agg->Render(0);
         break;
       case VWC_ColorRing:
-        S.FillDisc(float(Pcx), float(Pcy), float(Rc - 1.5 * L), float(Rc + 0.5), Argb(FillColor), 1);
-        S.FillDisc(float(Pcx), float(Pcy), 0, float(Rc - 1.5 * L + 0.5), Argb(cap), 1);
+        CentredDisc(float(Rc - 1.5 * L), float(Rc + 0.5), Argb(FillColor), 1);
+        CentredDisc(0, float(Rc - 1.5 * L + 0.5), Argb(cap), 1);
         break;
       case VWC_LEDRing: {
-        S.FillDisc(float(Pcx), float(Pcy), 0, float(Rc + 0.5), Argb(LightenColor(cap, -20)), 1);
+        CentredDisc(0, float(Rc + 0.5), Argb(LightenColor(cap, -20)), 1);
         const int leds = std::max(8, 2 * ClampDentCount(P.DentCount));
         const double at = Rc - 2.5 * L, rl = std::max(1.0, 0.07 * Rc) + 0.5;
         for (int i = 0; i < leds; ++i) {
@@ -774,12 +824,12 @@ class TWheelPainter {
         break;
       }
       case VWC_Flat:
-        S.FillDisc(float(Pcx), float(Pcy), 0, float(Rc + 0.5), Argb(cap), 1);
+        CentredDisc(0, float(Rc + 0.5), Argb(cap), 1);
         break;
       case VWC_Retro: {  // concentric grooves
-        S.FillDisc(float(Pcx), float(Pcy), 0, float(Rc + 0.5), Argb(cap), 1);
+        CentredDisc(0, float(Rc + 0.5), Argb(cap), 1);
         for (double r = Rc - 1.5 * L; r > 0.25 * Rc; r -= 2.5 * L)
-          S.FillDisc(float(Pcx), float(Pcy), float(r - 0.6 * L), float(r + 0.5), 0x38000000, 1);
+          CentredDisc(float(r - 0.6 * L), float(r + 0.5), 0x38000000, 1);
         break;
       }
       default:
