@@ -316,8 +316,13 @@ class TWheelPainter {
   }
 
   // --- 2. rail and value fill --------------------------------------------------------------
-  double TickLength(float size) const { return std::fabs(size) * (size < 0 ? 0.24 : 0.14) * R; }
-  double OuterTickLength(float size) const { return std::fabs(size) * (size < 0 ? 4 : 2.5) * L; }
+  // Tick lengths: big ticks (negative sizes) longer; a size counts up to 4 times.
+  double TickLength(float size) const {
+    return std::min(4.0f, std::fabs(size)) * (size < 0 ? 0.24 : 0.14) * R;
+  }
+  double OuterTickLength(float size) const {
+    return std::min(4.0f, std::fabs(size)) * (size < 0 ? 4 : 2.5) * L;
+  }
   uint32_t TickColor(const TRulerTick& t) const {
     const double a = PointerAngle(t.Position, P.StartAngle, P.EndAngle);
     if (HasVectorOption(P.VectorOptions, vwFillRuler) && InFill(a) && Fill.Span() > 1e-9) return FillColor;
@@ -363,7 +368,8 @@ class TWheelPainter {
   }
   void Ruler(bool outside, bool interFill, bool solid) {
     double maxOut = 0;
-    for (const TRulerTick& t : P.Ruler) maxOut = std::max(maxOut, OuterTickLength(t.Size));
+    for (const TRulerTick& t : P.Ruler)
+      if (std::isfinite(t.Size)) maxOut = std::max(maxOut, OuterTickLength(t.Size));
     if (outside)
       GrowTo(Cx - R - L - maxOut - 1, Cy - R - L - maxOut - 1, Cx + R + L + maxOut + 1,
              Cy + R + L + maxOut + 1);
@@ -394,6 +400,7 @@ class TWheelPainter {
           Line(a, R - len, R - 0.5, 1.5 * L + 0.5, c, 1);
       }
     for (const TRulerTick& t : P.Ruler) {
+      if (!std::isfinite(t.Position) || !std::isfinite(t.Size)) continue;
       const double a = PointerAngle(t.Position, P.StartAngle, P.EndAngle);
       const double width = (t.Size < 0 ? 1.0 : 0.5) * L + 0.5;
       if (outside)
@@ -532,69 +539,84 @@ class TWheelPainter {
     if (P.Pressed) blur *= 0.8;
     const int pad = int(std::ceil(blur)) + 2;
     const double reach = Rb + O + D * P.PointerDentSize / 2;
-    const int x0 = int(std::floor(Cx - reach)) - pad, y0 = int(std::floor(Cy - reach)) - pad;
     const int size = int(std::ceil(2 * reach)) + 2 * pad + 1;
-    TDIB* scratch = AcquireScratchSurface(size, size, true);
-    if (!scratch) return;
-    TAggRenderer* sr = vec::VectorRenderer(*scratch);
-    if (sr) {
-      scratch->FillRect({0, 0, size, size}, 0);
-      // Draw the outline into the scratch surface, moved so that (x0, y0) lands on its corner.
-      TAggRenderer* own = Agg;
-      const double ocx = Cx, ocy = Cy;
-      Agg = sr;
-      Cx -= x0;
-      Cy -= y0;
-      GearPath(O);
-      Agg->FillColour(0x48000000);  // black, alpha 72
-      Agg->Render(0);
-      Agg = own;
-      Cx = ocx;
-      Cy = ocy;
-      BlurAlpha(*scratch, size, blur);
-      scratch->BlendTo(S, x0, y0, {0, 0, size, size}, 256);
-    }
-    ReleaseScratchSurface(scratch);
+    const TRect box{int(std::floor(Cx - reach)) - pad, int(std::floor(Cy - reach)) - pad, 0, 0};
+    // Only the part the paint may touch, with room for the blur to read its neighbours.
+    const TRect clip = S.GetClipRect();
+    const TRect area = TRect{box.Left, box.Top, box.Left + size, box.Top + size}.Intersect(
+        {clip.Left - pad, clip.Top - pad, clip.Right + pad, clip.Bottom + pad});
+    if (area.IsEmpty()) return;
+    const int w = area.Width(), h = area.Height();
+    struct TLent {
+      TDIB* Surface;
+      ~TLent() {
+        if (Surface) ReleaseScratchSurface(Surface);
+      }
+    } scratch{AcquireScratchSurface(w, h, true)};
+    if (!scratch.Surface) return;
+    TAggRenderer* sr = vec::VectorRenderer(*scratch.Surface);
+    if (!sr) return;
+    scratch.Surface->FillRect({0, 0, w, h}, 0);
+    // Draw the outline into the scratch surface, moved so that the area's corner lands on its
+    // own; the painter's renderer and centre come back whatever happens.
+    struct TSwap {
+      TWheelPainter& P;
+      TAggRenderer* Agg;
+      double Cx, Cy;
+      ~TSwap() {
+        P.Agg = Agg;
+        P.Cx = Cx;
+        P.Cy = Cy;
+      }
+    } restore{*this, Agg, Cx, Cy};
+    Agg = sr;
+    Cx -= area.Left;
+    Cy -= area.Top;
+    GearPath(O);
+    Agg->FillColour(0x48000000);  // black, alpha 72
+    Agg->Render(0);
+    BlurAlpha(*scratch.Surface, w, h, blur);
+    scratch.Surface->BlendTo(S, area.Left, area.Top, {0, 0, w, h}, 256);
   }
   // A box blur of fractional radius r, horizontal then vertical, on premultiplied black: the
   // window holds the whole pixels within floor(r) and the next ones at weight r - floor(r).
   // Running sums keep it one addition and one subtraction per pixel and pass.
-  static void BlurAlpha(TDIB& d, int size, double radius) {
+  static void BlurAlpha(TDIB& d, int w, int h, double radius) {
     const int n = int(std::floor(radius)), pad = n + 1;
     const float f = float(radius - n);
     const float norm = 1.0f / (float(2 * n + 1) + 2 * f);
-    const size_t stride = size_t(size + 2 * pad);
-    // Rows with `pad` zeros on either side, so that the window never leaves the buffer.
-    std::vector<float> a(stride * size_t(size + 2 * pad), 0.0f), line(stride);
+    const size_t stride = size_t(w + 2 * pad);
+    // Rows and columns with `pad` zeros on either side, so that the window never leaves the buffer.
+    std::vector<float> a(stride * size_t(h + 2 * pad), 0.0f), line(size_t(std::max(w, h) + 2 * pad));
     auto at = [&](int x, int y) -> float& { return a[size_t(y + pad) * stride + size_t(x + pad)]; };
-    for (int y = 0; y < size; ++y) {
+    for (int y = 0; y < h; ++y) {
       const uint8_t* src = d.ScanLine(y);
-      for (int x = 0; x < size; ++x) at(x, y) = float(src[4 * x + 3]);
+      for (int x = 0; x < w; ++x) at(x, y) = float(src[4 * x + 3]);
     }
-    for (int y = 0; y < size; ++y) {
+    for (int y = 0; y < h; ++y) {
       float* row = &at(0, y);
-      std::copy(row - pad, row + size + pad, line.begin());
+      std::copy(row - pad, row + w + pad, line.begin());
       const float* l = line.data() + pad;
       float inner = 0;
       for (int k = -n; k <= n; ++k) inner += l[k];
-      for (int x = 0; x < size; ++x) {
+      for (int x = 0; x < w; ++x) {
         row[x] = (inner + f * (l[x - n - 1] + l[x + n + 1])) * norm;
         inner += l[x + n + 1] - l[x - n];
       }
     }
-    for (int x = 0; x < size; ++x) {
-      for (int y = -pad; y < size + pad; ++y) line[size_t(y + pad)] = at(x, y);
+    for (int x = 0; x < w; ++x) {
+      for (int y = -pad; y < h + pad; ++y) line[size_t(y + pad)] = at(x, y);
       const float* l = line.data() + pad;
       float inner = 0;
       for (int k = -n; k <= n; ++k) inner += l[k];
-      for (int y = 0; y < size; ++y) {
+      for (int y = 0; y < h; ++y) {
         at(x, y) = (inner + f * (l[y - n - 1] + l[y + n + 1])) * norm;
         inner += l[y + n + 1] - l[y - n];
       }
     }
-    for (int y = 0; y < size; ++y) {
+    for (int y = 0; y < h; ++y) {
       auto* row = reinterpret_cast<uint32_t*>(d.ScanLine(y));
-      for (int x = 0; x < size; ++x) row[x] = uint32_t(at(x, y) + 0.5f) << 24;
+      for (int x = 0; x < w; ++x) row[x] = uint32_t(at(x, y) + 0.5f) << 24;
     }
   }
   void GearTexture() {
@@ -915,9 +937,57 @@ class TWheelPainter {
 
 }  // namespace
 
+namespace {
+// The record as painted: what is not a finite number takes its default, positions and levels
+// are held to 0..1, pauses outside 0..1 are left out, and sizes stay within what a surface
+// can have. A handler of OnAdjustParams may write anything; the paint stays sound.
+TParams_VectorWheel Sane(const TParams_VectorWheel& in, std::vector<double>& pauses) {
+  static const TParams_VectorWheel defaults;
+  TParams_VectorWheel p = in;
+  auto fix = [](float& v, float d) {
+    if (!std::isfinite(v)) v = d;
+  };
+  fix(p.GearSize, defaults.GearSize);
+  fix(p.CapSize, defaults.CapSize);
+  fix(p.DentSize, defaults.DentSize);
+  fix(p.PointerDentSize, defaults.PointerDentSize);
+  fix(p.DentGap, defaults.DentGap);
+  fix(p.GearShadowSize, defaults.GearShadowSize);
+  fix(p.CapShadowSize, defaults.CapShadowSize);
+  fix(p.StartAngle, defaults.StartAngle);
+  fix(p.EndAngle, defaults.EndAngle);
+  fix(p.LineWidth, 1);
+  fix(p.ThinLineWidth, 1);
+  fix(p.HalfLine, 1);
+  fix(p.Scale, 1);
+  p.LineWidth = std::clamp(p.LineWidth, 0.25f, 64.0f);
+  p.ThinLineWidth = std::clamp(p.ThinLineWidth, 0.25f, 64.0f);
+  p.HalfLine = std::clamp(p.HalfLine, 0.25f, 64.0f);
+  // Shadows wider than the knob blur nothing more into view.
+  p.GearShadowSize = std::min(p.GearShadowSize, 16.0f);
+  p.CapShadowSize = std::min(p.CapShadowSize, 16.0f);
+  p.FXLevel = std::isfinite(p.FXLevel) ? std::clamp(p.FXLevel, 0.0f, 1.0f) : 0.0f;
+  p.DisplayPos = std::isfinite(p.DisplayPos) ? std::clamp(p.DisplayPos, 0.0, 1.0) : 0.0;
+  p.DentCount = ClampDentCount(p.DentCount);
+  pauses.clear();
+  int32_t resting = -1;
+  for (size_t i = 0; i < in.PausePositions.size(); ++i) {
+    const double v = in.PausePositions[i];
+    if (!(v >= 0 && v <= 1)) continue;
+    if (int64_t(i) == in.RestingPause) resting = int32_t(pauses.size());
+    pauses.push_back(v);
+  }
+  p.PausePositions = pauses;
+  p.RestingPause = resting;
+  return p;
+}
+}  // namespace
+
 void PaintVectorWheel(TDIB& surface, const TParams_VectorWheel& params, TRect* outside) {
-  if (params.Width <= 0 || params.Height <= 0) return;
-  TWheelPainter painter(surface, params, outside);
+  if (params.Width <= 0 || params.Height <= 0 || params.Width > 32767 || params.Height > 32767) return;
+  std::vector<double> pauses;
+  const TParams_VectorWheel sane = Sane(params, pauses);
+  TWheelPainter painter(surface, sane, outside);
   if (!painter.Ready()) return;
   if (auto* r = outside ? nullptr : vec::VectorRenderer(surface)) {
     r->BlendMode(vec::bmNormal);
