@@ -263,30 +263,30 @@ void TVecRenderer::EdgeBand(const TVecPath& path, const TPaint& p) {
   area.Y2 = static_cast<int>(std::clamp(std::ceil(maxY + reach), double(FClip.Y1), double(FClip.Y2)));
   if (area.Empty()) return;
   const int w = area.X2 - area.X1, h = area.Y2 - area.Y1;
-  auto grown = [&](double o) {
-    std::vector<float> mask(static_cast<size_t>(w) * h, 0.0f);
-    TRasterizer r;
-    r.Reset(area);
-    for (const auto& c : fill) r.AddContour(c);
-    r.Sweep(FRule, [&](int y, int x0, int n, const float* cov) {
-      std::copy(cov, cov + n, mask.begin() + static_cast<size_t>(y - area.Y1) * w + (x0 - area.X1));
-    });
+  // The filled path is the same for both offsets: rasterised once.
+  std::vector<float> filled(static_cast<size_t>(w) * h, 0.0f);
+  FRaster.Reset(area);
+  for (const auto& c : fill) FRaster.AddContour(c);
+  FRaster.Sweep(FRule, [&](int y, int x0, int n, const float* cov) {
+    std::copy(cov, cov + n, filled.begin() + static_cast<size_t>(y - area.Y1) * w + (x0 - area.X1));
+  });
+  auto grown = [&](double o, std::vector<float> mask) {
     if (std::fabs(o) > 1e-9) {
       TStrokeStyle st{2 * std::fabs(o), TLineCap::lcRound, TLineJoin::ljRound, 4};
       auto cs = Stroke(lines, st, tol);
       ToDeviceInPlace(cs, FTransform);
-      r.Reset(area);
-      for (const auto& c : cs) r.AddContour(c);
-      r.Sweep(TFillRule::frNonZero, [&](int y, int x0, int n, const float* cov) {
+      FRaster.Reset(area);
+      for (const auto& c : cs) FRaster.AddContour(c);
+      FRaster.Sweep(TFillRule::frNonZero, [&](int y, int x0, int n, const float* cov) {
         float* m = mask.data() + static_cast<size_t>(y - area.Y1) * w + (x0 - area.X1);
         for (int i = 0; i < n; ++i) m[i] = o > 0 ? std::max(m[i], cov[i]) : std::max(0.0f, m[i] - cov[i]);
       });
     }
     return mask;
   };
-  std::vector<float> band = grown(FBandA);
+  std::vector<float> band = grown(FBandA, FBandB >= 0 ? filled : std::move(filled));
   if (FBandB >= 0) {
-    const std::vector<float> inner = grown(FBandA - FBandB);
+    const std::vector<float> inner = grown(FBandA - FBandB, std::move(filled));
     for (size_t i = 0; i < band.size(); ++i) band[i] = std::max(0.0f, band[i] - inner[i]);
   }
   uint32_t lut[256];
