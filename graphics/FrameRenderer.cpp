@@ -17,8 +17,18 @@ constexpr double kHalfDiagonal = 0.70710678118;
 constexpr double kEpsilon = 1.0 / 65536.0;  // 2^-16: points this close are the same point
 constexpr double kSqrt2Frame = 1.4142135623730951;
 
-// Round to nearest, halves to even (the default rounding mode).
-int32_t Nearest(double v) noexcept { return static_cast<int32_t>(std::nearbyint(v)); }
+// Round to nearest, halves to even (the default rounding mode); limited to what an
+// integer holds, NaN as 0.
+int32_t Nearest(double v) noexcept {
+  if (std::isnan(v)) return 0;
+  return static_cast<int32_t>(std::nearbyint(std::clamp(v, -2147483520.0, 2147483520.0)));
+}
+
+bool Finite(const TFrameParams& p) noexcept {
+  return std::isfinite(p.Rect.Left) && std::isfinite(p.Rect.Top) && std::isfinite(p.Rect.Right) &&
+         std::isfinite(p.Rect.Bottom) && std::isfinite(p.Amount) && std::isfinite(p.Highlight) &&
+         std::isfinite(p.Shift);
+}
 
 uint32_t WithAlpha(uint32_t c, uint32_t a) noexcept { return (c & 0x00FFFFFFu) | (a << 24); }
 uint32_t Opaque(uint32_t c) noexcept { return c | 0xFF000000u; }
@@ -735,6 +745,8 @@ void PadHalf(TAggRenderer& r, TDIB& surface, const TFrameParams& p, TFrameRect h
 void DrawFrame(TFrameParams& p, TDIB& surface) {
   const TDispMetrics& dm = *p.Metrics;
   const double lw = dm.LineWidth();
+  // A rectangle or state that is not a number has no outline to draw.
+  if (!Finite(p)) return;
   const TFrameSetup s = FrameSetup(p);
   const uint8_t style = IsVectorFrameStyle(p.Style) ? p.Style : uint8_t(FS_Sober);
   if (s.DrawNothing) {

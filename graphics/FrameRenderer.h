@@ -153,7 +153,9 @@ struct TEdgeSpan {
 [[nodiscard]] TEdgeSpan FrameEdgeSpan(const TFrameParams& p, int side);
 
 [[nodiscard]] TFrameSetup FrameSetup(const TFrameParams& p);
-// Draws the frame; p.Rect becomes the content rectangle.
+// Draws the frame; p.Rect becomes the content rectangle (possibly empty or inverted for a
+// frame too small for its corners). A rectangle, Amount, Highlight or Shift that is not
+// finite draws nothing and leaves p.Rect as it is.
 void DrawFrame(TFrameParams& p, TDIB& surface);
 
 // Flags of DrawArrowGlyph.

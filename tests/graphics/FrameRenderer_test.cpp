@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "graphics/vector/DIBRenderer.h"
@@ -386,6 +387,29 @@ TEST_F(FrameRendererTest, FramesOnSurfacesWithoutPixelsOrWithNothingInsideStillA
       EXPECT_TRUE(std::isfinite(q.Rect.Left) && std::isfinite(q.Rect.Bottom) && empty) << int(style);
     }
   }
+}
+
+TEST_F(FrameRendererTest, NonFiniteInputDrawsNothingAndKeepsTheRectangle) {
+  const float nan = std::nanf(""), inf = INFINITY;
+  TSurface d(40, 16, 0xFF336699);
+  const auto before = Pixels(d);
+  for (int i = 0; i < 3; ++i) {
+    TFrameParams p = Params({0, 0, 40, 16}, FS_Pad2Color, bsxDouble | bsxOpaque | bsxGradient, BC_Arrow_In_H);
+    if (i == 0) p.Rect.Right = nan;
+    if (i == 1) p.Amount = inf;
+    if (i == 2) p.Shift = -inf;
+    const TFrameRect r = p.Rect;
+    DrawFrame(p, d);
+    EXPECT_EQ(Pixels(d), before) << i;
+    EXPECT_EQ(std::memcmp(&p.Rect, &r, sizeof r), 0) << i;  // NaN compares unequal to itself
+  }
+  // The geometry helpers answer without drawing or faulting.
+  TFrameParams p = Params({0, 0, nan, 16}, FS_Sober, bsxSingle, BC_Arrow_Out_V);
+  (void)ComputeCorners(p);
+  (void)FrameEdgeSpan(p, 1);
+  EXPECT_FALSE(FrameHitTest(p, d, 5, 5));
+  EXPECT_TRUE(DrawArrowGlyph(d, nan, 4, 8, 1, 0, 0, 0xFF000000u, 0));
+  EXPECT_EQ(Pixels(d), before);
 }
 
 // ---------------------------------------------------------------- glyphs
