@@ -138,7 +138,15 @@ void TVecRenderer::BlendRow(int y, int x0, int n, const float* cov, const TPaint
     ry = (q.Y - p.CY) * ir;
     rdy = (q1.Y - q.Y) * ir;
   }
-  if (p.Kind == TPaint::pkSolid && !replace) {
+  // A vertical linear gradient has one colour per row: that row is drawn as a solid one.
+  uint32_t rowColour = solid;
+  bool oneColour = p.Kind == TPaint::pkSolid;
+  if (p.Kind == TPaint::pkLinear && ldu == 0) {
+    const double t = std::clamp(lu, 0.0, 1.0);
+    rowColour = lut[t >= 0 ? static_cast<int>(t * 255 + 0.5) : 0];  // a position that is no number: the start
+    oneColour = true;
+  }
+  if (oneColour && !replace) {
     // The common case: one colour, source over; runs of full coverage need no scaling.
     for (int i = 0; i < n; ++i) {
       const float c = cov[i];
@@ -146,7 +154,7 @@ void TVecRenderer::BlendRow(int y, int x0, int n, const float* cov, const TPaint
       const uint32_t c8 = static_cast<uint32_t>(c * 255.0f + 0.5f);
       if (c8 == 0) continue;
       uint32_t& d = row[x0 + i];
-      d = Over(d, c8 >= 255 ? solid : ScalePx(solid, c8));
+      d = Over(d, c8 >= 255 ? rowColour : ScalePx(rowColour, c8));
     }
     return;
   }
@@ -277,6 +285,51 @@ void NearestSquaredDistances(float* row, int n, float qx0, float qy0, float sx, 
     row[j] = d < row[j] ? d : row[j];
   }
 }
+// Band coverage per pixel from the fill coverage f and the squared distance d2 to the
+// outline: the outline offset by o covers (o - signed distance) x k + 1/2, limited to
+// 0..1, where the signed distance is negative inside (f >= 1/2); o = 0 is the fill itself.
+// ring: outer minus inner (never below 0); otherwise everything inside the outer outline.
+// The vector lanes and the scalar tail do the same float operations.
+float Grown(float o, float sd, float k) {
+  float v = (o - sd) * k + 0.5f;
+  v = v > 0.0f ? v : 0.0f;
+  return v < 1.0f ? v : 1.0f;
+}
+
+void BandCoverage(float* out, const float* fill, const float* d2, size_t n, float outer, float inner,
+                  bool ring, float k) {
+  const bool outerIsFill = std::fabs(outer) < 1e-9f, innerIsFill = std::fabs(inner) < 1e-9f;
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128 half = _mm_set1_ps(0.5f), zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f),
+               sign = _mm_set1_ps(-0.0f), vk = _mm_set1_ps(k), vo = _mm_set1_ps(outer),
+               vi = _mm_set1_ps(inner);
+  auto grown = [&](__m128 o, __m128 sd) {
+    const __m128 v = _mm_add_ps(_mm_mul_ps(_mm_sub_ps(o, sd), vk), half);
+    return _mm_min_ps(_mm_max_ps(v, zero), one);
+  };
+  for (; i + 4 <= n; i += 4) {
+    const __m128 f = _mm_loadu_ps(fill + i);
+    const __m128 d = _mm_sqrt_ps(_mm_loadu_ps(d2 + i));
+    const __m128 sd = _mm_xor_ps(d, _mm_and_ps(_mm_cmpge_ps(f, half), sign));
+    const __m128 v = outerIsFill ? f : grown(vo, sd);
+    __m128 m = v;
+    if (ring) m = _mm_max_ps(_mm_sub_ps(v, innerIsFill ? f : grown(vi, sd)), zero);
+    _mm_storeu_ps(out + i, m);
+  }
+#endif
+  for (; i < n; ++i) {
+    const float f = fill[i], d = std::sqrt(d2[i]);
+    const float sd = f >= 0.5f ? -d : d;
+    const float v = outerIsFill ? f : Grown(outer, sd, k);
+    if (ring) {
+      const float x = v - (innerIsFill ? f : Grown(inner, sd, k));
+      out[i] = x > 0.0f ? x : 0.0f;
+    } else {
+      out[i] = v;
+    }
+  }
+}
 }  // namespace
 
 // The edge band (a, b) is the ring between the outlines offset by a − b and by a
@@ -327,7 +380,9 @@ void TVecRenderer::EdgeBand(const TVecPath& path, const TPaint& p) {
   if (area.Empty()) return;
   const int w = area.X2 - area.X1, h = area.Y2 - area.Y1;
   const size_t n = static_cast<size_t>(w) * h;
-  constexpr float kFar = 3.0e38f;
+  // Beyond every piece's reach: so far that every offset outline covers the pixel fully
+  // (inside) or not at all (outside).
+  constexpr float kFar = 1.0e8f;
   if (!reuse) {
     FBandKeyed = false;
     // The outline's own coverage.
@@ -379,24 +434,9 @@ void TVecRenderer::EdgeBand(const TVecPath& path, const TPaint& p) {
     FBandKeyed = true;
   }
 
-  // Coverage of the outline offset by o: the fill's own at o = 0, else from the signed
-  // distance (negative inside).
-  const float kf = static_cast<float>(k), fo = static_cast<float>(outer), fi = static_cast<float>(inner);
-  const bool outerIsFill = std::fabs(outer) < 1e-9, innerIsFill = std::fabs(inner) < 1e-9;
-  auto grown = [kf](float o, float sd) { return std::clamp((o - sd) * kf + 0.5f, 0.0f, 1.0f); };
   FBandMask.resize(n);
-  for (size_t i = 0; i < n; ++i) {
-    const float f = FBandFill[i], d2 = FBandDist[i];
-    const bool inside = f >= 0.5f;
-    if (d2 >= kFar) {
-      // Out of every piece's reach: wholly inside or outside every offset outline.
-      FBandMask[i] = FBandB >= 0 ? 0.0f : (inside ? 1.0f : 0.0f);
-      continue;
-    }
-    const float d = std::sqrt(d2), sd = inside ? -d : d;
-    const float v = outerIsFill ? f : grown(fo, sd);
-    FBandMask[i] = FBandB >= 0 ? std::max(0.0f, v - (innerIsFill ? f : grown(fi, sd))) : v;
-  }
+  BandCoverage(FBandMask.data(), FBandFill.data(), FBandDist.data(), n, static_cast<float>(outer),
+               static_cast<float>(inner), FBandB >= 0, static_cast<float>(k));
   uint32_t lut[256];
   MakeLut(p, lut);
   for (int y = 0; y < h; ++y)
