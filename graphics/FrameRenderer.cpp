@@ -956,7 +956,8 @@ bool DrawArrowGlyph(TDIB& surface, float x, float y, float size, float width, fl
     s = size / 2.0, g = -s / 2;
   } else {
     const int32_t si = Nearest(double(size) + 1) / 2;
-    s = si, g = -0.5 - double((si - 1) / 2);
+    const int32_t steps = (si - 1) / 2;  // whole pixels above the centre row
+    s = si, g = -0.5 - steps;
   }
   const double w = s * width;
   const double phi = double(angle) - 1.5 * 3.14159265358979323846;

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
-#include <cstring>
 #include <vector>
 
 #include "graphics/vector/DIBRenderer.h"
@@ -401,7 +401,10 @@ TEST_F(FrameRendererTest, NonFiniteInputDrawsNothingAndKeepsTheRectangle) {
     const TFrameRect r = p.Rect;
     DrawFrame(p, d);
     EXPECT_EQ(Pixels(d), before) << i;
-    EXPECT_EQ(std::memcmp(&p.Rect, &r, sizeof r), 0) << i;  // NaN compares unequal to itself
+    // Bit for bit: NaN compares unequal to itself.
+    EXPECT_EQ(std::bit_cast<uint32_t>(p.Rect.Left), std::bit_cast<uint32_t>(r.Left)) << i;
+    EXPECT_EQ(std::bit_cast<uint32_t>(p.Rect.Right), std::bit_cast<uint32_t>(r.Right)) << i;
+    EXPECT_EQ(std::bit_cast<uint32_t>(p.Rect.Top), std::bit_cast<uint32_t>(r.Top)) << i;
   }
   // The geometry helpers answer without drawing or faulting.
   TFrameParams p = Params({0, 0, nan, 16}, FS_Sober, bsxSingle, BC_Arrow_Out_V);

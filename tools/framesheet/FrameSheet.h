@@ -63,8 +63,8 @@ inline int DrawFrameSheet(TDIBmp& sheet) {
         p.Style = uint8_t(FS_Sober + row);
         p.Corners = c.Corners;
         p.BorderEx = c.Border;
-        const float mx = float((cw - kFrameSheetButtonW * k) / 2),
-                    my = float((ch - kFrameSheetButtonH * k) / 2);
+        const int32_t bx = (cw - kFrameSheetButtonW * k) / 2, by = (ch - kFrameSheetButtonH * k) / 2;
+        const float mx = float(bx), my = float(by);  // on whole pixels
         p.Rect = {mx, my, mx + float(kFrameSheetButtonW * k), my + float(kFrameSheetButtonH * k)};
         DrawFrame(p, sheet);
         if (p.Style == FS_SoberCombo || p.Style == FS_DistinctArrow) {
