@@ -84,6 +84,44 @@ double Kernel(int kind, double x) {
   }
 }
 
+// The fixed-point weights of one pixel: q[k] close to w[k] / sum * 2^14 with
+// the q[k] summing to exactly 2^14, and no q[k] of the opposite sign to its
+// w[k]. Each weight is rounded to nearest and what the rounding lost or
+// gained (the residue, at most taps / 2) goes onto the largest tap while it
+// is at most 64 units (1/256) and at most half of that tap: every filter at
+// every factor, super-sampling down to 1:126 at least. Wider boxes have many
+// small taps, where the residue could outweigh the largest tap and turn it
+// negative (from about 1:180 on; at 1:32768 it weighed almost -1 and every
+// other tap twice its share) or, with a box reaching far beyond the source,
+// move a quarter of the weight onto one edge. Those round the running sum
+// instead, q[k] = R(S[k]) - R(S[k - 1]) with S[k] the exact sum of the first
+// k + 1 weights: every q[k] is within one unit of its exact weight, has its
+// sign (R is monotonic), and the units of a box narrower than 2^-14 per tap
+// spread evenly over it.
+void QuantiseWeights(const double* w, int taps, double sum, int32_t* q) {
+  constexpr int32_t kOne = 1 << kResizeShift;
+  int32_t total = 0;
+  int best = 0;
+  for (int k = 0; k < taps; ++k) {
+    q[k] = static_cast<int32_t>(std::lround(w[k] / sum * kOne));
+    total += q[k];
+    if (std::fabs(w[k]) > std::fabs(w[best])) best = k;
+  }
+  const int32_t residue = kOne - total;
+  if (std::abs(residue) <= 64 && 2 * std::abs(residue) <= std::abs(q[best])) {
+    q[best] += residue;
+    return;
+  }
+  double running = 0;
+  int32_t before = 0;
+  for (int k = 0; k < taps; ++k) {
+    running += w[k];
+    const int32_t upTo = k == taps - 1 ? kOne : static_cast<int32_t>(std::floor(running / sum * kOne + 0.5));
+    q[k] = upTo - before;
+    before = upTo;
+  }
+}
+
 // Drops the taps whose weight is zero for every pixel, keeping each pixel's
 // nonzero run in a window of the widest run's length (padded with zero
 // weights on the last tap's index). A zero weight adds exactly nothing to the
@@ -140,7 +178,7 @@ bool PlanAxis(TAxis& a, int kind, bool edge, int srcStart, int srcLen, int dstSt
   a.weight.reserve(static_cast<size_t>(dstLen) * a.taps);
   a.coverage.reserve(dstLen);
   std::vector<double> w(a.taps);
-  std::vector<int> idx(a.taps);
+  std::vector<int32_t> q(a.taps);
   for (int i = dstStart; i < dstStart + dstLen; ++i) {
     const double lo = (i - shift) / f, hi = (i + 1 - shift) / f;
     const double centre = (i + 0.5 - shift) / f;
@@ -186,17 +224,13 @@ bool PlanAxis(TAxis& a, int kind, bool edge, int srcStart, int srcLen, int dstSt
       for (int k = 0; k < a.taps; ++k) w[k] = 0;
       w[0] = sum = 1;
     }
-    int32_t total = 0, best = 0;
+    QuantiseWeights(w.data(), a.taps, sum, q.data());
     for (int k = 0; k < a.taps; ++k) {
-      const int32_t q = static_cast<int32_t>(std::lround(w[k] / sum * (1 << kResizeShift)));
-      a.weight.push_back(q);
-      total += q;
-      if (std::fabs(w[k]) > std::fabs(w[best])) best = k;
+      a.weight.push_back(q[k]);
       int s = first + k;
       s = s < srcStart ? srcStart : (s >= srcEnd ? srcEnd - 1 : s);
       a.index.push_back(s);
     }
-    a.weight[a.weight.size() - a.taps + best] += (1 << kResizeShift) - total;
     a.coverage.push_back(cov);
     ++a.count;
   }
@@ -231,14 +265,17 @@ bool KnownKind(int k) {
 
 namespace {
 
-// Why 32-bit sums do not overflow: every weight row sums to 1 << 14, and the
-// sum of its magnitudes stays below 2 << 14. The kernels' negative lobes give
-// at most 1.25 (cubic family) and 1.55 (Lanczos-3) times the sum; box and
-// linear weights are never negative; rounding and the correction put on the
-// largest tap add at most taps / 2 (so the bound holds up to some 7000 taps,
-// that is super-sampling by up to 1:7000). Vertical: |sum| < 255 * (2 << 14)
-// < 2^23, and the six-fraction-bit result lies within +-(255 << 7), inside 16
-// bits. Horizontal: |sum| < (255 << 7) * (2 << 14) < 2^30.
+// Why no sum overflows, at every factor: every weight row sums to 1 << 14
+// and no weight takes the opposite sign of its exact value (see
+// QuantiseWeights), so the magnitudes of a row sum to exactly 1 << 14 for
+// the kernels without negative lobes (nearest, linear, B-spline, boxes of
+// any width), and for the others (4 or 6 taps at every factor) to at most
+// the kernel's own ratio plus the rounding: 1.25 (cubic), 1.11 (B 0.5,
+// C 0.3) and 1.544 (Lanczos-3) times 1 << 14, plus 6, below 25300. Vertical:
+// |sum| < 255 * 25300 + 128 < 2^23, and the result with six fraction bits
+// lies within +-25200, inside 16 bits. Horizontal: |sum| < 25200 * 25300 +
+// 2^19 < 2^30. Narrow16 saturates like the vector packs, so even a plan
+// outside these bounds would give every set the same pixels.
 
 // Taps outer, columns inner, in blocks whose sums stay in registers or L1:
 // the same integer sums as one column at a time, in a loop compilers vectorise.
@@ -255,7 +292,7 @@ void VerticalRef(const uint8_t* const* rows, const int32_t* weights, int taps, i
       for (int i = 0; i < n; ++i) acc[i] += w * r[i];
     }
     int16_t* __restrict o = out + i0;
-    for (int i = 0; i < n; ++i) o[i] = static_cast<int16_t>(acc[i] >> 8);
+    for (int i = 0; i < n; ++i) o[i] = Narrow16(acc[i] >> 8);
   }
 }
 
