@@ -14,6 +14,7 @@
 // the same pixels.
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <new>
@@ -84,6 +85,16 @@ double Kernel(int kind, double x) {
   }
 }
 
+// std::lround for |x| < 2^31, without the library call (planning a row of
+// pixels calls it for every tap): the truncation and the remainder are exact.
+int32_t RoundHalfAway(double x) {
+  int32_t t = static_cast<int32_t>(x);
+  const double rest = x - t;
+  if (rest >= 0.5) ++t;
+  if (rest <= -0.5) --t;
+  return t;
+}
+
 // The fixed-point weights of one pixel: q[k] close to w[k] / sum * 2^14 with
 // the q[k] summing to exactly 2^14, and no q[k] of the opposite sign to its
 // w[k]. Each weight is rounded to nearest and what the rounding lost or
@@ -103,7 +114,7 @@ void QuantiseWeights(const double* w, int taps, double sum, int32_t* q) {
   int32_t total = 0;
   int best = 0;
   for (int k = 0; k < taps; ++k) {
-    q[k] = static_cast<int32_t>(std::lround(w[k] / sum * kOne));
+    q[k] = RoundHalfAway(w[k] / sum * kOne);
     total += q[k];
     if (std::fabs(w[k]) > std::fabs(w[best])) best = k;
   }
@@ -186,7 +197,7 @@ bool PlanAxis(TAxis& a, int kind, bool edge, int srcStart, int srcLen, int dstSt
     if (edge) {
       const double covered = std::min(hi, double(srcEnd)) - std::max(lo, double(srcStart));
       if (covered <= 0) continue;
-      cov = static_cast<int>(std::lround(std::min(1.0, covered / (hi - lo)) * 256));
+      cov = RoundHalfAway(std::min(1.0, covered / (hi - lo)) * 256);
       if (cov == 0) continue;
     } else {
       if (!(centre >= srcStart && centre < srcEnd)) continue;
@@ -358,6 +369,66 @@ void BoxRef(const uint8_t* const* rows, int k, int count, int C, uint8_t* vals) 
 
 const TResizeKernels kResizeKernelsRef = {VerticalRef, HorizontalRef, BoxRef};
 
+namespace {
+
+// Everything about a resize but its pixels.
+struct TPlanKey {
+  int kind;
+  bool edge;
+  int sx0, sx1, sy0, sy1;
+  IppiRect dst;
+  double xFactor, yFactor, xShift, yShift;
+  bool operator==(const TPlanKey& o) const {
+    return kind == o.kind && edge == o.edge && sx0 == o.sx0 && sx1 == o.sx1 && sy0 == o.sy0 && sy1 == o.sy1 &&
+           dst.x == o.dst.x && dst.y == o.dst.y && dst.width == o.dst.width && dst.height == o.dst.height &&
+           xFactor == o.xFactor && yFactor == o.yFactor && xShift == o.xShift && yShift == o.yShift;
+  }
+};
+
+struct TPlan {
+  TAxis ax, ay;  // ax's indices relative to colFirst
+  int colFirst = 0, cols = 0;
+  bool fullX = false, box = false;
+  int boxK = 0;
+};
+
+// False when no destination pixel is written.
+bool MakePlan(const TPlanKey& k, TPlan& p) {
+  if (!PlanAxis(p.ax, k.kind, k.edge, k.sx0, k.sx1 - k.sx0, k.dst.x, k.dst.width, k.xFactor, k.xShift))
+    return false;
+  // A square geometry plans both axes alike: the plan is made once.
+  if (k.sy0 == k.sx0 && k.sy1 == k.sx1 && k.dst.y == k.dst.x && k.dst.height == k.dst.width &&
+      k.yFactor == k.xFactor && k.yShift == k.xShift)
+    p.ay = p.ax;
+  else if (!PlanAxis(p.ay, k.kind, k.edge, k.sy0, k.sy1 - k.sy0, k.dst.y, k.dst.height, k.yFactor, k.yShift))
+    return false;
+  p.colFirst = p.ax.srcMin;
+  p.cols = p.ax.srcMax - p.ax.srcMin + 1;
+  for (int& ix : p.ax.index) ix -= p.colFirst;  // relative to the first column used
+  p.fullX = std::all_of(p.ax.coverage.begin(), p.ax.coverage.end(), [](int c) { return c == 256; });
+  p.boxK = BoxFactor(p.ax, true);
+  p.box = p.boxK != 0 && BoxFactor(p.ay, false) == p.boxK;
+  return true;
+}
+
+// The last plan made, for the next resize of the same geometry (the repaints
+// of a scaled image): planning a small image costs about as much as its
+// pixels. One caller at a time uses it; a concurrent one plans for itself.
+// Plans of more taps than this are not kept.
+constexpr size_t kCachedPlanTaps = size_t(1) << 16;
+struct TPlanCache {
+  std::atomic_flag busy = ATOMIC_FLAG_INIT;
+  bool valid = false;
+  TPlanKey key{};
+  TPlan plan;
+};
+TPlanCache& PlanCache() {
+  static TPlanCache cache;
+  return cache;
+}
+
+}  // namespace
+
 IppStatus ResizeSqrPixel(int C, const TResizeKernels& kernels, const Ipp8u* pSrc, IppiSize srcSize,
                          int srcStep, IppiRect srcRoi, Ipp8u* pDst, int dstStep, IppiRect dstRoi,
                          double xFactor, double yFactor, double xShift, double yShift, int interpolation,
@@ -382,23 +453,36 @@ IppStatus ResizeSqrPixel(int C, const TResizeKernels& kernels, const Ipp8u* pSrc
     return ippStsSizeErr;
   const bool edge = (interpolation & (IPPI_SUBPIXEL_EDGE | IPPI_SMOOTH_EDGE)) != 0;
   try {
-    TAxis ax, ay;
-    if (!PlanAxis(ax, kind, edge, sx0, sx1 - sx0, dstRoi.x, dstRoi.width, xFactor, xShift))
-      return ippStsWrongIntersectROI;
-    // A square geometry plans both axes alike: the plan is made once.
-    if (sy0 == sx0 && sy1 == sx1 && dstRoi.y == dstRoi.x && dstRoi.height == dstRoi.width &&
-        yFactor == xFactor && yShift == xShift)
-      ay = ax;
-    else if (!PlanAxis(ay, kind, edge, sy0, sy1 - sy0, dstRoi.y, dstRoi.height, yFactor, yShift))
-      return ippStsWrongIntersectROI;
-    const int colFirst = ax.srcMin, cols = ax.srcMax - ax.srcMin + 1;
-    for (int& ix : ax.index) ix -= colFirst;  // relative to the first column used
+    const TPlanKey key{kind, edge, sx0, sx1, sy0, sy1, dstRoi, xFactor, yFactor, xShift, yShift};
+    TPlanCache& cache = PlanCache();
+    const bool own = !cache.busy.test_and_set(std::memory_order_acquire);
+    struct TRelease {
+      TPlanCache& c;
+      bool own;
+      ~TRelease() {
+        if (own) c.busy.clear(std::memory_order_release);
+      }
+    } release{cache, own};
+    TPlan fresh;
+    const TPlan* plan = &cache.plan;
+    if (!own || !cache.valid || !(cache.key == key)) {
+      if (!MakePlan(key, fresh)) return ippStsWrongIntersectROI;
+      plan = &fresh;
+      if (own && fresh.ax.index.size() + fresh.ay.index.size() <= kCachedPlanTaps) {
+        cache.valid = false;  // until the copy is complete
+        cache.plan = fresh;
+        cache.key = key;
+        cache.valid = true;
+      }
+    }
+    const TAxis& ax = plan->ax;
+    const TAxis& ay = plan->ay;
+    const int colFirst = plan->colFirst, cols = plan->cols;
+    const bool fullX = plan->fullX, box = plan->box;
+    const int boxK = plan->boxK;
     std::vector<int16_t> tmp(static_cast<size_t>(cols) * C + 8);
     std::vector<uint8_t> vals(static_cast<size_t>(ax.count) * C);
     std::vector<const uint8_t*> rows(ay.taps);
-    const bool fullX = std::all_of(ax.coverage.begin(), ax.coverage.end(), [](int c) { return c == 256; });
-    const int boxK = BoxFactor(ax, true);
-    const bool box = boxK != 0 && BoxFactor(ay, false) == boxK;
     for (int j = 0; j < ay.count; ++j) {
       for (int k = 0; k < ay.taps; ++k)
         rows[k] = pSrc + static_cast<intptr_t>(ay.index[j * ay.taps + k]) * srcStep + colFirst * C;
