@@ -470,9 +470,12 @@ IppStatus ResizeSqrPixel(int C, const TResizeKernels& kernels, const Ipp8u* pSrc
       plan = &fresh;
       if (own && fresh.ax.index.size() + fresh.ay.index.size() <= kCachedPlanTaps) {
         cache.valid = false;  // until the copy is complete
-        cache.plan = fresh;
-        cache.key = key;
-        cache.valid = true;
+        try {
+          cache.plan = fresh;
+          cache.key = key;
+          cache.valid = true;
+        } catch (const std::bad_alloc&) {  // keeping the plan is optional
+        }
       }
     }
     const TAxis& ax = plan->ax;

@@ -771,6 +771,45 @@ TEST_P(Prim, ResizeSuperSamplingOfThousandsOfPixelsStaysSoundAtEveryFactor) {
   }
 }
 
+// A resize keeps its last plan for the next call of the same geometry: a call
+// that differs in any one part of the geometry must plan afresh, giving what
+// it gives after an unrelated call.
+TEST_P(Prim, ResizeReusesAPlanOnlyForTheSameGeometry) {
+  struct TGeometry {
+    IppiRect src, dst;
+    double fx, fy, sx, sy;
+    int interp;
+  };
+  const TGeometry base{{1, 1, 12, 10}, {0, 0, 9, 8}, 0.7, 0.7, 0.25, 0.25, IPPI_INTER_LANCZOS};
+  std::vector<TGeometry> changed(9, base);
+  changed[0].src.x = 2;
+  changed[1].src.height = 9;
+  changed[2].dst.x = 3;
+  changed[3].dst.height = 7;
+  changed[4].fx = 0.65;
+  changed[5].fy = 0.65;
+  changed[6].sx = 0.5;
+  changed[7].sy = 0.5;
+  changed[8].interp = IPPI_INTER_LANCZOS | IPPI_SUBPIXEL_EDGE;
+  const TGeometry unrelated{{0, 0, 3, 3}, {0, 0, 2, 2}, 0.5, 0.5, 0, 0, IPPI_INTER_SUPER};
+  TImage src(14 * 4, 12, 91);
+  auto run = [&](const TGeometry& g) {
+    TImage dst(12 * 4, 10, 92);
+    const IppStatus st = TResize{P(), 4}.Run(src.Data(), {14, 12}, src.step, g.src, dst.Data(), dst.step,
+                                             g.dst, g.fx, g.fy, g.sx, g.sy, g.interp);
+    EXPECT_EQ(st, ippStsNoErr);
+    return dst.mem;
+  };
+  for (size_t i = 0; i < changed.size(); ++i) {
+    run(unrelated);
+    const std::vector<uint8_t> fresh = run(changed[i]);
+    const std::vector<uint8_t> first = run(base);
+    EXPECT_NE(fresh, first) << "change " << i << " makes no difference";
+    EXPECT_EQ(run(changed[i]), fresh) << "change " << i << " after the base geometry";
+    EXPECT_EQ(run(base), first) << "the base geometry after change " << i;
+  }
+}
+
 TEST_P(Prim, ResizeWritesOnlyCoveredPixelsAndBlendsSubpixelEdges) {
   // A 2-pixel source scaled by 1.5 and shifted by 0.5 covers [0.5, 3.5).
   const uint8_t s[2] = {200, 200};
