@@ -46,8 +46,12 @@ using TKeyPressEvent = TEvent<TObject*, char&>;
 // The messages and records of the non-client protocol that the forms answer.
 inline constexpr uint32_t WM_WPRELEASELOCK = 0x056C;  // posted after a flicker-free sizing step
 inline constexpr uint32_t CM_DIALOGKEY = CM_BASE + 5;
+#ifndef WM_TOUCHHITTESTING
 inline constexpr uint32_t WM_TOUCHHITTESTING = 0x024D;
+#endif
+#ifndef HTERROR
 inline constexpr intptr_t HTERROR = -2;
+#endif
 
 // The system's window-position record (WM_WINDOWPOSCHANGING / CHANGED).
 struct TWindowPosRecord {
