@@ -71,16 +71,17 @@ void PanelWheelNotification(TWinControl& self, TMessage& m) {
   m.Result = 1;
 }
 
-// The first half of the wheel handler of the panels and the editor form; true when the
-// message needs the inherited handler still.
-bool PanelWheelHandlerRoutes(TWinControl& self, TMessage& m) {
-  if (m.Result) return false;
+// The wheel handler of the panels and the editor form: routed, else the control's own wheel
+// handling (directly: the notification to itself would route the wheel a second time).
+void PanelWheelHandler(TWinControl& self, TMessage& m) {
+  if (m.Result) return;
   if (MouseCaptured()) {
     m.Result = 1;
-    return false;
+    return;
   }
   RouteOnce(self, m, false);
-  return m.Result == 0;
+  if (!m.Result) self.DoMouseWheel(WheelKeys(m.WParam), WheelDelta(m.WParam), PointFromLParam(m.LParam));
+  m.Result = 1;
 }
 
 // The parent's client area as the sizing rule's area, with the forms to snap to.
@@ -312,11 +313,7 @@ void TWPControl::WMMove(TMessage& m) {
 
 void TWPControl::CMMouseWheel(TMessage& m) { PanelWheelNotification(*this, m); }
 
-void TWPControl::MouseWheelHandler(TMessage& m) {
-  if (!PanelWheelHandlerRoutes(*this, m)) return;
-  TExtraQuickCustomControl::MouseWheelHandler(m);
-  m.Result = 1;
-}
+void TWPControl::MouseWheelHandler(TMessage& m) { PanelWheelHandler(*this, m); }
 
 // ---------------------------------------------------------------------------
 // TWPControlForm
@@ -607,8 +604,17 @@ TRect TCustomWPForm::SizingRule(int32_t edge, const TRect& proposed, bool screen
 }
 
 void TCustomWPForm::SetZOrder(bool topMost) {
-  TCustomForm::SetZOrder(topMost);
-  InvalidatePaintList(this);
+  TWindowSite* site = Parent() ? nullptr : Site();
+  if (!site) {
+    TCustomForm::SetZOrder(topMost);
+    InvalidatePaintList(this);
+    return;
+  }
+  // A top-level form: on top (activated unless shown without activation) or at the bottom.
+  if (topMost)
+    site->PlaceWindow({}, SWP_NOMOVE | SWP_NOSIZE | (FNoActivateShow ? SWP_NOACTIVATE : 0));
+  else
+    site->SendToBack();
 }
 
 void TCustomWPForm::SetBounds(int32_t left, int32_t top, int32_t width, int32_t height) {
@@ -865,12 +871,7 @@ void TPluginSupportForm::WndProc(TMessage& m) {
   }
 }
 
-void TPluginSupportForm::MouseWheelHandler(TMessage& m) {
-  // Routed once here; what is left goes on as the form's wheel would after its routing.
-  if (!PanelWheelHandlerRoutes(*this, m)) return;
-  TCustomForm::MouseWheelHandler(m);
-  m.Result = 1;
-}
+void TPluginSupportForm::MouseWheelHandler(TMessage& m) { PanelWheelHandler(*this, m); }
 
 // ---------------------------------------------------------------------------
 // The forms the vector and glass forms build on

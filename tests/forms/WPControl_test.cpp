@@ -133,6 +133,84 @@ TEST_F(Panels, KeysNobodyUsedGoToTheHostWindowUnchanged) {
   EXPECT_EQ(keysSeen[1].WParam, uintptr_t('B'));
 }
 
+// A windowless control that counts the wheels it is given and takes them when asked to.
+class TWheelBox : public TQuickGraphicControl {
+ public:
+  TWheelBox(TComponent* owner, bool takes) : TQuickGraphicControl(owner), Takes(takes) {}
+  bool DoMouseWheel(TShiftState, int32_t delta, TPoint) override {
+    Deltas.push_back(delta);
+    return Takes;
+  }
+  bool Takes;
+  std::vector<int32_t> Deltas;
+};
+
+class TWheelPanel : public TWPControlForm {
+ public:
+  using TWPControlForm::TWPControlForm;
+  bool DoMouseWheel(TShiftState, int32_t delta, TPoint) override {
+    Deltas.push_back(delta);
+    return true;
+  }
+  std::vector<int32_t> Deltas;
+};
+
+TEST_F(Panels, TheWheelGoesToTheControlUnderThePointerOnce) {
+  auto* panel = new TWheelPanel(nullptr);
+  Panel = panel;
+  panel->SetBounds(0, 0, 200, 100);
+  panel->ShowInWindow(Host);
+  auto* taker = new TWheelBox(panel, true);
+  taker->SetBounds(10, 10, 50, 30);
+  taker->SetParent(panel);
+  auto* passer = new TWheelBox(panel, false);
+  passer->SetBounds(100, 10, 50, 30);
+  passer->SetParent(panel);
+  panel->SetFocus();
+  const auto wheelAt = [&](TPoint client, int32_t delta) {
+    Sys->MoveMouse(panel->ClientToScreen(client));
+    Sys->Wheel(delta);
+    Application().ProcessMessages();
+  };
+  wheelAt({20, 20}, 120);
+  EXPECT_EQ(taker->Deltas, (std::vector<int32_t>{120}));
+  EXPECT_TRUE(panel->Deltas.empty());
+  // Not taken by the control under the pointer: the panel's own wheel handling, and nobody twice.
+  wheelAt({110, 20}, -120);
+  EXPECT_EQ(passer->Deltas, (std::vector<int32_t>{-120}));
+  EXPECT_EQ(panel->Deltas, (std::vector<int32_t>{-120}));
+  wheelAt({180, 80}, 240);
+  EXPECT_EQ(panel->Deltas, (std::vector<int32_t>{-120, 240}));
+  // With the mouse captured the wheel is swallowed.
+  SetCaptureControl(panel);
+  wheelAt({20, 20}, 120);
+  ReleaseCaptureControl(panel);
+  EXPECT_EQ(taker->Deltas.size(), 1u);
+  EXPECT_EQ(panel->Deltas.size(), 2u);
+}
+
+TEST_F(Panels, FormTrackingLimitsAndScaling) {
+  Form = new TCustomWPForm(nullptr);
+  Form->SetBorderStyle(bsNone);
+  Form->SetWindowBorder({4, 3, 4, 3});
+  Form->SetBounds(10, 20, 208, 106);
+  Form->SetMinMax({100, 60, 400, 300});
+  Form->SetCaptionSize({100, 20});
+  TMinMaxInfoRecord info{};
+  Form->Perform(WM_GETMINMAXINFO, 0, reinterpret_cast<intptr_t>(&info));
+  EXPECT_EQ(info.MinTrackSize, (TPoint{108, 26}));
+  EXPECT_EQ(info.MaxTrackSize, (TPoint{408, 306}));
+  // Scaled by 3 / 2: position kept, sizes, limits, border and collapsed size scaled.
+  Form->ChangeScale(3, 2);
+  EXPECT_EQ(Form->Left(), 10);
+  EXPECT_EQ(Form->Top(), 20);
+  EXPECT_EQ(Form->MinMax(), (TRect{150, 90, 600, 450}));
+  EXPECT_EQ(Form->WindowBorder(), (TRect{6, 4, 6, 4}));
+  EXPECT_EQ(Form->NCBorder(), (TRect{6, 4, 6, 4}));
+  EXPECT_EQ(Form->CaptionSize(), (TPoint{150, 30}));
+  EXPECT_EQ(Form->SnapBuffer(), 12);
+}
+
 TEST_F(Panels, ShownInTheHostAndParkedInTheForm) {
   Form = new TPluginSupportForm(nullptr);
   MakePanel(40, 20);
