@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "toolkit/HeadlessWindows.h"
@@ -265,6 +266,40 @@ TEST_F(Panels, MinMaxSetsTheCollapsedSizeAndCollapsingRestoresTheSizeBefore) {
   EXPECT_EQ(Form->Left() + 2 + Form->ClientWidth(), 50 + 250);
   Form->SetCaptionized(false);
   EXPECT_EQ(Form->ClientRect(), (TRect{0, 0, 250, 160}));
+}
+
+TEST_F(Panels, KeyNotificationsGoToTheFocusedWindowFirstThenToTheFormsEvents) {
+  auto* editor = new TPluginSupportForm(nullptr);
+  Form = editor;
+  MakePanel(40, 20);
+  struct TKeys {
+    std::vector<std::string> Log;
+    void Panel(TObject*, uint16_t& key, TShiftState) {
+      Log.push_back("panel " + std::string(1, char(key)));
+      if (key == 'P') key = 0;
+    }
+    void Form(TObject*, uint16_t& key, TShiftState) {
+      Log.push_back("form " + std::string(1, char(key)));
+      key = 0;
+    }
+  } keys;
+  Panel->OnKeyDown = TKeyEvent::Bind<TKeys, &TKeys::Panel>(&keys);
+  editor->OnKeyDown = TKeyEvent::Bind<TKeys, &TKeys::Form>(&keys);
+  Panel->SetFocus();
+  EXPECT_EQ(editor->Perform(CN_KEYDOWN, 'P', 0), 1);
+  EXPECT_EQ(editor->Perform(CN_KEYDOWN, 'Q', 0), 1);
+  EXPECT_EQ(keys.Log, (std::vector<std::string>{"panel P", "panel Q", "form Q"}));
+}
+
+TEST_F(Panels, ThePluginFormPaintsItsColourOpaque) {
+  auto* editor = new TPluginSupportForm(nullptr);
+  Form = editor;
+  editor->SetBounds(0, 0, 30, 20);
+  editor->SetColor(0x00FF00);
+  editor->Show();
+  const auto s = Compose(*editor);
+  EXPECT_EQ(s->ReadPixel(0, 0), 0xFF00FF00u);
+  EXPECT_EQ(s->ReadPixel(29, 19), 0xFF00FF00u);
 }
 
 TEST_F(Panels, ThePluginFormIsNeverPushedBackOnScreen) {
