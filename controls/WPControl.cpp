@@ -823,7 +823,7 @@ void TCustomWPForm::MouseWheelHandler(TMessage& m) {
 
 TPluginSupportForm::TPluginSupportForm(TComponent* owner) : TCustomWPForm(owner) {
   ResetMinMax();
-  SetBorderStyle(bsNone);
+  SetBorderStyle(TFormBorderStyle::bsNone);
   SetScreenSnap(false);
 }
 

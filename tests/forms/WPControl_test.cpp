@@ -192,7 +192,7 @@ TEST_F(Panels, TheWheelGoesToTheControlUnderThePointerOnce) {
 
 TEST_F(Panels, FormTrackingLimitsAndScaling) {
   Form = new TCustomWPForm(nullptr);
-  Form->SetBorderStyle(bsNone);
+  Form->SetBorderStyle(TFormBorderStyle::bsNone);
   Form->SetWindowBorder({4, 3, 4, 3});
   Form->SetBounds(10, 20, 208, 106);
   Form->SetMinMax({100, 60, 400, 300});
@@ -230,7 +230,7 @@ TEST_F(Panels, ShownInTheHostAndParkedInTheForm) {
 
 TEST_F(Panels, ABorderChangeKeepsTheClientSizeAndMovesTheWindow) {
   Form = new TCustomWPForm(nullptr);
-  Form->SetBorderStyle(bsNone);
+  Form->SetBorderStyle(TFormBorderStyle::bsNone);
   Form->SetBounds(100, 100, 200, 100);
   Form->SetWindowBorder({4, 4, 4, 4});
   EXPECT_EQ(Form->BoundsRect(), Bounds(96, 96, 208, 108));
@@ -242,7 +242,7 @@ TEST_F(Panels, ABorderChangeKeepsTheClientSizeAndMovesTheWindow) {
 
 TEST_F(Panels, MinMaxSetsTheCollapsedSizeAndCollapsingRestoresTheSizeBefore) {
   Form = new TCustomWPForm(nullptr);
-  Form->SetBorderStyle(bsNone);
+  Form->SetBorderStyle(TFormBorderStyle::bsNone);
   Form->SetWindowBorder({2, 2, 2, 2});
   Form->SetMinMax({100, 80, 9000, 9000});
   EXPECT_EQ(Form->MinMax(), (TRect{100, 80, 8192, 8192}));
@@ -315,7 +315,7 @@ TEST_F(Panels, ThePluginFormIsNeverPushedBackOnScreen) {
   Free(other);
   EXPECT_EQ(editor->MinMax(), (TRect{0, 0, 8192, 8192}));
   EXPECT_FALSE(editor->ScreenSnap());
-  EXPECT_EQ(editor->BorderStyle(), bsNone);
+  EXPECT_EQ(editor->BorderStyle(), TFormBorderStyle::bsNone);
 }
 
 }  // namespace

@@ -122,7 +122,7 @@ class WPWindows : public ::testing::Test {
   // A top-level self-framed form without a system frame, shown.
   TCustomWPForm* TopForm(TRect bounds, TRect border) {
     auto* f = Make<TCustomWPForm>();
-    f->SetBorderStyle(bsNone);
+    f->SetBorderStyle(TFormBorderStyle::bsNone);
     f->SetWindowBorder(border);
     f->SetBoundsRect(bounds);
     f->Show();
@@ -228,7 +228,7 @@ TEST_F(WPWindows, BorderChangeKeepsTheClientSizeAndMovesTheWindowUpLeft) {
 TEST_F(WPWindows, MaximisedInItsParentWithoutBorderThenRestored) {
   TCustomWPForm* parent = TopForm(Bounds(100, 100, 400, 300), {});
   auto* child = Make<TCustomWPForm>();
-  child->SetBorderStyle(bsNone);
+  child->SetBorderStyle(TFormBorderStyle::bsNone);
   child->SetWindowBorder({4, 4, 4, 4});
   child->SetBounds(20, 20, 100, 80);
   child->SetParent(parent);
@@ -305,12 +305,12 @@ TEST_F(WPWindows, ChildFormsFollowThePanelsRightEdge) {
   panel->SetBounds(0, 0, 300, 200);
   panel->ShowInWindow(host);
   auto* atRight = Make<TCustomWPForm>();
-  atRight->SetBorderStyle(bsNone);
+  atRight->SetBorderStyle(TFormBorderStyle::bsNone);
   atRight->SetBounds(200, 10, 100, 50);
   atRight->SetParent(panel);
   atRight->Show();
   auto* stretched = Make<TCustomWPForm>();
-  stretched->SetBorderStyle(bsNone);
+  stretched->SetBorderStyle(TFormBorderStyle::bsNone);
   stretched->SetOptions(stretched->Options() | wpSnapHResize);
   stretched->SetBounds(0, 100, 150, 50);
   stretched->SetParent(panel);
