@@ -26,10 +26,6 @@ constexpr int32_t kShowMaximized = 3, kShowNoActivate = 4, kHide = 0;
 
 TCustomWPForm* GCurrentForm = nullptr;
 
-uint32_t OpaqueSurfaceColor(uint32_t c) noexcept {
-  return 0xFF000000u | ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
-}
-
 bool MouseCaptured() {
   return (TApplication::Current() && Application().CaptureControl()) || WindowSystem().CaptureWindow();
 }
@@ -836,8 +832,9 @@ void TPluginSupportForm::SetFocus() {
 }
 
 void TPluginSupportForm::Paint() {
+  // Color, opaque (what a plain windowed control shows behind its children).
   if (TDIB* surface = QuickCanvas()->Surface())
-    surface->FillRect(GetClientRect(), OpaqueSurfaceColor(Color()));
+    surface->FillRect(GetClientRect(), TWinControl::GetBackColor());
 }
 
 void TPluginSupportForm::KeepVisible(int32_t&, int32_t&, int32_t, int32_t) {}

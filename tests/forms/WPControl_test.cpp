@@ -100,6 +100,16 @@ TEST_F(Panels, TheWallpaperIsTiledFromItsFixedPartsAndRepeatedMiddle) {
   EXPECT_EQ(s->ReadPixel(0, 0) >> 24, 0xFFu);
 }
 
+TEST_F(Panels, ScalingScalesTheWallpapersBorderAndOffset) {
+  MakePanel(100, 60);
+  Panel->SetBorder({10, 10, 10, 10});
+  Panel->SetWindowBorder({3, 3, 3, 3});
+  Panel->ChangeScale(3, 2);
+  EXPECT_EQ(Panel->Border(), (TRect{15, 15, 15, 15}));
+  EXPECT_EQ(Panel->Wallpaper().Offset, (TPoint{-4, -4}));  // -4.5 truncated
+  EXPECT_EQ(Panel->Width(), 150);
+}
+
 TEST_F(Panels, OnPaintReplacesTheWallpaper) {
   MakePanel(40, 20);
   struct TSink {
