@@ -39,8 +39,9 @@ struct TFillRange {
 // range is not positive.
 [[nodiscard]] double PositionOf(int32_t value, int32_t min, int32_t max, bool endless) noexcept;
 
-// Click-to-set: the value under (x, y) of a knob of that size. A point in the gap between
-// the two ends takes the nearer end.
+// Click-to-set: the value under (x, y) of a knob of that size, by its angle about
+// ((width - 1) / 2, (width - 1) / 2) (the height does not move the centre). A point in the
+// gap between the two ends takes the nearer end.
 [[nodiscard]] int32_t ValueAtPoint(double x, double y, int32_t width, int32_t height, int32_t min,
                                    int32_t max, double startAngle, double endAngle) noexcept;
 

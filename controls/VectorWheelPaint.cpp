@@ -40,7 +40,6 @@ using vec::TAggRenderer;
 
 constexpr double kPi = kWheelPi;
 constexpr double kTwoPi = kWheelTwoPi;
-constexpr double kHalfDiagonal = 0.70710678118;
 constexpr uint32_t kBothEndsIn = (255u << 8) | (255u << 24);  // line end flags: both ends pulled in
 constexpr int kFillPaint = 1, kLinePaint = 0;
 
@@ -166,6 +165,56 @@ class TWheelPainter {
     Agg->ClosePath();
     return true;
   }
+  // FillDisc about the knob's centre, without the work the primitive would spend inside the
+  // shape: strip by strip of rows, the run that lies wholly inside a ring's hole is skipped
+  // and the run that a disc covers fully is one rectangle, so that only the pixels near the
+  // edges go through the per-pixel coverage. The pixels are the primitive's own.
+  void CentredDisc(double inner, double outer, uint32_t argb, double opacity) {
+    const float r = float(inner), rOut = float(outer), op = float(opacity);
+    const bool ring = r > 1;
+    // Pixel centres closer than `solid` to the centre are skipped (ring) or fully covered (disc).
+    double solid;
+    if (ring) {
+      solid = std::max(double(r) - 1, 1.0 / 1024) - 0.01;
+    } else {
+      const double q = double(rOut) * rOut - 2.0 * rOut;
+      solid = q > 0 ? std::sqrt(q) - 0.01 : 0;
+    }
+    const TRect clip = S.GetClipRect();
+    if (solid < 4) {
+      S.FillDisc(float(Pcx), float(Pcy), r, rOut, argb, op);
+      return;
+    }
+    const int32_t full = int32_t(std::nearbyint(op * 256.0f));
+    const int32_t top = int32_t(std::floor(Pcy - solid)) + 1, bottom = int32_t(std::ceil(Pcy + solid));
+    auto part = [&](const TRect& b) {
+      const TRect c = b.Intersect(clip);
+      if (c.IsEmpty()) return;
+      S.SetClipRect(c);
+      S.FillDisc(float(Pcx), float(Pcy), r, rOut, argb, op);
+    };
+    part({clip.Left, clip.Top, clip.Right, top});
+    part({clip.Left, bottom, clip.Right, clip.Bottom});
+    constexpr int32_t kStrip = 6;
+    for (int32_t y = top; y < bottom; y += kStrip) {
+      const int32_t y1 = std::min(bottom, y + kStrip);
+      // The row of the strip farthest from the centre has the narrowest inside run.
+      const double dy = std::max(std::fabs(y - Pcy), std::fabs(y1 - 1 - Pcy));
+      const double half = dy < solid ? std::sqrt(solid * solid - dy * dy) : 0;
+      const int32_t x0 = int32_t(std::floor(Pcx - half)) + 1, x1 = int32_t(std::ceil(Pcx + half));
+      if (half < 1 || x1 <= x0) {
+        part({clip.Left, y, clip.Right, y1});
+        continue;
+      }
+      part({clip.Left, y, x0, y1});
+      part({x1, y, clip.Right, y1});
+      if (!ring) {
+        S.SetClipRect(clip);
+        S.FillRect(TRect{x0, y, x1, y1}.Intersect(clip), argb, full);
+      }
+    }
+    S.SetClipRect(clip);
+  }
   void FillWith(uint32_t color, double opacity = 1.0) {
     Agg->FillColour(Abgr(color, opacity));
     Agg->Render(0);
@@ -213,14 +262,10 @@ class TWheelPainter {
     const double d = R / 10 < 1.5 * Hh ? 1.5 * Hh : std::min(R / 10, 5 * L);
     switch (P.PauseStepStyle) {
       case VWPS_Dot:
-        Grow(Nearest(d + 2 * L + 0.5));
-        break;
       case VWPS_Arc:
         Grow(Nearest(d + 2 * L + 0.5));
         break;
       case VWPS_Arrow:
-        Grow(Nearest(1.5 * d + 2 * L + 0.5));
-        break;
       case VWPS_Ruler:
         Grow(Nearest(1.5 * d + 2 * L + 0.5));
         break;
@@ -266,8 +311,13 @@ class TWheelPainter {
   }
 
   // --- 2. rail and value fill --------------------------------------------------------------
-  double TickLength(float size) const { return std::fabs(size) * (size < 0 ? 0.24 : 0.14) * R; }
-  double OuterTickLength(float size) const { return std::fabs(size) * (size < 0 ? 4 : 2.5) * L; }
+  // Tick lengths: big ticks (negative sizes) longer; a size counts up to 4 times.
+  double TickLength(float size) const {
+    return std::min(4.0f, std::fabs(size)) * (size < 0 ? 0.24 : 0.14) * R;
+  }
+  double OuterTickLength(float size) const {
+    return std::min(4.0f, std::fabs(size)) * (size < 0 ? 4 : 2.5) * L;
+  }
   uint32_t TickColor(const TRulerTick& t) const {
     const double a = PointerAngle(t.Position, P.StartAngle, P.EndAngle);
     if (HasVectorOption(P.VectorOptions, vwFillRuler) && InFill(a) && Fill.Span() > 1e-9) return FillColor;
@@ -287,19 +337,19 @@ class TWheelPainter {
   void GaugeRail(double rr, bool shaded) {
     const double sweepFrom = P.EndAngle - kTwoPi, sweepTo = P.StartAngle;
     if (!Gap()) {
-      S.FillDisc(float(Pcx), float(Pcy), float(rr - 0.2071), float(R + 0.5), Argb(RailShade), 1);
+      CentredDisc(float(rr - 0.2071), float(R + 0.5), Argb(RailShade), 1);
       if (shaded) {
         Disc(rr + 0.5);
         GaugeShade(rr + 0.5);
         Agg->Render(0);
       } else {
-        S.FillDisc(float(Pcx), float(Pcy), 0, float(rr + 0.5), Argb(P.RailColor), 1);
+        CentredDisc(0, float(rr + 0.5), Argb(P.RailColor), 1);
       }
       return;
     }
     const double gap = kTwoPi - WheelSweep(P.StartAngle, P.EndAngle);
     if (gap <= kPi / 5) {
-      S.FillDisc(float(Pcx), float(Pcy), float(rr - 0.2071), float(R + 0.5), Argb(RailShade), 1);
+      CentredDisc(float(rr - 0.2071), float(R + 0.5), Argb(RailShade), 1);
     } else if (Sector(R, sweepFrom, sweepTo)) {
       FillWith(RailShade);  // the outline: the sector one thin line larger
     }
@@ -313,7 +363,8 @@ class TWheelPainter {
   }
   void Ruler(bool outside, bool interFill, bool solid) {
     double maxOut = 0;
-    for (const TRulerTick& t : P.Ruler) maxOut = std::max(maxOut, OuterTickLength(t.Size));
+    for (const TRulerTick& t : P.Ruler)
+      if (std::isfinite(t.Size)) maxOut = std::max(maxOut, OuterTickLength(t.Size));
     if (outside)
       GrowTo(Cx - R - L - maxOut - 1, Cy - R - L - maxOut - 1, Cx + R + L + maxOut + 1,
              Cy + R + L + maxOut + 1);
@@ -321,11 +372,11 @@ class TWheelPainter {
     const double sweepFrom = P.EndAngle - kTwoPi, sweepTo = P.StartAngle;
     const double inner = R - TickLength(-1);
     if (solid) {  // one ring under the ticks
-      const double r0 = outside ? R - 2 * L : inner, r1 = outside ? R : R;
+      const double r0 = outside ? R - 2 * L : inner, r1 = R;
       if (Band(r0, r1, sweepFrom, sweepTo)) FillWith(P.RailColor);
     }
     if (interFill && P.Ruler.size() > 1) {  // the spaces between ticks
-      const double r0 = outside ? R - 3 * L : R - TickLength(1), r1 = outside ? R - L : R - L;
+      const double r0 = outside ? R - 3 * L : R - TickLength(1), r1 = R - L;
       for (size_t i = 0; i + 1 < P.Ruler.size(); ++i) {
         double a0 = PointerAngle(P.Ruler[i + 1].Position, P.StartAngle, P.EndAngle);
         double a1 = PointerAngle(P.Ruler[i].Position, P.StartAngle, P.EndAngle);
@@ -344,6 +395,7 @@ class TWheelPainter {
           Line(a, R - len, R - 0.5, 1.5 * L + 0.5, c, 1);
       }
     for (const TRulerTick& t : P.Ruler) {
+      if (!std::isfinite(t.Position) || !std::isfinite(t.Size)) continue;
       const double a = PointerAngle(t.Position, P.StartAngle, P.EndAngle);
       const double width = (t.Size < 0 ? 1.0 : 0.5) * L + 0.5;
       if (outside)
@@ -402,8 +454,8 @@ class TWheelPainter {
         const double r0 = R - TickLength(-1) - L;
         if (Drawing()) {
           const uint32_t rim = P.RailRingColor == kWheelColorNone ? RailShade : P.RailRingColor;
-          S.FillDisc(float(Pcx), float(Pcy), float(r0 - L), float(R + 0.5), Argb(rim), 1);
-          S.FillDisc(float(Pcx), float(Pcy), float(r0), float(R - L + 0.5), Argb(P.RailColor), 1);
+          CentredDisc(float(r0 - L), float(R + 0.5), Argb(rim), 1);
+          CentredDisc(float(r0), float(R - L + 0.5), Argb(P.RailColor), 1);
         }
         Ruler(false, false, false);
         rr = r0 - 2 * L;
@@ -482,69 +534,85 @@ class TWheelPainter {
     if (P.Pressed) blur *= 0.8;
     const int pad = int(std::ceil(blur)) + 2;
     const double reach = Rb + O + D * P.PointerDentSize / 2;
-    const int x0 = int(std::floor(Cx - reach)) - pad, y0 = int(std::floor(Cy - reach)) - pad;
     const int size = int(std::ceil(2 * reach)) + 2 * pad + 1;
-    TDIB* scratch = AcquireScratchSurface(size, size, true);
-    if (!scratch) return;
-    TAggRenderer* sr = vec::VectorRenderer(*scratch);
-    if (sr) {
-      scratch->FillRect({0, 0, size, size}, 0);
-      // Draw the outline into the scratch surface, moved so that (x0, y0) lands on its corner.
-      TAggRenderer* own = Agg;
-      const double ocx = Cx, ocy = Cy;
-      Agg = sr;
-      Cx -= x0;
-      Cy -= y0;
-      GearPath(O);
-      Agg->FillColour(0x48000000);  // black, alpha 72
-      Agg->Render(0);
-      Agg = own;
-      Cx = ocx;
-      Cy = ocy;
-      BlurAlpha(*scratch, size, blur);
-      scratch->BlendTo(S, x0, y0, {0, 0, size, size}, 256);
-    }
-    ReleaseScratchSurface(scratch);
+    const TRect box{int(std::floor(Cx - reach)) - pad, int(std::floor(Cy - reach)) - pad, 0, 0};
+    // Only the part the paint may touch, with room for the blur to read its neighbours.
+    const TRect clip = S.GetClipRect();
+    const TRect area = TRect{box.Left, box.Top, box.Left + size, box.Top + size}.Intersect(
+        {clip.Left - pad, clip.Top - pad, clip.Right + pad, clip.Bottom + pad});
+    if (area.IsEmpty()) return;
+    const int w = area.Width(), h = area.Height();
+    struct TLent {
+      TDIB* Surface;
+      ~TLent() {
+        if (Surface) ReleaseScratchSurface(Surface);
+      }
+    } scratch{AcquireScratchSurface(w, h, true)};
+    if (!scratch.Surface) return;
+    TAggRenderer* sr = vec::VectorRenderer(*scratch.Surface);
+    if (!sr) return;
+    scratch.Surface->FillRect({0, 0, w, h}, 0);
+    // Draw the outline into the scratch surface, moved so that the area's corner lands on its
+    // own; the painter's renderer and centre come back whatever happens.
+    struct TSwap {
+      TWheelPainter& P;
+      TAggRenderer* Agg;
+      double Cx, Cy;
+      ~TSwap() {
+        P.Agg = Agg;
+        P.Cx = Cx;
+        P.Cy = Cy;
+      }
+    } restore{*this, Agg, Cx, Cy};
+    Agg = sr;
+    Cx -= area.Left;
+    Cy -= area.Top;
+    GearPath(O);
+    Agg->FillColour(0x48000000);  // black, alpha 72
+    Agg->Render(0);
+    BlurAlpha(*scratch.Surface, w, h, blur);
+    scratch.Surface->BlendTo(S, area.Left, area.Top, {0, 0, w, h}, 256);
   }
   // A box blur of fractional radius r, horizontal then vertical, on premultiplied black: the
   // window holds the whole pixels within floor(r) and the next ones at weight r - floor(r).
   // Running sums keep it one addition and one subtraction per pixel and pass.
-  static void BlurAlpha(TDIB& d, int size, double radius) {
+  static void BlurAlpha(TDIB& d, int w, int h, double radius) {
     const int n = int(std::floor(radius)), pad = n + 1;
     const float f = float(radius - n);
     const float norm = 1.0f / (float(2 * n + 1) + 2 * f);
-    const size_t stride = size_t(size + 2 * pad);
-    // Rows with `pad` zeros on either side, so that the window never leaves the buffer.
-    std::vector<float> a(stride * size_t(size + 2 * pad), 0.0f), line(stride);
+    const size_t stride = size_t(w) + 2 * size_t(pad);
+    // Rows and columns with `pad` zeros on either side, so that the window never leaves the buffer.
+    std::vector<float> a(stride * (size_t(h) + 2 * size_t(pad)), 0.0f),
+        line(size_t(std::max(w, h)) + 2 * size_t(pad));
     auto at = [&](int x, int y) -> float& { return a[size_t(y + pad) * stride + size_t(x + pad)]; };
-    for (int y = 0; y < size; ++y) {
+    for (int y = 0; y < h; ++y) {
       const uint8_t* src = d.ScanLine(y);
-      for (int x = 0; x < size; ++x) at(x, y) = float(src[4 * x + 3]);
+      for (int x = 0; x < w; ++x) at(x, y) = float(src[4 * x + 3]);
     }
-    for (int y = 0; y < size; ++y) {
+    for (int y = 0; y < h; ++y) {
       float* row = &at(0, y);
-      std::copy(row - pad, row + size + pad, line.begin());
+      std::copy(row - pad, row + w + pad, line.begin());
       const float* l = line.data() + pad;
       float inner = 0;
       for (int k = -n; k <= n; ++k) inner += l[k];
-      for (int x = 0; x < size; ++x) {
+      for (int x = 0; x < w; ++x) {
         row[x] = (inner + f * (l[x - n - 1] + l[x + n + 1])) * norm;
         inner += l[x + n + 1] - l[x - n];
       }
     }
-    for (int x = 0; x < size; ++x) {
-      for (int y = -pad; y < size + pad; ++y) line[size_t(y + pad)] = at(x, y);
+    for (int x = 0; x < w; ++x) {
+      for (int i = 0; i < h + 2 * pad; ++i) line[size_t(i)] = at(x, i - pad);
       const float* l = line.data() + pad;
       float inner = 0;
       for (int k = -n; k <= n; ++k) inner += l[k];
-      for (int y = 0; y < size; ++y) {
+      for (int y = 0; y < h; ++y) {
         at(x, y) = (inner + f * (l[y - n - 1] + l[y + n + 1])) * norm;
         inner += l[y + n + 1] - l[y - n];
       }
     }
-    for (int y = 0; y < size; ++y) {
+    for (int y = 0; y < h; ++y) {
       auto* row = reinterpret_cast<uint32_t*>(d.ScanLine(y));
-      for (int x = 0; x < size; ++x) row[x] = uint32_t(at(x, y) + 0.5f) << 24;
+      for (int x = 0; x < w; ++x) row[x] = uint32_t(at(x, y) + 0.5f) << 24;
     }
   }
   void GearTexture() {
@@ -646,7 +714,7 @@ class TWheelPainter {
     const double top = Cy - Rc, bottom = Cy + Rc;
     switch (P.CapStyle) {
       case VWC_None:
-        S.FillDisc(float(Pcx), float(Pcy), float(Rc - L), float(Rc + 0.5), 0x60000000, 1);
+        CentredDisc(float(Rc - L), float(Rc + 0.5), 0x60000000, 1);
         break;
       case VWC_Nothing:
       case VWC_GearOutline:
@@ -655,7 +723,7 @@ class TWheelPainter {
       case VWC_SoftBump2:
       case VWC_SofterBump:
       case VWC_SoftBumpDbl: {
-        if (HasGear) S.FillDisc(float(Pcx), float(Pcy), float(Hc), float(Rc + 0.79167), 0xFF000000, 0.6f);
+        if (HasGear) CentredDisc(float(Hc), float(Rc + 0.79167), 0xFF000000, 0.6f);
         const bool softer = P.CapStyle == VWC_SofterBump;
         const int hi = softer ? 30 : (HasGear ? 52 : 60), lo = softer ? -6 : (HasGear ? -12 : -8);
         LinearShade(kLinePaint, Cx, top, Cx, Cy, cap, hi, lo);
@@ -687,7 +755,7 @@ class TWheelPainter {
         Disc(Rc);
         LinearShade(kFillPaint, Cx, top, Cx, bottom, cap, -72, -16);
         Agg->Render(0);
-        S.FillDisc(float(Pcx), float(Pcy), float(Rc - L), float(Rc + 0.5), 0x50000000, 1);
+        CentredDisc(float(Rc - L), float(Rc + 0.5), 0x50000000, 1);
         break;
       case VWC_GearChrome:
       case VWC_Chrome:
@@ -734,7 +802,7 @@ class TWheelPainter {
       case VWC_Bevelled:
       case VWC_BevelledArtua: {
         const bool artua = P.CapStyle == VWC_BevelledArtua;
-        if (artua) S.FillDisc(float(Pcx), float(Pcy), float(Rc - L), float(Rc + 0.5), 0xA0000000, 1);
+        if (artua) CentredDisc(float(Rc - L), float(Rc + 0.5), 0xA0000000, 1);
         LinearShade(kLinePaint, Cx, top, Cx, bottom, cap, 48, -48);
         LinearShade(kFillPaint, Cx, top, Cx, bottom, cap, -16, 16);
         Bump(artua ? c - F : c, artua ? 2 * F : F);
@@ -758,11 +826,11 @@ class TWheelPainter {
         Agg->Render(0);
         break;
       case VWC_ColorRing:
-        S.FillDisc(float(Pcx), float(Pcy), float(Rc - 1.5 * L), float(Rc + 0.5), Argb(FillColor), 1);
-        S.FillDisc(float(Pcx), float(Pcy), 0, float(Rc - 1.5 * L + 0.5), Argb(cap), 1);
+        CentredDisc(float(Rc - 1.5 * L), float(Rc + 0.5), Argb(FillColor), 1);
+        CentredDisc(0, float(Rc - 1.5 * L + 0.5), Argb(cap), 1);
         break;
       case VWC_LEDRing: {
-        S.FillDisc(float(Pcx), float(Pcy), 0, float(Rc + 0.5), Argb(LightenColor(cap, -20)), 1);
+        CentredDisc(0, float(Rc + 0.5), Argb(LightenColor(cap, -20)), 1);
         const int leds = std::max(8, 2 * ClampDentCount(P.DentCount));
         const double at = Rc - 2.5 * L, rl = std::max(1.0, 0.07 * Rc) + 0.5;
         for (int i = 0; i < leds; ++i) {
@@ -774,12 +842,12 @@ class TWheelPainter {
         break;
       }
       case VWC_Flat:
-        S.FillDisc(float(Pcx), float(Pcy), 0, float(Rc + 0.5), Argb(cap), 1);
+        CentredDisc(0, float(Rc + 0.5), Argb(cap), 1);
         break;
       case VWC_Retro: {  // concentric grooves
-        S.FillDisc(float(Pcx), float(Pcy), 0, float(Rc + 0.5), Argb(cap), 1);
+        CentredDisc(0, float(Rc + 0.5), Argb(cap), 1);
         for (double r = Rc - 1.5 * L; r > 0.25 * Rc; r -= 2.5 * L)
-          S.FillDisc(float(Pcx), float(Pcy), float(r - 0.6 * L), float(r + 0.5), 0x38000000, 1);
+          CentredDisc(float(r - 0.6 * L), float(r + 0.5), 0x38000000, 1);
         break;
       }
       default:
@@ -865,9 +933,57 @@ class TWheelPainter {
 
 }  // namespace
 
+namespace {
+// The record as painted: what is not a finite number takes its default, positions and levels
+// are held to 0..1, pauses outside 0..1 are left out, and sizes stay within what a surface
+// can have. A handler of OnAdjustParams may write anything; the paint stays sound.
+TParams_VectorWheel Sane(const TParams_VectorWheel& in, std::vector<double>& pauses) {
+  static const TParams_VectorWheel defaults;
+  TParams_VectorWheel p = in;
+  auto fix = [](float& v, float d) {
+    if (!std::isfinite(v)) v = d;
+  };
+  fix(p.GearSize, defaults.GearSize);
+  fix(p.CapSize, defaults.CapSize);
+  fix(p.DentSize, defaults.DentSize);
+  fix(p.PointerDentSize, defaults.PointerDentSize);
+  fix(p.DentGap, defaults.DentGap);
+  fix(p.GearShadowSize, defaults.GearShadowSize);
+  fix(p.CapShadowSize, defaults.CapShadowSize);
+  fix(p.StartAngle, defaults.StartAngle);
+  fix(p.EndAngle, defaults.EndAngle);
+  fix(p.LineWidth, 1);
+  fix(p.ThinLineWidth, 1);
+  fix(p.HalfLine, 1);
+  fix(p.Scale, 1);
+  p.LineWidth = std::clamp(p.LineWidth, 0.25f, 64.0f);
+  p.ThinLineWidth = std::clamp(p.ThinLineWidth, 0.25f, 64.0f);
+  p.HalfLine = std::clamp(p.HalfLine, 0.25f, 64.0f);
+  // Shadows wider than the knob blur nothing more into view.
+  p.GearShadowSize = std::min(p.GearShadowSize, 16.0f);
+  p.CapShadowSize = std::min(p.CapShadowSize, 16.0f);
+  p.FXLevel = std::isfinite(p.FXLevel) ? std::clamp(p.FXLevel, 0.0f, 1.0f) : 0.0f;
+  p.DisplayPos = std::isfinite(p.DisplayPos) ? std::clamp(p.DisplayPos, 0.0, 1.0) : 0.0;
+  p.DentCount = ClampDentCount(p.DentCount);
+  pauses.clear();
+  int32_t resting = -1;
+  for (size_t i = 0; i < in.PausePositions.size(); ++i) {
+    const double v = in.PausePositions[i];
+    if (!(v >= 0 && v <= 1)) continue;
+    if (int64_t(i) == in.RestingPause) resting = int32_t(pauses.size());
+    pauses.push_back(v);
+  }
+  p.PausePositions = pauses;
+  p.RestingPause = resting;
+  return p;
+}
+}  // namespace
+
 void PaintVectorWheel(TDIB& surface, const TParams_VectorWheel& params, TRect* outside) {
-  if (params.Width <= 0 || params.Height <= 0) return;
-  TWheelPainter painter(surface, params, outside);
+  if (params.Width <= 0 || params.Height <= 0 || params.Width > 32767 || params.Height > 32767) return;
+  std::vector<double> pauses;
+  const TParams_VectorWheel sane = Sane(params, pauses);
+  TWheelPainter painter(surface, sane, outside);
   if (!painter.Ready()) return;
   if (auto* r = outside ? nullptr : vec::VectorRenderer(surface)) {
     r->BlendMode(vec::bmNormal);

@@ -185,7 +185,9 @@ struct TParams_VectorWheel {
 // Paints the knob with its top-left at the surface's drawing origin, within the surface's
 // clip. With `outside` given nothing is drawn: the rectangle (control coordinates; the
 // caller starts it at the control's bounds) grows to hold whatever reaches beyond them.
-// Nothing happens on a surface without a vector renderer.
+// Nothing happens on a surface without a vector renderer, nor for a size outside 1..32767.
+// Values a handler may have spoiled (not finite, out of range) are painted as their defaults
+// or held to their range; pauses outside 0..1 are left out.
 void PaintVectorWheel(TDIB& surface, const TParams_VectorWheel& params, TRect* outside = nullptr);
 
 }  // namespace vb

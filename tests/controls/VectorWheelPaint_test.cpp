@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "forms/QuickDispMetrics.h"
@@ -255,6 +256,78 @@ TEST_F(VectorWheelPaint, EditorKnobsMatchTheirGoldens) {
     EXPECT_TRUE(
         vbtest::MatchesGolden(sheet, VB_GOLDEN_DIR "/vectorwheel_editor_" + std::to_string(ppi) + ".png"));
   }
+}
+
+}  // namespace
+}  // namespace vb
+
+namespace vb {
+namespace {
+
+// Records an OnAdjustParams handler may have spoiled: each paints without touching a pixel
+// outside the clip and without failing, and a spoiled value paints as its default would.
+TEST_F(VectorWheelPaint, SpoiledRecordsPaintSoundlyWithinTheClip) {
+  const double nan = std::nan("");
+  const double badPauses[] = {nan, -3, 0.5, 7};
+  const std::vector<TRulerTick> badRuler = {{float(nan), 1}, {0.5f, float(nan)}, {0.25f, -1e30f}};
+  struct Case {
+    const char* Name;
+    void (*Spoil)(TParams_VectorWheel&);
+  };
+  static const double* pausesPtr = badPauses;
+  static const std::vector<TRulerTick>* rulerPtr = &badRuler;
+  const Case cases[] = {
+      {"position not a number", [](TParams_VectorWheel& p) { p.DisplayPos = std::nan(""); }},
+      {"angles not numbers", [](TParams_VectorWheel& p) { p.StartAngle = p.EndAngle = float(std::nan("")); }},
+      {"sizes infinite",
+       [](TParams_VectorWheel& p) {
+         p.GearSize = p.CapSize = p.DentSize = float(INFINITY);
+         p.GearShadowSize = 1e30f;
+       }},
+      {"dent count 0, styles beyond their families",
+       [](TParams_VectorWheel& p) {
+         p.DentCount = 0;
+         p.RailStyle = p.GearStyle = p.GearTexture = p.CapStyle = p.PointerStyle = p.PauseStepStyle = 200;
+       }},
+      {"pauses outside 0..1, resting index past the end",
+       [](TParams_VectorWheel& p) {
+         p.PausePositions = std::span<const double>(pausesPtr, 4);
+         p.RestingPause = 99;
+       }},
+      {"ruler ticks not numbers or huge",
+       [](TParams_VectorWheel& p) {
+         p.RailStyle = VWR_RulerOut;
+         p.Ruler = *rulerPtr;
+       }},
+      {"line widths not numbers",
+       [](TParams_VectorWheel& p) { p.LineWidth = p.HalfLine = float(std::nan("")); }},
+      {"a knob far larger than its clip", [](TParams_VectorWheel& p) { p.Width = p.Height = 30000; }},
+  };
+  for (const Case& c : cases) {
+    TParams_VectorWheel p = EditorKnob(kVolKnob, 96, 0.8, 1, true, false);
+    c.Spoil(p);
+    TDIB d(80, 80, 32);
+    Blank(d, 0x12345678);
+    d.SetClipRect({12, 12, 68, 68}, 1);
+    PaintVectorWheel(d, p);
+    TRect outside{0, 0, std::min(p.Width, 30000), std::min(p.Height, 30000)};
+    PaintVectorWheel(d, p, &outside);
+    EXPECT_LE(outside.Left, 0) << c.Name;
+    for (int y = 0; y < 80; ++y)
+      for (int x = 0; x < 80; ++x)
+        if (x < 12 || y < 12 || x >= 68 || y >= 68) {
+          ASSERT_EQ(At(d, x, y), 0x12345678u) << c.Name << " at " << x << "," << y;
+        }
+  }
+  // A position that is not a number paints as position 0.
+  TParams_VectorWheel p = EditorKnob(kVolKnob, 96, 0, 0, false, false), q = p;
+  q.DisplayPos = nan;
+  TDIB a(56, 56, 32), b(56, 56, 32);
+  Blank(a);
+  Blank(b);
+  PaintVectorWheel(a, p);
+  PaintVectorWheel(b, q);
+  EXPECT_EQ(0, std::memcmp(a.PixelBase(), b.PixelBase(), size_t(a.Stride()) * 56));
 }
 
 }  // namespace

@@ -117,6 +117,39 @@ TEST_F(VectorKnob, AdjustedParamsAndTheHighlightChangeThePicture) {
   EXPECT_TRUE(Same(*adjusted, *Direct(p, Root->Width(), Root->Height())));
 }
 
+// A smoothed move costs one knob paint per display frame and a settled knob
+// costs nothing: OnAdjustParams is raised once by every paint.
+TEST_F(VectorKnob, SmoothingPaintsOncePerFrameAndNothingWhenSettled) {
+  TVectorWheel* w = PanWheel(0);
+  struct TCount {
+    int Paints = 0;
+    void Adjust(TObject*, TParams_VectorWheel&) { ++Paints; }
+  } count;
+  w->OnAdjustParams = TOnAdjustParams_VectorWheel::Bind<TCount, &TCount::Adjust>(&count);
+  Root->Invalidate();
+  Pump();
+  ASSERT_GT(count.Paints, 0);
+  count.Paints = 0;
+  w->SetValue(128);
+  Pump();
+  EXPECT_EQ(count.Paints, 0);  // the display moves with the next frame
+  int frames = 0;
+  while (Animations() && frames < 1000) {
+    Frame();
+    Pump();
+    ++frames;
+    ASSERT_EQ(count.Paints, frames);
+  }
+  EXPECT_GT(frames, 5);
+  count.Paints = 0;
+  for (int i = 0; i < 10; ++i) {
+    Frame();
+    Pump();
+  }
+  EXPECT_EQ(count.Paints, 0);
+  EXPECT_TRUE(Sys->InvalidRect(Root->Handle()).IsEmpty());
+}
+
 TEST_F(VectorKnob, OutsideRectangleHoldsThePauseDot) {
   TVectorWheel* w = PanWheel(0);
   EXPECT_EQ(w->GetRect_Outside(), (TRect{-5, -5, 61, 61}));
