@@ -187,4 +187,262 @@ bool TFadeLevel::Step() noexcept {
   return FRunning;
 }
 
+// ---- the form ----------------------------------------------------------------------------------
+
+namespace {
+
+constexpr float kFullTurnStart = 4.712388992309571f;  // 1.5 pi: a full turn from the bottom
+
+// The captions' shared settings.
+void SetUpCaption(TQuickLabel& l, TWinControl* parent, const TRect& bounds, const char* caption) {
+  l.SetParent(parent);
+  l.SetBoundsRect(bounds);
+  l.SetCaption(caption);
+  l.SetAlignment(taCenter);
+  l.SetOptions(loVCenterUpper | loEndEllipsis | loTransparent | loNoClicks | loNoMoveUp);
+  l.SetEnabled(false);
+  l.SetTag(-1);
+  l.SetParentFont(false);
+}
+
+void SetUpDigitCaption(TQuickLabel& l, uint32_t colour) {
+  l.QuickFont()->SetName("P_DigitWheel");
+  l.QuickFont()->SetColor(int32_t(clMedGray));
+  l.SetColor(colour);
+}
+
+void SetUpReadOut(TQuickLabel& l) {
+  TQuickFont& f = *l.QuickFont();
+  f.SetName("OpenSans-CondLight");
+  f.SetHeight(14);
+  f.SetAspect(1);
+  f.SetWeight(0.5f);
+  f.SetSharpness(1);
+  f.SetXSpacing(0.5);
+  f.SetYSpacing(1);
+  f.SetMaxXSpacing(8);
+  f.SetColor(int32_t(clGray));
+  l.SetColor(clWhite);
+}
+
+// The knobs' shared settings.
+void SetUpKnob(TVectorWheel& w, TWinControl* parent, const TRect& bounds, intptr_t tag, const char* hint) {
+  w.SetParent(parent);
+  w.SetBoundsRect(bounds);
+  w.SetTag(tag);
+  w.SetHint(hint);
+  w.SetHotSideX(3);
+  w.SetHotSideY(3);
+  w.SetRulerSmallSteps(0);
+  w.SetRailColor(0x38342E);
+  w.SetRailRingColor(kWheelColorNone);
+  w.SetStartAngle(kFullTurnStart);
+  w.SetEndAngle(kFullTurnStart);
+  w.SetRailStyle(VWR_FlatGauge);
+  w.SetCapStyle(VWC_SoftBump2);
+  w.SetGearStyle(VWG_Dented);
+  w.SetGearTexture(VWGT_SmoothGlossy);
+  w.SetPointerStyle(VWP_LongLine);
+  w.SetGearColor(0xFF4D483F);
+  w.SetCapColor(0x6A6762);
+  w.SetGearSize(0.9f);
+  w.SetCapSize(0.85f);
+  w.SetGearShadowSize(0.2f);
+  w.SetCapShadowSize(-1);
+  w.SetDentSize(0.07f);
+  w.SetDentGap(-0.3f);
+  w.SetDentCount(5);
+  w.SetFXWhen(FX_OnOver);
+  w.SetPreciseHitTest(true);
+  w.SetSlowMotionDiv(4);
+}
+
+std::string Translated(TTranslateText translate, const std::string& text) {
+  return translate ? translate(text) : text;
+}
+
+}  // namespace
+
+TSynthEditorForm::TSynthEditorForm(TComponent* owner, TTranslateText translate)
+    : TPluginSupportForm(owner), FTranslate(translate) {
+  SetBorderStyle(TFormBorderStyle::bsNone);
+  SetColor(0x000000);
+  SetCaption("SynthForm");
+  SetClientSize(227, 148);
+
+  SynthPanel = new TWPControlForm(this);
+  SynthPanel->SetParent(this);
+  SynthPanel->SetBounds(0, 0, 227, 148);
+  SynthPanel->SetPaintFlags((SynthPanel->PaintFlags() | qfNoFlicker) & ~qfTransparent);
+  SynthPanel->SetColor(0x89847B);
+
+  PanWheelLabel = new TQuickLabel(this);
+  SetUpCaption(*PanWheelLabel, SynthPanel, Bounds(5, 16, 87, 22), "Balance");
+  SetUpDigitCaption(*PanWheelLabel, clSilver);
+  VolWheelLabel = new TQuickLabel(this);
+  SetUpCaption(*VolWheelLabel, SynthPanel, Bounds(134, 16, 83, 22), "Volume");
+  SetUpDigitCaption(*VolWheelLabel, clWhite);
+  PanLabel = new TQuickLabel(this);
+  SetUpCaption(*PanLabel, SynthPanel, Bounds(18, 110, 58, 24), "BALANCE");
+  SetUpReadOut(*PanLabel);
+  VolLabel = new TQuickLabel(this);
+  SetUpCaption(*VolLabel, SynthPanel, Bounds(128, 110, 96, 24), "VOLUME");
+  SetUpReadOut(*VolLabel);
+
+  const TNotifyEvent change =
+      TNotifyEvent::Bind<TSynthEditorForm, &TSynthEditorForm::CutoffWheelChange>(this);
+  PanWheel = new TVectorWheel(this);
+  SetUpKnob(*PanWheel, SynthPanel, Bounds(20, 48, 56, 56), 0, "|^b^aBalance");
+  PanWheel->SetMin(-128);
+  PanWheel->SetMax(128);
+  PanWheel->SetDefaultValue(0);
+  PanWheel->SetOptions(WheelBit(wwAutoSize) | WheelBit(wwCentered) | WheelBit(wwPause) |
+                       WheelBit(wwSmoothing));
+  PanWheel->SetMoveSpeed(8);
+  PanWheel->SetFillColor(0xEE5C82);
+  PanWheel->SetFillPressedColor(0xFF5273);
+  PanWheel->OnChange = change;
+
+  VolWheel = new TVectorWheel(this);
+  SetUpKnob(*VolWheel, SynthPanel, Bounds(148, 48, 56, 56), 1, "|^b^aVolume");
+  VolWheel->SetMin(0);
+  VolWheel->SetMax(320);
+  VolWheel->SetValueEx(256, false, false);
+  VolWheel->SetDefaultValue(256);
+  VolWheel->SetOptions(WheelBit(wwAutoSize) | WheelBit(wwPause) | WheelBit(wwSmoothing));
+  VolWheel->SetMoveSpeed(10);
+  VolWheel->SetFillColor(0xFFCC4E);
+  VolWheel->SetFillPressedColor(0xDEA840);
+  VolWheel->OnChange = change;
+
+  PeakMeter = new TWAVVolumeter(this);
+  PeakMeter->SetParent(SynthPanel);
+  PeakMeter->SetBounds(89, 16, 46, 118);
+  PeakMeter->SetTag(-1);
+  PeakMeter->SetOptions(wvFullImage);
+  PeakMeter->SetOrientation(trVertical);
+  PeakMeter->SetSnap(1);
+  PeakMeter->SetMax(kMeterMax);
+  PeakMeter->SetDecaySpeed(kMeterMax);
+  PeakMeter->SetClipDuration(20);
+  PeakMeter->SetHoldDuration(120);
+  PeakMeter->SetOnPaint(TNotifyEvent::Bind<TSynthEditorForm, &TSynthEditorForm::PeakMeterPaint>(this));
+
+  OnCreate = TNotifyEvent::Bind<TSynthEditorForm, &TSynthEditorForm::FormCreate>(this);
+  OnDestroy = TNotifyEvent::Bind<TSynthEditorForm, &TSynthEditorForm::FormDestroy>(this);
+}
+
+TSynthEditorForm::~TSynthEditorForm() { StopAnimationsOf(this); }
+
+TAnimCallback TSynthEditorForm::FadeCallback() noexcept {
+  return TAnimCallback::Bind<TSynthEditorForm, &TSynthEditorForm::OnFX_Timer>(this);
+}
+
+double TSynthEditorForm::GuiScale() const noexcept {
+  const TQuickControlCanvasEx* canvas = SynthPanel->QuickCanvas();
+  const TDispMetrics* m = canvas && canvas->DispMetrics() ? canvas->DispMetrics() : CurrentDispMetrics();
+  return m->GuiScale();
+}
+
+void TSynthEditorForm::FormCreate(TObject*) {
+  // 1. The texts in the user's language.
+  for (TQuickLabel* l : {PanWheelLabel, VolWheelLabel, PanLabel, VolLabel})
+    l->SetCaption(Translated(FTranslate, l->Caption()));
+  // 2. and 3.
+  FFade = TFadeLevel();
+  FScaleFont = CreateScaleFont();
+  // 4. The meter's dB geometry at the scale the panel is about to take.
+  FMeter = TMeterGeometry::FromDesign(PeakMeter->Height(), CurrentDispMetrics()->GuiScale());
+  // 5. The parameter controls by their Tag.
+  FParamControls.clear();
+  for (int32_t i = 0; i < SynthPanel->ControlCount(); ++i) {
+    auto* selector = dynamic_cast<TCustomSelector*>(SynthPanel->Controls(i));
+    if (!selector || selector->Tag() < 0) continue;
+    const auto index = size_t(selector->Tag());
+    if (FParamControls.size() <= index) FParamControls.resize(index + 1, nullptr);
+    FParamControls[index] = selector;
+  }
+  // 6. and 7.
+  ApplyDispMetrics(SynthPanel);
+  PaintBackground();
+}
+
+void TSynthEditorForm::PaintBackground() {
+  TSynthBackgroundLayout layout;
+  layout.Width = SynthPanel->Width();
+  layout.Height = SynthPanel->Height();
+  layout.Meter = PeakMeter->BoundsRect();
+  layout.Range = FMeter.Range;
+  layout.Scale = GuiScale();
+  layout.CaptionFontHeight = PanWheelLabel->QuickFont()->Height();
+  const TMeterLines lines = PaintSynthBackground(SynthPanel->WallPaper(), layout, *FScaleFont,
+                                                 {FMeter.ZeroDBLine, FMeter.MinusSixDBLine});
+  FMeter.ZeroDBLine = lines.ZeroDB;
+  FMeter.MinusSixDBLine = lines.MinusSixDB;
+  SynthPanel->Invalidate();
+}
+
+void TSynthEditorForm::FormDestroy(TObject*) {
+  if (FFade.Running()) StopAnimation(FadeCallback());
+  FFade.Stop();
+}
+
+TCustomSelector* TSynthEditorForm::ParamControl(int32_t index) const noexcept {
+  return index >= 0 && index < ParamControlCount() ? FParamControls[size_t(index)] : nullptr;
+}
+
+void TSynthEditorForm::StartFade() {
+  StopAnimation(FadeCallback());
+  FFade.Start();
+  if (!StartAnimation(FadeCallback(), true)) FFade.Stop();
+}
+
+void TSynthEditorForm::OnFX_Timer() {
+  if (!FFade.Step()) StopAnimation(FadeCallback());
+}
+
+void TSynthEditorForm::CutoffWheelChange(TObject* sender) {
+  auto* selector = dynamic_cast<TCustomSelector*>(sender);
+  if (!selector) return;
+  const auto index = int32_t(selector->Tag());
+  const int32_t value = selector->Value();
+  if (dynamic_cast<TPaintBoxSelector*>(selector)) StartFade();
+  if (!FPlugin) return;
+  FPlugin->UserEditedParameter(index, value);
+  FPlugin->ParamAccess(index, value, kUserEditFlags);
+}
+
+void TSynthEditorForm::ShowParamValue(int32_t index, int32_t value) {
+  const auto text = ParamValueText(index, value, FTranslate);
+  if (!text) return;
+  (index == 0 ? PanLabel : VolLabel)->SetCaption(*text);
+}
+
+void TSynthEditorForm::MeterTick() {
+  float left = kNoNewPeak, right = kNoNewPeak;
+  if (FPlugin && FPlugin->TakePeaks(left, right)) PushPeaks(left, right);
+}
+
+void TSynthEditorForm::PushPeaks(float left, float right) {
+  PeakMeter->SetPeak(0, float(MeterValue(FMeter, left)));
+  PeakMeter->SetPeak(1, float(MeterValue(FMeter, right)));
+  PeakMeter->DecayPeaks();
+}
+
+void TSynthEditorForm::PeakMeterPaint(TObject*) {
+  TDIB* surface = PeakMeter->QuickCanvas()->Surface();
+  if (!surface) return;
+  CopyWallpaperUnder(SynthPanel->WallPaper(), PeakMeter->BoundsRect(), *surface);
+  TMeterBarsInput in;
+  in.Width = PeakMeter->Width();
+  in.Height = PeakMeter->Height();
+  in.Scale = GuiScale();
+  for (int32_t c = 0; c < 2; ++c) {
+    in.Displayed[c] = PeakMeter->DisplayedLevel(c);
+    in.Hold[c] = PeakMeter->HoldLevel(c);
+  }
+  in.Lines = {FMeter.ZeroDBLine, FMeter.MinusSixDBLine};
+  PaintMeterBars(*surface, in);
+}
+
 }  // namespace vb

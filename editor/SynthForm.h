@@ -1,9 +1,11 @@
 #pragma once
 // The Balance editor form: two knobs with their captions and read-outs and a two-channel
-// peak meter over a dB scale, all composed by one paint-root panel.
+// peak meter over a dB scale, all composed by one paint-root panel (TSynthEditorForm, at
+// the end). It needs no host: without a plug-in it shows its design values and its meter
+// stands still, which is how the tests and the snapshot tool see it.
 //
-// This part holds what the form computes and draws by itself, as value types and free
-// functions over surfaces, so that each piece is testable on its own:
+// What the form computes and draws by itself is here as value types and free functions
+// over surfaces, so that each piece is testable on its own:
 //   TMeterGeometry        the meter's dB geometry from its design height and the GUI scale
 //   MeterValue            a peak amplitude as a meter value (linear in dB)
 //   ParamValueText        the read-out text of a parameter value
@@ -18,8 +20,15 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "audio/SoundProcs.h"
+#include "controls/CommonQuickControls.h"
+#include "controls/VectorWheel.h"
+#include "controls/WPControl.h"
+#include "editor/SynthEditorLink.h"
+#include "editor/WAVScope.h"
+#include "forms/AnimationClock.h"
 #include "graphics/DIBmp.h"
 #include "graphics/QuickFont.h"
 
@@ -121,6 +130,71 @@ class TFadeLevel {
  private:
   float FLevel = 256;
   bool FRunning = false;
+};
+
+// ---- the form -------------------------------------------------------------------------------
+
+// Toolkit colours (0x00BBGGRR) of the design.
+inline constexpr uint32_t clMedGray = 0xA4A0A0;
+inline constexpr uint32_t clSilver = 0xC0C0C0;
+inline constexpr uint32_t clGray = 0x808080;
+inline constexpr uint32_t clWhite = 0xFFFFFF;
+
+class TSynthEditorForm : public TPluginSupportForm {
+ public:
+  // translate: the language layer's translation of the form's texts (null: as designed).
+  explicit TSynthEditorForm(TComponent* owner, TTranslateText translate = nullptr);
+  ~TSynthEditorForm() override;
+
+  // The controls (owned by the form, children of the panel).
+  TWPControlForm* SynthPanel;
+  TQuickLabel* PanWheelLabel;
+  TQuickLabel* VolWheelLabel;
+  TQuickLabel* PanLabel;
+  TQuickLabel* VolLabel;
+  TVectorWheel* PanWheel;
+  TVectorWheel* VolWheel;
+  TWAVVolumeter* PeakMeter;
+
+  // Event handlers.
+  void FormCreate(TObject* sender);
+  void FormDestroy(TObject* sender);
+  void CutoffWheelChange(TObject* sender);
+  void OnFX_Timer();
+  void PeakMeterPaint(TObject* sender);
+
+  // The plug-in the form reports to and takes its peaks from; null: none (no host).
+  [[nodiscard]] ISynthEditorLink* Plugin() const noexcept { return FPlugin; }
+  void SetPlugin(ISynthEditorLink* plugin) noexcept { FPlugin = plugin; }
+
+  // Sets the read-out of parameter index to value (other indexes change nothing).
+  void ShowParamValue(int32_t index, int32_t value);
+  // Takes the plug-in's peaks into the meter when it has new ones.
+  void MeterTick();
+  // What MeterTick does with a pair of peak amplitudes: both channels pushed, then the
+  // decay, which repaints the meter when something shown moved.
+  void PushPeaks(float left, float right);
+
+  // Parameter control index (a knob), or null.
+  [[nodiscard]] TCustomSelector* ParamControl(int32_t index) const noexcept;
+  [[nodiscard]] int32_t ParamControlCount() const noexcept { return int32_t(FParamControls.size()); }
+  [[nodiscard]] const TMeterGeometry& MeterGeometry() const noexcept { return FMeter; }
+  [[nodiscard]] float FadeLevel() const noexcept { return FFade.Level(); }
+  [[nodiscard]] bool FadeRunning() const noexcept { return FFade.Running(); }
+  [[nodiscard]] TQuickFont& ScaleFont() const noexcept { return *FScaleFont; }
+
+ private:
+  [[nodiscard]] TAnimCallback FadeCallback() noexcept;
+  void StartFade();
+  [[nodiscard]] double GuiScale() const noexcept;
+  void PaintBackground();
+
+  TTranslateText FTranslate;
+  TFadeLevel FFade;
+  TMeterGeometry FMeter;
+  std::unique_ptr<TQuickFont> FScaleFont;
+  ISynthEditorLink* FPlugin = nullptr;
+  std::vector<TCustomSelector*> FParamControls;
 };
 
 }  // namespace vb

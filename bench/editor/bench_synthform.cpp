@@ -1,108 +1,146 @@
-// The editor form's own drawing: the background painted into the panel's wallpaper, and one
-// meter frame as the form draws it (two peaks made meter values, the scale brought under the
-// meter, both bars drawn) at 1x and 2x. The floor is bench_editor.cpp's copy of the panel's
-// pixels (BM_Copy/.../1) in the same run; a meter frame is meant to cost within 5 of them.
+// The Balance editor form without a host: its creation with the background at 1x and 2x;
+// one meter frame as the editor runs it (a peak that climbs 1 dB a frame taken in by
+// PushPeaks, what MeterTick does with the plug-in's peaks, then the window paint the message
+// loop runs, which composes only the meter through the panel's paint root) at 1x and 2x;
+// and a full repaint of the panel (PaintControlTo) at 2x. The floor is bench_editor.cpp's
+// copy of the panel's pixels (BM_Copy/.../1) in the same run: a meter frame is meant to cost
+// within 5 of them, a full repaint within 25.
 #include <benchmark/benchmark.h>
+
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
-
-#include <unistd.h>
 
 #include "editor/SynthForm.h"
 #include "forms/QuickDispMetrics.h"
+#include "graphics/vector/DIBRenderer.h"
+#include "toolkit/Forms.h"
+#include "toolkit/HeadlessWindows.h"
 
 namespace {
 
 using namespace vb;
 namespace fs = std::filesystem;
 
-// The font unit with "Arial.ttf" (Liberation Sans) in a private system font folder.
-class TFonts {
+struct TBenchScreen : IDisplayInfo {
+  explicit TBenchScreen(int ppi) : PPI(ppi) {}
+  int ScreenPPI() override { return PPI; }
+  int DesktopHeight() override { return 2160; }
+  bool FirstMonitorDensity(int&, int&, int&, int&) override { return false; }
+  bool DpiAwareOrUnknown() override { return true; }
+  int DetectedInputDevice() override { return 0; }
+  int PPI;
+};
+struct TBenchNoSettings : ISettingsSource {
+  std::optional<int> ReadInteger(const char*) override { return std::nullopt; }
+};
+
+// Fonts as installed ("Arial.ttf" is Liberation Sans), the metrics at ppi, a host window.
+class TEditorSite {
  public:
-  TFonts() {
-    Folder = fs::temp_directory_path() / ("vb_bench_editor_" + std::to_string(::getpid()));
+  explicit TEditorSite(int ppi) {
+    Folder = fs::temp_directory_path() / ("vb_bench_synthform_" + std::to_string(::getpid()));
+    const fs::path artwork = Folder / "shared" / "Artwork" / "Fonts";
     fs::create_directories(Folder / "sys");
+    fs::create_directories(artwork);
+    const auto over = fs::copy_options::overwrite_existing;
     fs::copy_file("/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf",
-                  Folder / "sys" / "Arial.ttf", fs::copy_options::overwrite_existing);
+                  Folder / "sys" / "Arial.ttf", over);
+    fs::copy_file("/usr/share/fonts/truetype/open-sans/OpenSans-CondLight.ttf",
+                  artwork / "OpenSans-CondLight.ttf", over);
     TFontUnitConfig c;
     c.SystemFontFolder = (Folder / "sys").string() + "/";
     c.SharedLibFolder = (Folder / "shared").string() + "/";
     c.Library = BuiltInFontCache();
     c.Separator = '/';
     FontUnitStartUp(c);
+    TBenchScreen screen(ppi);
+    TBenchNoSettings settings;
+    DispMetricsStartUp(screen, settings);
+    vec::InstallVectorRenderer();
+    auto ws = std::make_unique<THeadlessWindowSystem>();
+    Sys = ws.get();
+    Application().SetWindowSystem(std::move(ws));
+    Host = Sys->CreateForeignWindow(Bounds(0, 0, 800, 600));
   }
-  ~TFonts() {
+  ~TEditorSite() {
+    Sys->DestroyForeignWindow(Host);
+    Application().ProcessMessages();
+    DispMetricsShutDown();
     FontUnitShutDown();
     std::error_code e;
     fs::remove_all(Folder, e);
   }
-  fs::path Folder;
-};
-
-struct TPanel {
-  explicit TPanel(int ppi) {
-    TDispMetrics dm;
-    dm.SetPPI(ppi, ppi);
-    Scale = dm.GuiScale();
-    Geometry = TMeterGeometry::FromDesign(118, Scale);
-    auto sc = [&](int v) { return v * ppi / 96; };
-    Layout = {sc(227), sc(148), Bounds(sc(89), sc(16), sc(46), sc(118)), Geometry.Range, Scale, 18.0 * Scale};
-    Font = CreateScaleFont();
+  // A form with its panel in the host window, painted once.
+  TSynthEditorForm* ShownForm() const {
+    auto* form = CreateComponent<TSynthEditorForm>(nullptr);
+    form->SynthPanel->ShowInWindow(Host);
+    Application().ProcessMessages();
+    return form;
   }
-  double Scale = 1;
-  TMeterGeometry Geometry;
-  TSynthBackgroundLayout Layout;
-  std::unique_ptr<TQuickFont> Font;
+  fs::path Folder;
+  THeadlessWindowSystem* Sys;
+  void* Host;
 };
 
 int PPIOf(const benchmark::State& state) { return static_cast<int>(state.range(0)); }
 
-void BM_FormBackground(benchmark::State& state) {
-  const TFonts fonts;
-  TPanel panel(PPIOf(state));
-  TDIBmp wallpaper;
+void BM_FormCreate(benchmark::State& state) {
+  const TEditorSite site(PPIOf(state));
   for (auto _ : state) {
-    const TMeterLines lines = PaintSynthBackground(wallpaper, panel.Layout, *panel.Font, {});
-    benchmark::DoNotOptimize(lines);
-    benchmark::ClobberMemory();
+    auto* form = CreateComponent<TSynthEditorForm>(nullptr);
+    benchmark::DoNotOptimize(form->SynthPanel->WallPaper().ScanLine(0));
+    Free(form);
   }
-  state.counters["pixels"] = double(panel.Layout.Width) * panel.Layout.Height;
 }
 
 void BM_FormMeterFrame(benchmark::State& state) {
-  const TFonts fonts;
-  TPanel panel(PPIOf(state));
-  TDIBmp wallpaper;
-  const TMeterLines lines = PaintSynthBackground(wallpaper, panel.Layout, *panel.Font, {});
-  const TRect& m = panel.Layout.Meter;
-  TDIB meter(m.Width(), m.Height(), 32);
-  TMeterBarsInput in;
-  in.Width = m.Width();
-  in.Height = m.Height();
-  in.Scale = panel.Scale;
-  in.Lines = lines;
-  int32_t frame = 0;
+  const TEditorSite site(PPIOf(state));
+  TSynthEditorForm* form = site.ShownForm();
+  void* panel = form->SynthPanel->Handle();
+  int64_t frame = 0, still = 0;
   for (auto _ : state) {
-    // A peak that moves every frame, so that every frame has something to draw.
-    const float p = float(0.5 + 0.45 * std::sin(++frame * 0.1));
-    for (int c = 0; c < 2; ++c) {
-      in.Displayed[c] = float(double(MeterValue(panel.Geometry, p)) * m.Height() / kMeterMax);
-      in.Hold[c] = in.Displayed[c] + 3;
-    }
-    CopyWallpaperUnder(wallpaper, m, meter);
-    PaintMeterBars(meter, in);
-    benchmark::DoNotOptimize(meter.ScanLine(0));
-    benchmark::ClobberMemory();
+    // A peak that climbs 1 dB (about 3 pixels) per frame from -30 dB to 0 dB and drops back.
+    const float p = float(std::pow(10.0, (double(++frame % 31) - 30.0) / 20.0));
+    form->PushPeaks(p, p * 0.8f);
+    if (site.Sys->InvalidRect(panel).IsEmpty()) ++still;
+    Application().ProcessMessages();
   }
+  if (still) state.SkipWithError("a frame with a moving peak painted nothing");
+  const TRect m = form->PeakMeter->BoundsRect();
   state.counters["pixels"] = double(m.Width()) * m.Height();
+  Free(form);
 }
 
-// Argument: pixels per inch (96 = 1x, 192 = 2x).
-BENCHMARK(BM_FormBackground)->Arg(96)->Arg(192);
+void BM_FormFullRepaint(benchmark::State& state) {
+  const TEditorSite site(PPIOf(state));
+  TSynthEditorForm* form = site.ShownForm();
+  form->PushPeaks(0.7f, 0.5f);
+  // With 1: the knobs left out, to tell their live drawing from the rest of the panel.
+  if (state.range(1)) {
+    form->PanWheel->SetVisible(false);
+    form->VolWheel->SetVisible(false);
+  }
+  TDIB surface(form->SynthPanel->Width(), form->SynthPanel->Height(), 32);
+  for (auto _ : state) {
+    surface.ResetClipRect();
+    PaintControlTo(*form->SynthPanel, surface, 0, 0);
+    benchmark::DoNotOptimize(surface.ScanLine(0));
+    benchmark::ClobberMemory();
+  }
+  state.counters["pixels"] = double(surface.Width()) * surface.Height();
+  Free(form);
+}
+
+// Argument: pixels per inch (96 = 1x, 192 = 2x); for the full repaint also knobs shown (0)
+// or left out (1).
+BENCHMARK(BM_FormCreate)->Arg(96)->Arg(192);
 BENCHMARK(BM_FormMeterFrame)->Arg(96)->Arg(192);
+BENCHMARK(BM_FormFullRepaint)->Args({192, 0})->Args({192, 1});
 
 }  // namespace

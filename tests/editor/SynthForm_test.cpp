@@ -7,19 +7,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
 #include <limits>
 #include <memory>
 #include <string>
 
 #include "forms/QuickDispMetrics.h"
+#include "tests/editor/SynthFormSite.h"
 #include "tests/support/Golden.h"
-#include "tests/support/TempFolder.h"
 
 namespace vb {
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr int32_t kMeterDesignHeight = 118;
 
@@ -243,24 +240,14 @@ TEST(MeterBars, WallpaperCopiedUnderTheMeterWithinTheClip) {
 
 // ---- the background --------------------------------------------------------------------------
 
-// A system font folder whose "Arial.ttf" is Liberation Sans, its metric twin.
+// The background with the fonts as installed.
 class SynthBackgroundTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    Folder = std::make_unique<test::TTempFolder>("vb_synth_background_test");
-    fs::create_directories(Folder->Path() / "sys");
-    fs::copy_file("/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf",
-                  Folder->Path() / "sys" / "Arial.ttf");
+    Fonts = std::make_unique<test::TInstalledFonts>("vb_synth_background_test");
   }
-  static void TearDownTestSuite() { Folder.reset(); }
-  void SetUp() override {
-    TFontUnitConfig c;
-    c.SystemFontFolder = (Folder->Path() / "sys").string() + "/";
-    c.SharedLibFolder = (Folder->Path() / "shared").string() + "/";
-    c.Library = BuiltInFontCache();
-    c.Separator = '/';
-    FontUnitStartUp(c);
-  }
+  static void TearDownTestSuite() { Fonts.reset(); }
+  void SetUp() override { Fonts->StartUp(); }
   void TearDown() override { FontUnitShutDown(); }
 
   struct TPainted {
@@ -281,7 +268,7 @@ class SynthBackgroundTest : public ::testing::Test {
     p->lines = PaintSynthBackground(p->wallpaper, p->layout, *font, {0, g.MinusSixDBLine});
     return p;
   }
-  static inline std::unique_ptr<test::TTempFolder> Folder;
+  static inline std::unique_ptr<test::TInstalledFonts> Fonts;
 };
 
 TEST_F(SynthBackgroundTest, LinesAndTicksAt96PixelsPerInch) {
