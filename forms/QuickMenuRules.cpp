@@ -221,6 +221,34 @@ TKeyMatch MatchCharacter(const std::vector<TNavItem>& items, int highlighted, ch
   return {matches[0], false};
 }
 
+uint16_t NavigationKey(int32_t action, intptr_t amount, bool& known) noexcept {
+  known = true;
+  switch (action) {
+    case 0:
+    case 1:
+    case 3:
+    case 7:
+      return amount < 0 ? 38 : amount > 0 ? 40 : 0;
+    case 10:
+      return amount > 0 ? 13 : 0;
+    case 11:
+      return amount > 0 ? 27 : 0;
+    case 13:
+    case 40:
+      return amount > 0 ? 38 : 0;
+    case 14:
+    case 41:
+      return amount > 0 ? 40 : 0;
+    case 42:
+      return amount > 0 ? 37 : 0;
+    case 43:
+      return amount > 0 ? 39 : 0;
+    default:
+      known = false;
+      return 0;
+  }
+}
+
 void TPopupMouseRules::Open(TPoint cursor, bool held) noexcept {
   FOpenPoint = cursor;
   FLastPoint = {kNoDrag, kNoDrag};

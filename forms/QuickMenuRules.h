@@ -148,6 +148,13 @@ struct TKeyMatch {
 // first one after the highlighted item is highlighted.
 [[nodiscard]] TKeyMatch MatchCharacter(const std::vector<TNavItem>& items, int highlighted, char32_t ch);
 
+// ---- host navigation ---------------------------------------------------------------------
+
+// A host's navigation action for the open menu: the virtual-key code it presses (0 for
+// none); known tells whether the action code is one of the table's, which is answered
+// with 1 while a menu is open even when its amount asks for no key.
+[[nodiscard]] uint16_t NavigationKey(int32_t action, intptr_t amount, bool& known) noexcept;
+
 // ---- mouse rules ------------------------------------------------------------------------------
 
 inline constexpr int kHeldButtonRadius = 16;  // leaving it frees the button that opened the menu

@@ -188,6 +188,26 @@ TEST(QuickMenuRules, LettersHighlightSharedAndChooseUnique) {
   EXPECT_TRUE(MatchCharacter(shared, 1, U'c').Choose);
 }
 
+TEST(QuickMenuRules, HostNavigationActionsBecomeKeys) {
+  struct Case {
+    int32_t Action;
+    intptr_t Amount;
+    bool Known;
+    uint16_t Key;
+  };
+  const Case cases[] = {
+      {0, -1, true, 38}, {1, 5, true, 40},  {3, 0, true, 0},   {7, -2, true, 38}, {10, 1, true, 13},
+      {10, 0, true, 0},  {11, 1, true, 27}, {13, 1, true, 38}, {40, 1, true, 38}, {40, -1, true, 0},
+      {14, 1, true, 40}, {41, 1, true, 40}, {42, 1, true, 37}, {43, 1, true, 39}, {2, 1, false, 0},
+      {44, 1, false, 0}, {-1, 1, false, 0},
+  };
+  for (const Case& k : cases) {
+    bool known = !k.Known;
+    EXPECT_EQ(NavigationKey(k.Action, k.Amount, known), k.Key) << k.Action << " " << k.Amount;
+    EXPECT_EQ(known, k.Known) << k.Action;
+  }
+}
+
 constexpr TMenuHit kOutside{};
 TMenuHit Over(int item) { return {0, item, false, false}; }
 
