@@ -48,7 +48,7 @@ uint32_t Mix(uint32_t a, uint32_t b, int32_t t) noexcept {
 uint32_t SwapRB(uint32_t c) noexcept { return (c & 0xFF00FF00u) | ((c & 0xFF) << 16) | ((c >> 16) & 0xFF); }
 
 // The colour behind a control, in toolkit form.
-uint32_t BackColorOf(const TControl& c) { return c.Parent() ? c.Parent()->GetBackColor() : 0xFF000000u; }
+uint32_t BackColorOf(const TControl& c) { return SwapRB(BackColorBehind(c)) & 0xFFFFFFu; }
 
 // The caption's accelerator letter (after a single '&'), lower-cased; 0 without one.
 char16_t AccelLetter(const std::string& caption) {
@@ -696,7 +696,7 @@ TRect TCustomQuickBtn::PaintFrame(TDIB& s, const TRect& r) {
     const TQuickBorderStyle border = BorderStyle();
     TRect inner = r;
     if (HasClassicBorderLook(border)) {
-      DrawClassicBorder(border, s, r, MakeBevelColors(BackColorOf(*this) & 0xFFFFFF));
+      DrawClassicBorder(border, s, r, MakeBevelColors(BackColorOf(*this)));
       const int32_t w = BorderWidthFactor(FBorderEx);
       inner = Rect(r.Left + w, r.Top + w, r.Right - w, r.Bottom - w);
     }

@@ -192,7 +192,7 @@ const TMessageMap& TQuickScroller::ClassMessages() {
       On<&TQuickScroller::CMMouseEnter>(CM_MOUSEENTER), On<&TQuickScroller::CMMouseLeave>(CM_MOUSELEAVE),
       On<&TQuickScroller::WMGetDlgCode>(WM_GETDLGCODE), On<&TQuickScroller::WMKeyDown>(WM_KEYDOWN),
       On<&TQuickScroller::WMKeyUp>(WM_KEYUP),           On<&TQuickScroller::WMSetFocus>(WM_SETFOCUS),
-      On<&TQuickScroller::WMKillFocus>(WM_KILLFOCUS),
+      On<&TQuickScroller::WMKillFocus>(WM_KILLFOCUS),   On<&TQuickScroller::CMColorChanged>(CM_COLORCHANGED),
   };
   static const TMessageMap m{&TQuickBorderedControl::ClassMessages(), e, std::size(e)};
   return m;
@@ -814,6 +814,14 @@ void TQuickScroller::MouseUp(TMouseButton button, TShiftState shift, int32_t x, 
   TQuickBorderedControl::MouseUp(button, shift, x, y);
 }
 
+void TQuickScroller::CMColorChanged(TMessage& m) {
+  // The knob and the arrows are drawn in the scroller's colour.
+  if (FKnob) FKnob->SetFaceColor(Color());
+  for (TQuickScrollerBtn* a : FArrows)
+    if (a) a->SetFaceColor(Color());
+  Inherited(ClassMessages(), m);
+}
+
 void TQuickScroller::CMMouseEnter(TMessage& m) {
   FKnob->SetKnobHot(true);
   Inherited(ClassMessages(), m);
@@ -982,7 +990,7 @@ void TQuickScroller::PaintTrack(TDIB& s, const TRect& r) {
   }
   TFrameParams p(Metrics());
   p.Color = Color();
-  p.BackColor = Parent() ? Parent()->GetBackColor() : 0xFF000000u;
+  p.BackColor = SwapRB(BackColorBehind(*this)) & 0xFFFFFFu;  // toolkit form
   p.Amount = 1;
   p.Rect = {float(r.Left), float(r.Top), float(r.Right), float(r.Bottom)};
   p.SetAllCorners(FStyle == ssRoundedEnds ? BC_Rounded_Light : BC_Square);

@@ -276,6 +276,7 @@ class TQuickScroller : public TQuickBorderedControl {
   void Notification(TComponent* component, TOperation operation) override;
   void CMMouseEnter(TMessage& m);
   void CMMouseLeave(TMessage& m);
+  void CMColorChanged(TMessage& m);
   void WMGetDlgCode(TMessage& m);
   void WMKeyDown(TMessage& m);
   void WMKeyUp(TMessage& m);
