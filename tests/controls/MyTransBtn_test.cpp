@@ -15,6 +15,7 @@
 #include "forms/QuickDispMetrics.h"
 #include "graphics/BmpLists.h"
 #include "graphics/vector/DIBRenderer.h"
+#include "tests/controls/FedTouch.h"
 #include "tests/controls/HeadlessTree.h"
 
 namespace vb {
@@ -466,6 +467,56 @@ TEST_F(Button, TheHoveredButtonsHintIsTheApplications) {
   MoveTo(At(*Root, 150, 100));
   Application().Idle();
   EXPECT_EQ(Application().Hint(), "");
+}
+
+}  // namespace
+}  // namespace vb
+
+namespace vb {
+namespace {
+
+class ButtonTouch : public Button {
+ protected:
+  void SetUp() override {
+    Button::SetUp();
+    auto fed = std::make_unique<test::TFedTouch>();
+    Fed = fed.get();
+    TouchToolsStartUp(std::move(fed), std::make_unique<test::TNoCursors>());
+  }
+  void TearDown() override {
+    Button::TearDown();
+    TouchToolsShutDown();
+  }
+  // One touch message with one contact at a client point of the control.
+  void Touch(TControl& c, uint32_t flags, int32_t x, int32_t y) {
+    const TPoint s = c.ClientToScreen({x, y});
+    const intptr_t handle = ++Handles;
+    Fed->Pending[handle] = {TTouchInput{s.X * 100, s.Y * 100, 1, flags, 0, uint32_t(handle * 10), 0, 0}};
+    Root->Perform(WM_TOUCH, 1, handle);
+  }
+  test::TFedTouch* Fed = nullptr;
+  intptr_t Handles = 0;
+};
+
+TEST_F(ButtonTouch, AContactIsALeftPressMoveAndRelease) {
+  TTestBtn* b = Make();
+  b->SetStayDown(false);
+  Touch(*b, kTouchDown | kTouchPrimary, 10, 10);
+  EXPECT_TRUE(b->ShownDown());
+  EXPECT_TRUE(Log.empty());
+  Touch(*b, kTouchMove | kTouchPrimary, 100, 10);  // slid off: shown up
+  EXPECT_FALSE(b->ShownDown());
+  Touch(*b, kTouchMove | kTouchPrimary, 20, 10);
+  EXPECT_TRUE(b->ShownDown());
+  Touch(*b, kTouchUp | kTouchPrimary, 20, 10);
+  EXPECT_FALSE(b->ShownDown());
+  EXPECT_FALSE(b->Hot());  // a finger leaves nothing hot
+  EXPECT_EQ(Log, TLog{"click up"});
+  // A contact that began elsewhere is not the button's.
+  Log.clear();
+  Touch(*b, kTouchMove | kTouchPrimary, 20, 10);
+  Touch(*b, kTouchUp | kTouchPrimary, 20, 10);
+  EXPECT_TRUE(Log.empty());
 }
 
 }  // namespace

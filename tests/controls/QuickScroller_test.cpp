@@ -437,3 +437,99 @@ TEST_F(Scroller, ThePopupMenusScrollBarKnobIsAQuarterOfTheTrackPlusTwo) {
 
 }  // namespace
 }  // namespace vb
+
+namespace vb {
+namespace {
+
+TEST_F(Scroller, APanWithTheRightButtonMovesBothLinkedScrollers) {
+  TTestScroller* h = Make(nbHideArrows, Bounds(10, 10, 170, 17));
+  TTestScroller* v = Make(nbHideArrows, Bounds(10, 40, 17, 70));
+  v->SetOrientation(trVertical);
+  h->SetLinkedScroller(v);
+  h->TQuickScroller::SetPosition(50);
+  v->TQuickScroller::SetPosition(50);
+  MoveTo(Along(*h, 100));
+  Press(mbRight);
+  EXPECT_EQ(h->DragState(), sdPan);
+  MoveTo(Along(*h, 90));  // 10 to the left: the own anchor goes back by 10
+  const TPoint p = Along(*h, 90);
+  MoveTo({p.X, p.Y + 4});  // 4 down: the linked one moves by +4
+  EXPECT_DOUBLE_EQ(h->TQuickScroller::Position(), 40);
+  EXPECT_DOUBLE_EQ(v->TQuickScroller::Position(), 54);
+  Log.clear();
+  Release(mbRight);
+  EXPECT_EQ(h->DragState(), sdNone);
+  EXPECT_EQ(Log, (TLog{"release 54", "release 40"}));  // the linked one first
+}
+
+TEST_F(Scroller, APanWithoutALinkZoomsTheSelection) {
+  TTestScroller* s = Make(nbCanSelect | nbHideArrows);
+  s->SetMoveSpeed(1.0f / 8);
+  s->SetSelMin(4);
+  s->TQuickScroller::SetPosition(40);
+  s->SetSelLength(20);
+  MoveTo(Along(*s, 100));
+  Press(mbMiddle);
+  EXPECT_EQ(s->Anchor(), 50);  // the selection's centre
+  const TPoint p = Along(*s, 100);
+  MoveTo({p.X, p.Y + 8});  // 8 down: zoom count 8 x 1/8, twice the length about the anchor
+  EXPECT_DOUBLE_EQ(s->SelLength(), 40);
+  EXPECT_DOUBLE_EQ(s->TQuickScroller::Position(), 30);
+  MoveTo({p.X, p.Y - 24});  // 32 up (at most 32 a move): an eighth, but never below SelMin
+  EXPECT_DOUBLE_EQ(s->SelLength(), 4);
+  EXPECT_DOUBLE_EQ(s->TQuickScroller::Position(), 48);
+  Release(mbMiddle);
+}
+
+TEST_F(Scroller, PagesSnapAtTheEndOfAGesture) {
+  TTestScroller* s = Make(nbSnapToPage | nbHideArrows);
+  s->TQuickScroller::SetPageSize(25);
+  s->TQuickScroller::SetPosition(37);
+  s->Release();
+  EXPECT_EQ(s->TQuickScroller::Position(), 25);
+  s->TQuickScroller::SetPosition(38);
+  s->Release();
+  EXPECT_EQ(s->TQuickScroller::Position(), 50);
+}
+
+TEST_F(Scroller, AReversedDragMovesAgainstThePointerByWholePixels) {
+  TTestScroller* s = Make(nbReversed | nbHideArrows | nbSlideKnob);
+  s->TQuickScroller::SetPosition(50);
+  const int32_t grab = s->KnobStart() + 5;
+  MoveTo(Along(*s, grab));
+  Press();
+  // The count runs from the press coordinate with the grab offset (1 - 5 = -4) in it.
+  MoveTo(Along(*s, grab + 7));
+  EXPECT_EQ(s->TQuickScroller::Position(), 47);
+  MoveTo(Along(*s, grab + 2));
+  EXPECT_EQ(s->TQuickScroller::Position(), 52);
+  Release();
+}
+
+TEST_F(ScrollerTimed, IncrementalScrollHandsATrackPressToTheArrowThatRepeats) {
+  TTestScroller* s = Make(nbIncrementalScroll | nbSlideKnob | nbHideArrows);
+  s->TQuickScroller::SetPosition(50);
+  MoveTo(Along(*s, 160));  // on the track after the knob
+  Press();
+  EXPECT_EQ(s->DragState(), sdKnob);
+  MoveTo(Along(*s, 161));
+  EXPECT_EQ(s->DragState(), sdNone);             // handed over
+  EXPECT_EQ(s->TQuickScroller::Position(), 51);  // the second arrow's first step
+  Advance(240);
+  EXPECT_EQ(s->TQuickScroller::Position(), 52);
+  Release();
+  Advance(100);
+  EXPECT_EQ(s->TQuickScroller::Position(), 52);
+}
+
+TEST_F(Scroller, ThePointerOverTheScrollerMakesItsKnobHot) {
+  TTestScroller* s = Make();
+  EXPECT_FALSE(s->Knob()->Hot());
+  MoveTo(Along(*s, 100));
+  EXPECT_TRUE(s->Knob()->Hot());
+  MoveTo(At(*Root, 190, 110));
+  EXPECT_FALSE(s->Knob()->Hot());
+}
+
+}  // namespace
+}  // namespace vb
