@@ -64,31 +64,6 @@ char16_t AccelLetter(const std::string& caption) {
   return 0;
 }
 
-// Restores a button's state after its menu closed, also when the menu threw.
-class TPopupScope {
- public:
-  TPopupScope(TCustomQuickBtn& b, bool keepState, bool& openFlag)
-      : FButton(b), FKeep(keepState), FOpen(openFlag) {
-    FWasDown = b.Down();
-    FOpen = true;
-    if (!FKeep) b.SetDown(true);
-    b.Invalidate();
-  }
-  ~TPopupScope() {
-    FOpen = false;
-    if (!FKeep) FButton.SetDown(FWasDown);
-    FButton.Invalidate();
-  }
-  TPopupScope(const TPopupScope&) = delete;
-  TPopupScope& operator=(const TPopupScope&) = delete;
-
- private:
-  TCustomQuickBtn& FButton;
-  bool FKeep;
-  bool& FOpen;
-  bool FWasDown = false;
-};
-
 }  // namespace
 
 // --- construction -----------------------------------------------------------------------------
@@ -103,7 +78,10 @@ TCustomQuickBtn::TCustomQuickBtn(TComponent* owner) : TCustomSelector(owner) {
   SetBounds(0, 0, 75, 25);
 }
 
-TCustomQuickBtn::~TCustomQuickBtn() { StopAnimationsOf(this); }
+TCustomQuickBtn::~TCustomQuickBtn() {
+  if (FFreedFlag) *FFreedFlag = true;
+  StopAnimationsOf(this);
+}
 
 void TCustomQuickBtn::BeforeDestruction() {
   StopAnimationsOf(this);
@@ -651,15 +629,39 @@ void TCustomQuickBtn::ShowPopup(TPopupMenu* menu, TPopupAlign align, TMouseButto
   TPoint p = PopupPoint(align, quick ? quick->MenuAlignment() : mpaLeft);
   BeforePopup(this, p);
   if (!menu) return;
+  // A menu item's click may free the button: then nothing of it is touched afterwards.
+  bool freed = false;
+  bool* const outer = FFreedFlag;
+  FFreedFlag = &freed;
+  const bool keep = (FOptions2 & tbKeepStateOnPopup) != 0;
+  const bool wasDown = FDown;
   FOpenAlign = align;
-  TPopupScope scope(*this, (FOptions2 & tbKeepStateOnPopup) != 0, FPopupOpen);
-  if (quick) {
-    if (HasOption(tbOwnPopupProp)) quick->TakeButtonColors(Color(), FExtraColor, FontColor());
-    quick->PopupForButton(*this, p, tracking);
-  } else {
-    menu->SetPopupComponent(this);
-    menu->Popup(p.X, p.Y);
+  FPopupOpen = true;
+  if (!keep) SetDown(true);
+  Invalidate();
+  const auto closed = [&] {
+    if (freed) {
+      if (outer) *outer = true;
+      return;
+    }
+    FFreedFlag = outer;
+    FPopupOpen = false;
+    if (!keep) SetDown(wasDown);
+    Invalidate();
+  };
+  try {
+    if (quick) {
+      if (HasOption(tbOwnPopupProp)) quick->TakeButtonColors(Color(), FExtraColor, FontColor());
+      quick->PopupForButton(*this, p, tracking);
+    } else {
+      menu->SetPopupComponent(this);
+      menu->Popup(p.X, p.Y);
+    }
+  } catch (...) {
+    closed();
+    throw;
   }
+  closed();
 }
 
 // --- keyboard -----------------------------------------------------------------------------------------

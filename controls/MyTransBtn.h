@@ -325,6 +325,8 @@ class TCustomQuickBtn : public TCustomSelector {
   bool FPopupOpen = false;
   TPopupAlign FOpenAlign = Popup_Right;
   bool FTouchDown = false;
+  // Set while a popup is open: the destructor marks it.
+  bool* FFreedFlag = nullptr;
 };
 
 // The published button.

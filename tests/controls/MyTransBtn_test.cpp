@@ -9,6 +9,7 @@
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -517,6 +518,34 @@ TEST_F(ButtonTouch, AContactIsALeftPressMoveAndRelease) {
   Touch(*b, kTouchMove | kTouchPrimary, 20, 10);
   Touch(*b, kTouchUp | kTouchPrimary, 20, 10);
   EXPECT_TRUE(Log.empty());
+}
+
+}  // namespace
+}  // namespace vb
+
+namespace vb {
+namespace {
+
+TEST_F(Button, AMenuItemThatFreesTheButtonLeavesNothingDangling) {
+  TTestBtn* b = Make();
+  struct TFreeing : TRecordingMenu {
+    using TRecordingMenu::TRecordingMenu;
+    void PopupForButton(TCustomQuickBtn& button, TPoint, TMouseButton) override { Free(&button); }
+  };
+  auto* menu = new TFreeing(Root);
+  b->SetPopupMenu(menu);
+  b->ShowPopup(menu, Popup_Right, mbRight);  // under ASan: no use after free
+  EXPECT_EQ(Root->ControlCount(), 0);
+  // A menu that throws still gives the button its state back.
+  TTestBtn* c = Make();
+  struct TThrowing : TRecordingMenu {
+    using TRecordingMenu::TRecordingMenu;
+    void PopupForButton(TCustomQuickBtn&, TPoint, TMouseButton) override { throw std::runtime_error("menu"); }
+  };
+  auto* bad = new TThrowing(Root);
+  EXPECT_THROW(c->ShowPopup(bad, Popup_Right, mbRight), std::runtime_error);
+  EXPECT_FALSE(c->Down());
+  EXPECT_FALSE(c->PopupOpen());
 }
 
 }  // namespace
