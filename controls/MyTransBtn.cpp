@@ -106,6 +106,7 @@ const TMessageMap& TCustomQuickBtn::ClassMessages() {
 void TCustomQuickBtn::SetOptions(TTransBtnOptions v) {
   if (v == FOptions) return;
   FOptions = v;
+  UpdateTransparency();
   AdjustSize();
   Invalidate();
 }
@@ -119,9 +120,15 @@ void TCustomQuickBtn::SetOptions2(TTransBtnOptions2 v) {
 void TCustomQuickBtn::SetStyle(TBtnFrameStyle v) {
   if (v == FStyle) return;
   FStyle = v;
-  const bool overParent = v == FS_Transparent || v == FS_VectorTransparent;
-  SetPaintFlags(overParent ? FPaintFlags | qfTransparent : FPaintFlags & ~qfTransparent);
+  UpdateTransparency();
   Invalidate();
+}
+
+void TCustomQuickBtn::UpdateTransparency() {
+  // Drawn over the parent's picture: the see-through styles, and any style with tbTransparent.
+  const bool over = FStyle == FS_Transparent || FStyle == FS_VectorTransparent ||
+                    IsVectorFrameStyle(FStyle) || HasOption(tbTransparent);
+  SetPaintFlags(over ? FPaintFlags | qfTransparent : FPaintFlags & ~qfTransparent);
 }
 
 void TCustomQuickBtn::SetCorner(int i, uint8_t v) {
@@ -766,7 +773,8 @@ void TCustomQuickBtn::PaintCaption(TDIB& s, const TRect& content) {
   if (Caption().empty() || HasOption(tbNoText)) return;
   TRect r = content;
   const TPoint glyph = GlyphSize();
-  if (glyph.X > 0) {
+  // tbTextFillWidth and tbTextCenterGlyph give the caption the whole content, glyph or not.
+  if (glyph.X > 0 && !HasOption(tbTextFillWidth) && !HasOption(tbTextCenterGlyph)) {
     if (FTextAlign == ttaLeft) r.Left += FSpacing + glyph.X + FSpacing;
     if (FTextAlign == ttaRight) r.Right -= FSpacing + glyph.X + FSpacing;
   }
@@ -794,7 +802,9 @@ void TCustomQuickBtn::PaintCaption(TDIB& s, const TRect& content) {
       flags = font::kTfCentre | font::kTfVCentre;
       break;
   }
-  flags |= font::kTfEndEllipsis;
+  if (HasOption(tbTextCenterUpper) && (flags & font::kTfVMask) == font::kTfVCentre)
+    flags = (flags & ~uint32_t(font::kTfVMask)) | font::kTfVCentreUp;
+  flags |= HasOption(tbTextMidEllipsis) ? font::kTfPathEllipsis : font::kTfEndEllipsis;
   uint32_t colour = SwapRB(FontColor()) | 0xFF000000u;
   if (!Enabled()) colour = SwapRB(FDark) | 0xFF000000u;
   if (HasOption(tbLightenCaption) && FFXType != FX_None)

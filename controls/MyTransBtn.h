@@ -283,6 +283,8 @@ class TCustomQuickBtn : public TCustomSelector {
   [[nodiscard]] bool NotShown() const;
   // The highlight target from the state and FXWhen.
   void UpdateFXTarget();
+  // qfTransparent from the style and tbTransparent.
+  void UpdateTransparency();
   void SetFXTarget(bool on, bool blinkAtTop = false);
   void StartHighlight();
   void DoClick();

@@ -533,3 +533,32 @@ TEST_F(Scroller, ThePointerOverTheScrollerMakesItsKnobHot) {
 
 }  // namespace
 }  // namespace vb
+
+namespace vb {
+namespace {
+
+TEST_F(Scroller, OnPaintKnobReplacesTheKnobsDrawing) {
+  struct TPainter {
+    void PaintKnob(TObject*, TDIB& s, const TRect& r, bool& handled) {
+      s.FillRect(r, 0xFFFF0000);
+      handled = true;
+      ++Calls;
+    }
+    int Calls = 0;
+  } painter;
+  TTestScroller* s = Make(nbHideArrows, Bounds(0, 0, 170, 17));
+  s->SetStyle(ssSimpleOpaque);
+  s->OnPaintKnob = TPaintKnobEvent::Bind<TPainter, &TPainter::PaintKnob>(&painter);
+  s->TQuickScroller::SetPosition(50);
+  TDIB surface(Root->Width(), Root->Height(), 32);
+  PaintControlTo(*Root, surface, 0, 0);
+  EXPECT_GE(painter.Calls, 1);
+  const TRect k = s->KnobRect();
+  EXPECT_EQ(surface.ReadPixel((k.Left + k.Right) / 2, 8), 0xFFFF0000u);
+  EXPECT_NE(surface.ReadPixel(k.Left - 3, 8), 0xFFFF0000u);
+  EXPECT_EQ(k.Left, s->KnobStart());
+  EXPECT_EQ(k.Width(), s->KnobLength());
+}
+
+}  // namespace
+}  // namespace vb
