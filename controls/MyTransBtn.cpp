@@ -496,8 +496,9 @@ bool TCustomQuickBtn::HitsAt(int32_t x, int32_t y) {
 // --- mouse and touch ----------------------------------------------------------------------------------
 
 bool TCustomQuickBtn::IsPopupPress(TMouseButton button) const {
-  // The toolkit's buttons are left, right and middle: the middle one stands for the extra ones.
-  return button == FPopupButton || (FPopupButton == mbLeft && button == mbMiddle);
+  // The extra buttons would open it too while PopupButton is mbLeft; the toolkit's mouse
+  // knows left, right and middle only, so PopupButton alone does.
+  return button == FPopupButton;
 }
 
 bool TCustomQuickBtn::CanPopup() const { return (PopupMenu() || BeforePopup) && FPopupAlign != Popup_Normal; }

@@ -357,9 +357,10 @@ void TQuickScroller::StartSmoothing(double fromPos, double fromSel, bool notify)
   FSmoothNotify = FSmoothNotify || notify;
   if (Smoothing()) return;
   FDispPos = fromPos;
-  FDispSel = fromSel;
+  // Only a negative time smooths the length; otherwise it is shown as it is at once.
+  FDispSel = FSmoothingTime < 0 ? fromSel : FSelLength;
   ResetDecay(FSmoothPos, fromPos);
-  ResetDecay(FSmoothSel, fromSel);
+  ResetDecay(FSmoothSel, FDispSel);
   ConfigureSmoothing();
   StartAnimation(SmoothStep(this), false);
 }

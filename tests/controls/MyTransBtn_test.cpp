@@ -550,3 +550,24 @@ TEST_F(Button, AMenuItemThatFreesTheButtonLeavesNothingDangling) {
 
 }  // namespace
 }  // namespace vb
+
+namespace vb {
+namespace {
+
+TEST_F(Button, OnGetTextGivesTheCaptionOfTheNewValue) {
+  TTestBtn* b = Make();
+  struct TTexts {
+    void Text(TObject* sender, std::string& text) {
+      text = static_cast<TCustomQuickBtn*>(sender)->Down() ? "On" : "Off";
+    }
+  } texts;
+  b->OnGetText = TGetTextEvent::Bind<TTexts, &TTexts::Text>(&texts);
+  Click(At(*b, 10, 10));
+  EXPECT_EQ(b->Caption(), "On");
+  b->SetValue(0);
+  EXPECT_EQ(b->Caption(), "Off");
+  EXPECT_EQ(Log, (TLog{"change down", "click down"}));  // setting the value from code is silent
+}
+
+}  // namespace
+}  // namespace vb

@@ -562,3 +562,33 @@ TEST_F(Scroller, OnPaintKnobReplacesTheKnobsDrawing) {
 
 }  // namespace
 }  // namespace vb
+
+namespace vb {
+namespace {
+
+TEST_F(Scroller, ANegativeSmoothingTimeSmoothsTheSelectionLengthToo) {
+  TTestScroller* s = Make(nbCanSelect | nbHideArrows);
+  s->SetSmoothingTime(-200);
+  s->ScrollTo(20, 10, false, 0);
+  s->ScrollTo(20, 40, true, stAnimate);  // only the length changes: still smoothed
+  EXPECT_TRUE(s->Smoothing());
+  EXPECT_EQ(s->DisplaySelLength(), 10);
+  Frame(16);
+  EXPECT_GT(s->DisplaySelLength(), 10);
+  EXPECT_LT(s->DisplaySelLength(), 40);
+  for (int i = 0; i < 500 && Animations(); ++i) Frame(16);
+  EXPECT_EQ(s->DisplaySelLength(), 40);
+  // A positive time smooths the position only: the new length is shown at once.
+  s->SetSmoothingTime(200);
+  s->ScrollTo(30, 20, true, stAnimate);
+  EXPECT_TRUE(s->Smoothing());
+  EXPECT_EQ(s->DisplayPosition(), 20);
+  EXPECT_EQ(s->DisplaySelLength(), 20);
+  // A change of the length alone snaps a running smoothing.
+  s->ScrollTo(30, 25, true, stAnimate);
+  EXPECT_FALSE(s->Smoothing());
+  EXPECT_EQ(s->DisplayPosition(), 30);
+}
+
+}  // namespace
+}  // namespace vb
