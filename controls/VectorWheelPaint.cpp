@@ -40,7 +40,6 @@ using vec::TAggRenderer;
 
 constexpr double kPi = kWheelPi;
 constexpr double kTwoPi = kWheelTwoPi;
-constexpr double kHalfDiagonal = 0.70710678118;
 constexpr uint32_t kBothEndsIn = (255u << 8) | (255u << 24);  // line end flags: both ends pulled in
 constexpr int kFillPaint = 1, kLinePaint = 0;
 

@@ -406,10 +406,14 @@ void TVecRenderer::EdgeBand(const TVecPath& path, const TPaint& p) {
         const TPointF a = pts[i], b = pts[(i + 1) % m];
         const TPointF da = dev[i], db = dev[(i + 1) % m];
         if (!std::isfinite(a.X + a.Y + b.X + b.Y + da.X + da.Y + db.X + db.Y)) continue;
-        const int x1 = std::max(area.X1, static_cast<int>(std::floor(std::min(da.X, db.X) - reach)));
-        const int x2 = std::min(area.X2, static_cast<int>(std::ceil(std::max(da.X, db.X) + reach)));
-        const int y1 = std::max(area.Y1, static_cast<int>(std::floor(std::min(da.Y, db.Y) - reach)));
-        const int y2 = std::min(area.Y2, static_cast<int>(std::ceil(std::max(da.Y, db.Y) + reach)));
+        // Limited in floating point first: a far-away piece must not overflow the cast.
+        auto within = [](double v, int lo, int hi) {
+          return static_cast<int>(std::clamp(v, static_cast<double>(lo), static_cast<double>(hi)));
+        };
+        const int x1 = within(std::floor(std::min(da.X, db.X) - reach), area.X1, area.X2);
+        const int x2 = within(std::ceil(std::max(da.X, db.X) + reach), area.X1, area.X2);
+        const int y1 = within(std::floor(std::min(da.Y, db.Y) - reach), area.Y1, area.Y2);
+        const int y2 = within(std::ceil(std::max(da.Y, db.Y) + reach), area.Y1, area.Y2);
         // In floats relative to the piece's start, so that the row loop runs as vectors. A
         // pixel beyond reach may keep a larger distance than its true one: at that distance
         // every offset covers it fully or not at all, as it does at the true one.
