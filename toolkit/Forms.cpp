@@ -436,22 +436,23 @@ void TCustomForm::CreateParams(TCreateParams& params) {
   }
   params.Style = WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
   switch (FBorderStyle) {
-    case bsNone:
+    case TFormBorderStyle::bsNone:
       params.Style |= WS_POPUP;
       break;
-    case bsSingle:
-    case bsToolWindow:
+    case TFormBorderStyle::bsSingle:
+    case TFormBorderStyle::bsToolWindow:
       params.Style |= WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
       break;
-    case bsSizeable:
-    case bsSizeToolWin:
+    case TFormBorderStyle::bsSizeable:
+    case TFormBorderStyle::bsSizeToolWin:
       params.Style |= WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
       break;
-    case bsDialog:
+    case TFormBorderStyle::bsDialog:
       params.Style |= WS_POPUP | WS_CAPTION | WS_SYSMENU;
       break;
   }
-  if (FBorderStyle == bsToolWindow || FBorderStyle == bsSizeToolWin) params.ExStyle |= WS_EX_TOOLWINDOW;
+  if (FBorderStyle == TFormBorderStyle::bsToolWindow || FBorderStyle == TFormBorderStyle::bsSizeToolWin)
+    params.ExStyle |= WS_EX_TOOLWINDOW;
   if (FFormStyle == fsStayOnTop) params.ExStyle |= WS_EX_TOPMOST;
   TApplication& app = Application();
   const bool isMain = app.MainForm() == this;

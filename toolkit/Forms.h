@@ -192,7 +192,8 @@ class TScreen : public TComponent {
 
 [[nodiscard]] TScreen& Screen();
 
-enum TFormBorderStyle : uint8_t { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
+// Scoped: the quick controls name their own border styles bsNone and bsSingle too.
+enum class TFormBorderStyle : uint8_t { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
 enum TFormStyle : uint8_t { fsNormal, fsMDIChild, fsMDIForm, fsStayOnTop };
 enum TCloseAction : uint8_t { caNone, caHide, caFree, caMinimize };
 using TCloseEvent = TEvent<TObject*, TCloseAction&>;
@@ -250,7 +251,7 @@ class TCustomForm : public TWinControl {
 
  private:
   friend class TWinControl;
-  TFormBorderStyle FBorderStyle = bsSizeable;
+  TFormBorderStyle FBorderStyle = TFormBorderStyle::bsSizeable;
   TFormStyle FFormStyle = fsNormal;
   TWinControl* FActiveControl = nullptr;
   bool FActive = false;
