@@ -1,3 +1,4 @@
+#include "controls/QuickSelector.h"
 #include "forms/AnimationClock.h"
 #include "forms/QuickDispMetrics.h"
 #include "forms/TouchTools.h"
@@ -21,6 +22,8 @@ void DisplayServicesStartUp() {
   // The fonts are made for the metrics just read.
   hooks.FontsStartUp = &FontUnitStartUpFromSystem;
   DispMetricsStartUpFromSystem(hooks);
+  // The selectors' high-visibility look, from the same shared settings.
+  ReadHighVisibilityFromSystem();
   TouchToolsStartUpFromSystem();
   GDisplayStarted = true;
 }

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "controls/QuickControls.h"
+#include "controls/QuickSelector.h"
 #include "graphics/DIBmp.h"
 #include "plugin/Diagnostics.h"
 #include "plugin/Language.h"
@@ -91,6 +92,14 @@ void TPlugHelper::ApplicationHint(TObject*) {
         break;
       }
   TNativeVelkanPlug* owner = Editor(at);
+  // Over a parameter's control the instance reports the parameter's value.
+  if (const auto* selector = dynamic_cast<const TCustomSelector*>(control);
+      selector && !app.Hint().empty() && owner->OwnsControl(control)) {
+    if (const int32_t index = owner->ControlParamIndex(control); index >= 0) {
+      owner->ParamAccess(index, selector->Value(), paHint);
+      return;
+    }
+  }
   owner->ShowParamHint(GetLongHint(app.Hint()), {});
 }
 

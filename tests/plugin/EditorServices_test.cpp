@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "controls/QuickControls.h"
+#include "controls/QuickSelector.h"
 #include "graphics/DIBmp.h"
 #include "plugin/PlugEntry.h"
 #include "plugin/TestPlug.h"
@@ -38,6 +39,13 @@ class TSpot : public TQuickGraphicControl {
   explicit TSpot(TComponent* owner) : TQuickGraphicControl(owner) {}
 };
 
+// A parameter's control: a value selector.
+class TKnob : public TCustomSelector {
+ public:
+  explicit TKnob(TComponent* owner) : TCustomSelector(owner) {}
+  void SetValueEx(int32_t value, bool) override { FValue = value; }
+};
+
 // A Balance object with a stand-in editor: a form holding a 227 x 148 panel and one
 // control with a hint; the panel goes into the host's window on hcEditor.
 class TEditorPlug : public TTestPlug {
@@ -51,6 +59,11 @@ class TEditorPlug : public TTestPlug {
     Spot->SetBounds(20, 30, 40, 20);
     Spot->SetParent(Panel);
     Spot->SetTag(5);
+    Knob = new TKnob(form);
+    Knob->SetBounds(100, 30, 40, 40);
+    Knob->SetParent(Panel);
+    Knob->SetTag(1);
+    Knob->SetHint("Volume|^b^aVolume");
   }
   intptr_t HostCommand(int32_t command, intptr_t index, intptr_t value) override {
     const intptr_t answer = TTestPlug::HostCommand(command, index, value);
@@ -62,6 +75,7 @@ class TEditorPlug : public TTestPlug {
   }
   TPanel* Panel = nullptr;
   TSpot* Spot = nullptr;
+  TKnob* Knob = nullptr;
 };
 
 class EditorServices : public ::testing::Test {
@@ -118,12 +132,27 @@ TEST_F(EditorServices, HintsGoToTheInstanceWhoseEditorHoldsTheControl) {
   ASSERT_EQ(second.Hints, std::vector<std::string>{"Second long hint"});
   EXPECT_EQ(Application().MouseControl(), b->Spot);
 
+  // Over the first editor's parameter control the first instance reports the parameter.
+  Sys->MoveMouse({100 + 110, 100 + 40});
+  PlugHelper()->TrackHint();
+  ASSERT_EQ(first.Hints.size(), 2u);
+  EXPECT_EQ(first.Hints[1].rfind("Volume: ", 0), 0u) << first.Hints[1];
+  EXPECT_EQ(second.Hints.size(), 1u);
+  // A selector whose Tag names no parameter gives its long hint instead.
+  a->Knob->SetTag(-1);
+  Sys->MoveMouse({100 + 25, 100 + 35});
+  PlugHelper()->TrackHint();
+  Sys->MoveMouse({100 + 110, 100 + 40});
+  PlugHelper()->TrackHint();
+  EXPECT_EQ(first.Hints.back(), "^b^aVolume");
   // A disabled control still gives its hint; the same text again is not sent twice.
   a->Spot->SetEnabled(false);
   Sys->MoveMouse({100 + 22, 100 + 32});
+  const size_t before = first.Hints.size();
   PlugHelper()->TrackHint();
   PlugHelper()->TrackHint();
-  EXPECT_EQ(first.Hints.size(), 2u);
+  EXPECT_EQ(first.Hints.size(), before + 1);
+  EXPECT_EQ(first.Hints.back(), "^b^aFirst long hint");
   a->DestroyInstance();
   b->DestroyInstance();
 }
