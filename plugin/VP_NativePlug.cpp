@@ -313,6 +313,15 @@ void TNativeVelkanPlug::EditorHidden() {
   if (helper.Editors.Count() == 0) StopAnimation(TPlugHelper::HintTracking(&helper));
 }
 
+void TNativeVelkanPlug::TickEditor() {
+  // The test builds can make it fail here, to show that the report reaches the host.
+  struct TEnd {
+    ~TEnd() { FaultPointEnd(); }
+  } end;
+  FaultPoint("EditorTick");
+  EditorTick();
+}
+
 bool TNativeVelkanPlug::OwnsControl(const TControl* control) const {
   if (!FEditorForm || !control) return false;
   if (control->Owner() == FEditorForm.get()) return true;

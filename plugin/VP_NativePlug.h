@@ -207,8 +207,9 @@ class TNativeVelkanPlug : public TVelkanPlug {
   // The application's exception handler of the bound instance: hrException with the
   // message and the trace of the last throw.
   void ApplicationException(TObject* sender, const std::exception& e);
+  // The step routine that runs EditorTick once per frame while the editor is shown.
   [[nodiscard]] TAnimCallback EditorTicking() noexcept {
-    return TAnimCallback::Bind<TNativeVelkanPlug, &TNativeVelkanPlug::EditorTick>(this);
+    return TAnimCallback::Bind<TNativeVelkanPlug, &TNativeVelkanPlug::TickEditor>(this);
   }
 
   [[nodiscard]] THostObjectView* Host() const noexcept { return FHost; }
@@ -232,6 +233,8 @@ class TNativeVelkanPlug : public TVelkanPlug {
   };
   void EditorShown();
   void EditorHidden();
+  // EditorTick as the clock runs it; what it throws goes to the application's handler.
+  void TickEditor();
   // Binds the application's exception handler to the head of the live-instance list
   // (or removes it when the list is empty) when it is bound to this instance.
   void RebindExceptions() noexcept;

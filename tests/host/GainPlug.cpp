@@ -48,6 +48,7 @@ struct TGainPlug {
   float Peak;    // of the last block's output
   bool Hovered;  // the pointer is over the stand-in editor's knob
   int32_t Ppi;   // "Main PPI" when the editor was shown
+  bool Enabled;  // hcEnable: the stand-in meter shows silence while off
 };
 static_assert(offsetof(TGainPlug, Host) == kPlugOwnFieldsOffset);
 
@@ -62,10 +63,16 @@ void Recompute(TGainPlug* p) {
   p->Target = static_cast<float>(p->Values[0]) / 100.0f * sign;
 }
 
+#ifdef VB_FAKE_EDITOR
+HINSTANCE ThisModule();
+#endif
+
 void Destroy(TPlugObjectView* v) {
   TGainPlug* p = Self(v);
 #ifdef VB_FAKE_EDITOR
   if (p->View.EditorWindow) DestroyWindow(reinterpret_cast<HWND>(p->View.EditorWindow));
+  // The class's window procedure goes with the library; another instance's window keeps it.
+  UnregisterClassW(L"VbGainEditor", ThisModule());
 #endif
   p->~TGainPlug();
   std::free(p);
@@ -77,6 +84,13 @@ constexpr int32_t kMeterRow = 40, kHoverRow = 41;
 constexpr RECT kKnob = {40, 20, 80, 60};  // at 96 pixels per inch
 
 int32_t Scaled(const TGainPlug* p, int32_t v) { return v * p->Ppi / 96; }
+
+HINSTANCE ThisModule() {
+  HMODULE m = nullptr;
+  GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                     reinterpret_cast<LPCWSTR>(&ThisModule), &m);
+  return m;
+}
 
 int32_t MainPpi() {
   DWORD v = 0, size = sizeof v;
@@ -107,13 +121,13 @@ LRESULT CALLBACK EditorProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
 HWND CreateEditor(TGainPlug* p, HWND parent) {
   WNDCLASSW wc = {};
   wc.lpfnWndProc = EditorProc;
-  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.hInstance = ThisModule();
   wc.lpszClassName = L"VbGainEditor";
   RegisterClassW(&wc);
   p->Ppi = MainPpi();
   p->Hovered = false;
   HWND w = CreateWindowExW(0, wc.lpszClassName, L"gain", WS_CHILD | WS_VISIBLE, 0, 0, Scaled(p, kEditorWidth),
-                           Scaled(p, kEditorHeight), parent, nullptr, wc.hInstance, nullptr);
+                           Scaled(p, kEditorHeight), parent, nullptr, ThisModule(), nullptr);
   if (w) SetWindowLongPtrW(w, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(p));
   return w;
 }
@@ -133,6 +147,10 @@ void FillSnapshot(TGainPlug* p, TEditorSnapshot* s) {
       row[3 * x + 2] = red ? 255 : static_cast<uint8_t>(p->Values[0]);
     }
   }
+#ifdef VB_FAULT_EDITOR
+  // One pixel too many.
+  std::memset(s->Pixels + static_cast<size_t>(w) * h * 3, 0x42, 3);
+#endif
   s->WidthWritten = w;
   s->HeightWritten = h;
 }
@@ -147,6 +165,14 @@ intptr_t Command(TPlugObjectView* v, int32_t command, [[maybe_unused]] intptr_t 
       p->View.EditorWindow = 0;
       if (value)
         p->View.EditorWindow = reinterpret_cast<intptr_t>(CreateEditor(p, reinterpret_cast<HWND>(value)));
+#ifdef VB_FAULT_EDITOR
+      // Each showing leaves a window (of a system class, so harmless once the library
+      // is gone) and a brush behind.
+      if (value) {
+        CreateWindowExW(0, L"STATIC", L"left behind", 0, 0, 0, 1, 1, HWND_MESSAGE, nullptr, nullptr, nullptr);
+        CreateSolidBrush(RGB(1, 2, 3));
+      }
+#endif
       return 0;
     case hcEditorSize:
       if (p->View.EditorWindow) {
@@ -156,6 +182,9 @@ intptr_t Command(TPlugObjectView* v, int32_t command, [[maybe_unused]] intptr_t 
         four[1] = four[3] = Scaled(p, kEditorHeight);
         two[0] = two[1] = 1;
       }
+      return 0;
+    case hcEnable:
+      p->Enabled = value != 0;
       return 0;
     case hcSnapshot: {
       auto* s = reinterpret_cast<TEditorSnapshot*>(value);
@@ -262,6 +291,9 @@ void Render(TPlugObjectView* v, const TStereoFrame* src, TStereoFrame* dst, int3
     peak = std::max(peak, std::max(std::fabs(dst[k].L), std::fabs(dst[k].R)));
     g += step;
   }
+#if defined(VB_FAKE_EDITOR) && !defined(VB_FAULT_EDITOR)
+  if (!p->Enabled) peak = 0;
+#endif
   p->Peak = peak;
 }
 
