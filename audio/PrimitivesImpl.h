@@ -54,14 +54,21 @@ inline constexpr int kResizeShift = 14;
 
 namespace vb::prim {
 
+// The vertical pass's 32-bit sum (shifted) to its 16-bit result, saturated as
+// the vector sets' packs do.
+constexpr int16_t Narrow16(int32_t v) noexcept {
+  return static_cast<int16_t>(v < -32768 ? -32768 : (v > 32767 ? 32767 : v));
+}
+
 // The resampler's two passes. Vertical: out[i] = (sum over k < taps of
-// weights[k] * rows[k][i] + 128) >> 8 (six fraction bits, fits 16 bits), for
-// i < count. Horizontal: for each of count destination pixels d and channel
-// c, vals[d * C + c] = clamp((sum over k of weights[d * taps + k] *
-// tmp[index[d * taps + k] * C + c] + (1 << 19)) >> 20, 0, 255). Vector sets
-// replace them; the plans and everything else are shared, so every set gives
-// the same pixels. tmp has 8 spare entries after its last pixel; horizontal
-// writes exactly count * C bytes.
+// weights[k] * rows[k][i] + 128) >> 8 (six fraction bits, fits 16 bits at
+// every factor: see PrimitivesResize.cpp), for i < count. Horizontal: for
+// each of count destination pixels d and channel c, vals[d * C + c] =
+// clamp((sum over k of weights[d * taps + k] * tmp[index[d * taps + k] * C +
+// c] + (1 << 19)) >> 20, 0, 255). Vector sets replace them; the plans and
+// everything else are shared, so every set gives the same pixels. tmp has 8
+// spare entries after its last pixel; horizontal writes exactly count * C
+// bytes.
 //
 // Box: both passes at once where every destination pixel averages k x k
 // source pixels with equal weights (1 << kResizeShift) / k, k = 2^m <= 64:

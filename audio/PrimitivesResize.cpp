@@ -14,6 +14,7 @@
 // the same pixels.
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <new>
@@ -84,6 +85,54 @@ double Kernel(int kind, double x) {
   }
 }
 
+// std::lround for |x| < 2^31, without the library call (planning a row of
+// pixels calls it for every tap): the truncation and the remainder are exact.
+int32_t RoundHalfAway(double x) {
+  int32_t t = static_cast<int32_t>(x);
+  const double rest = x - t;
+  if (rest >= 0.5) ++t;
+  if (rest <= -0.5) --t;
+  return t;
+}
+
+// The fixed-point weights of one pixel: q[k] close to w[k] / sum * 2^14 with
+// the q[k] summing to exactly 2^14, and no q[k] of the opposite sign to its
+// w[k]. Each weight is rounded to nearest and what the rounding lost or
+// gained (the residue, at most taps / 2) goes onto the largest tap while it
+// is at most 64 units (1/256) and at most half of that tap: every filter at
+// every factor, super-sampling down to 1:126 at least. Wider boxes have many
+// small taps, where the residue could outweigh the largest tap and turn it
+// negative (from about 1:180 on; at 1:32768 it weighed almost -1 and every
+// other tap twice its share) or, with a box reaching far beyond the source,
+// move a quarter of the weight onto one edge. Those round the running sum
+// instead, q[k] = R(S[k]) - R(S[k - 1]) with S[k] the exact sum of the first
+// k + 1 weights: every q[k] is within one unit of its exact weight, has its
+// sign (R is monotonic), and the units of a box narrower than 2^-14 per tap
+// spread evenly over it.
+void QuantiseWeights(const double* w, int taps, double sum, int32_t* q) {
+  constexpr int32_t kOne = 1 << kResizeShift;
+  int32_t total = 0;
+  int best = 0;
+  for (int k = 0; k < taps; ++k) {
+    q[k] = RoundHalfAway(w[k] / sum * kOne);
+    total += q[k];
+    if (std::fabs(w[k]) > std::fabs(w[best])) best = k;
+  }
+  const int32_t residue = kOne - total;
+  if (std::abs(residue) <= 64 && 2 * std::abs(residue) <= std::abs(q[best])) {
+    q[best] += residue;
+    return;
+  }
+  double running = 0;
+  int32_t before = 0;
+  for (int k = 0; k < taps; ++k) {
+    running += w[k];
+    const int32_t upTo = k == taps - 1 ? kOne : static_cast<int32_t>(std::floor(running / sum * kOne + 0.5));
+    q[k] = upTo - before;
+    before = upTo;
+  }
+}
+
 // Drops the taps whose weight is zero for every pixel, keeping each pixel's
 // nonzero run in a window of the widest run's length (padded with zero
 // weights on the last tap's index). A zero weight adds exactly nothing to the
@@ -140,7 +189,7 @@ bool PlanAxis(TAxis& a, int kind, bool edge, int srcStart, int srcLen, int dstSt
   a.weight.reserve(static_cast<size_t>(dstLen) * a.taps);
   a.coverage.reserve(dstLen);
   std::vector<double> w(a.taps);
-  std::vector<int> idx(a.taps);
+  std::vector<int32_t> q(a.taps);
   for (int i = dstStart; i < dstStart + dstLen; ++i) {
     const double lo = (i - shift) / f, hi = (i + 1 - shift) / f;
     const double centre = (i + 0.5 - shift) / f;
@@ -148,7 +197,7 @@ bool PlanAxis(TAxis& a, int kind, bool edge, int srcStart, int srcLen, int dstSt
     if (edge) {
       const double covered = std::min(hi, double(srcEnd)) - std::max(lo, double(srcStart));
       if (covered <= 0) continue;
-      cov = static_cast<int>(std::lround(std::min(1.0, covered / (hi - lo)) * 256));
+      cov = RoundHalfAway(std::min(1.0, covered / (hi - lo)) * 256);
       if (cov == 0) continue;
     } else {
       if (!(centre >= srcStart && centre < srcEnd)) continue;
@@ -186,17 +235,13 @@ bool PlanAxis(TAxis& a, int kind, bool edge, int srcStart, int srcLen, int dstSt
       for (int k = 0; k < a.taps; ++k) w[k] = 0;
       w[0] = sum = 1;
     }
-    int32_t total = 0, best = 0;
+    QuantiseWeights(w.data(), a.taps, sum, q.data());
     for (int k = 0; k < a.taps; ++k) {
-      const int32_t q = static_cast<int32_t>(std::lround(w[k] / sum * (1 << kResizeShift)));
-      a.weight.push_back(q);
-      total += q;
-      if (std::fabs(w[k]) > std::fabs(w[best])) best = k;
+      a.weight.push_back(q[k]);
       int s = first + k;
       s = s < srcStart ? srcStart : (s >= srcEnd ? srcEnd - 1 : s);
       a.index.push_back(s);
     }
-    a.weight[a.weight.size() - a.taps + best] += (1 << kResizeShift) - total;
     a.coverage.push_back(cov);
     ++a.count;
   }
@@ -231,14 +276,17 @@ bool KnownKind(int k) {
 
 namespace {
 
-// Why 32-bit sums do not overflow: every weight row sums to 1 << 14, and the
-// sum of its magnitudes stays below 2 << 14. The kernels' negative lobes give
-// at most 1.25 (cubic family) and 1.55 (Lanczos-3) times the sum; box and
-// linear weights are never negative; rounding and the correction put on the
-// largest tap add at most taps / 2 (so the bound holds up to some 7000 taps,
-// that is super-sampling by up to 1:7000). Vertical: |sum| < 255 * (2 << 14)
-// < 2^23, and the six-fraction-bit result lies within +-(255 << 7), inside 16
-// bits. Horizontal: |sum| < (255 << 7) * (2 << 14) < 2^30.
+// Why no sum overflows, at every factor: every weight row sums to 1 << 14
+// and no weight takes the opposite sign of its exact value (see
+// QuantiseWeights), so the magnitudes of a row sum to exactly 1 << 14 for
+// the kernels without negative lobes (nearest, linear, B-spline, boxes of
+// any width), and for the others (4 or 6 taps at every factor) to at most
+// the kernel's own ratio plus the rounding: 1.25 (cubic), 1.11 (B 0.5,
+// C 0.3) and 1.544 (Lanczos-3) times 1 << 14, plus 6, below 25300. Vertical:
+// |sum| < 255 * 25300 + 128 < 2^23, and the result with six fraction bits
+// lies within +-25200, inside 16 bits. Horizontal: |sum| < 25200 * 25300 +
+// 2^19 < 2^30. Narrow16 saturates like the vector packs, so even a plan
+// outside these bounds would give every set the same pixels.
 
 // Taps outer, columns inner, in blocks whose sums stay in registers or L1:
 // the same integer sums as one column at a time, in a loop compilers vectorise.
@@ -255,7 +303,7 @@ void VerticalRef(const uint8_t* const* rows, const int32_t* weights, int taps, i
       for (int i = 0; i < n; ++i) acc[i] += w * r[i];
     }
     int16_t* __restrict o = out + i0;
-    for (int i = 0; i < n; ++i) o[i] = static_cast<int16_t>(acc[i] >> 8);
+    for (int i = 0; i < n; ++i) o[i] = Narrow16(acc[i] >> 8);
   }
 }
 
@@ -321,6 +369,66 @@ void BoxRef(const uint8_t* const* rows, int k, int count, int C, uint8_t* vals) 
 
 const TResizeKernels kResizeKernelsRef = {VerticalRef, HorizontalRef, BoxRef};
 
+namespace {
+
+// Everything about a resize but its pixels.
+struct TPlanKey {
+  int kind;
+  bool edge;
+  int sx0, sx1, sy0, sy1;
+  IppiRect dst;
+  double xFactor, yFactor, xShift, yShift;
+  bool operator==(const TPlanKey& o) const {
+    return kind == o.kind && edge == o.edge && sx0 == o.sx0 && sx1 == o.sx1 && sy0 == o.sy0 && sy1 == o.sy1 &&
+           dst.x == o.dst.x && dst.y == o.dst.y && dst.width == o.dst.width && dst.height == o.dst.height &&
+           xFactor == o.xFactor && yFactor == o.yFactor && xShift == o.xShift && yShift == o.yShift;
+  }
+};
+
+struct TPlan {
+  TAxis ax, ay;  // ax's indices relative to colFirst
+  int colFirst = 0, cols = 0;
+  bool fullX = false, box = false;
+  int boxK = 0;
+};
+
+// False when no destination pixel is written.
+bool MakePlan(const TPlanKey& k, TPlan& p) {
+  if (!PlanAxis(p.ax, k.kind, k.edge, k.sx0, k.sx1 - k.sx0, k.dst.x, k.dst.width, k.xFactor, k.xShift))
+    return false;
+  // A square geometry plans both axes alike: the plan is made once.
+  if (k.sy0 == k.sx0 && k.sy1 == k.sx1 && k.dst.y == k.dst.x && k.dst.height == k.dst.width &&
+      k.yFactor == k.xFactor && k.yShift == k.xShift)
+    p.ay = p.ax;
+  else if (!PlanAxis(p.ay, k.kind, k.edge, k.sy0, k.sy1 - k.sy0, k.dst.y, k.dst.height, k.yFactor, k.yShift))
+    return false;
+  p.colFirst = p.ax.srcMin;
+  p.cols = p.ax.srcMax - p.ax.srcMin + 1;
+  for (int& ix : p.ax.index) ix -= p.colFirst;  // relative to the first column used
+  p.fullX = std::all_of(p.ax.coverage.begin(), p.ax.coverage.end(), [](int c) { return c == 256; });
+  p.boxK = BoxFactor(p.ax, true);
+  p.box = p.boxK != 0 && BoxFactor(p.ay, false) == p.boxK;
+  return true;
+}
+
+// The last plan made, for the next resize of the same geometry (the repaints
+// of a scaled image): planning a small image costs about as much as its
+// pixels. One caller at a time uses it; a concurrent one plans for itself.
+// Plans of more taps than this are not kept.
+constexpr size_t kCachedPlanTaps = size_t(1) << 16;
+struct TPlanCache {
+  std::atomic_flag busy = ATOMIC_FLAG_INIT;
+  bool valid = false;
+  TPlanKey key{};
+  TPlan plan;
+};
+TPlanCache& PlanCache() {
+  static TPlanCache cache;
+  return cache;
+}
+
+}  // namespace
+
 IppStatus ResizeSqrPixel(int C, const TResizeKernels& kernels, const Ipp8u* pSrc, IppiSize srcSize,
                          int srcStep, IppiRect srcRoi, Ipp8u* pDst, int dstStep, IppiRect dstRoi,
                          double xFactor, double yFactor, double xShift, double yShift, int interpolation,
@@ -345,23 +453,39 @@ IppStatus ResizeSqrPixel(int C, const TResizeKernels& kernels, const Ipp8u* pSrc
     return ippStsSizeErr;
   const bool edge = (interpolation & (IPPI_SUBPIXEL_EDGE | IPPI_SMOOTH_EDGE)) != 0;
   try {
-    TAxis ax, ay;
-    if (!PlanAxis(ax, kind, edge, sx0, sx1 - sx0, dstRoi.x, dstRoi.width, xFactor, xShift))
-      return ippStsWrongIntersectROI;
-    // A square geometry plans both axes alike: the plan is made once.
-    if (sy0 == sx0 && sy1 == sx1 && dstRoi.y == dstRoi.x && dstRoi.height == dstRoi.width &&
-        yFactor == xFactor && yShift == xShift)
-      ay = ax;
-    else if (!PlanAxis(ay, kind, edge, sy0, sy1 - sy0, dstRoi.y, dstRoi.height, yFactor, yShift))
-      return ippStsWrongIntersectROI;
-    const int colFirst = ax.srcMin, cols = ax.srcMax - ax.srcMin + 1;
-    for (int& ix : ax.index) ix -= colFirst;  // relative to the first column used
+    const TPlanKey key{kind, edge, sx0, sx1, sy0, sy1, dstRoi, xFactor, yFactor, xShift, yShift};
+    TPlanCache& cache = PlanCache();
+    const bool own = !cache.busy.test_and_set(std::memory_order_acquire);
+    struct TRelease {
+      TPlanCache& c;
+      bool own;
+      ~TRelease() {
+        if (own) c.busy.clear(std::memory_order_release);
+      }
+    } release{cache, own};
+    TPlan fresh;
+    const TPlan* plan = &cache.plan;
+    if (!own || !cache.valid || !(cache.key == key)) {
+      if (!MakePlan(key, fresh)) return ippStsWrongIntersectROI;
+      plan = &fresh;
+      if (own && fresh.ax.index.size() + fresh.ay.index.size() <= kCachedPlanTaps) {
+        cache.valid = false;  // until the copy is complete
+        try {
+          cache.plan = fresh;
+          cache.key = key;
+          cache.valid = true;
+        } catch (const std::bad_alloc&) {  // keeping the plan is optional
+        }
+      }
+    }
+    const TAxis& ax = plan->ax;
+    const TAxis& ay = plan->ay;
+    const int colFirst = plan->colFirst, cols = plan->cols;
+    const bool fullX = plan->fullX, box = plan->box;
+    const int boxK = plan->boxK;
     std::vector<int16_t> tmp(static_cast<size_t>(cols) * C + 8);
     std::vector<uint8_t> vals(static_cast<size_t>(ax.count) * C);
     std::vector<const uint8_t*> rows(ay.taps);
-    const bool fullX = std::all_of(ax.coverage.begin(), ax.coverage.end(), [](int c) { return c == 256; });
-    const int boxK = BoxFactor(ax, true);
-    const bool box = boxK != 0 && BoxFactor(ay, false) == boxK;
     for (int j = 0; j < ay.count; ++j) {
       for (int k = 0; k < ay.taps; ++k)
         rows[k] = pSrc + static_cast<intptr_t>(ay.index[j * ay.taps + k]) * srcStep + colFirst * C;

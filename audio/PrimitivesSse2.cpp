@@ -184,7 +184,7 @@ void ResizeVertical(const uint8_t* const* rows, const int32_t* w, int taps, int 
   for (; i < count; ++i) {
     int32_t s = 128;
     for (int k = 0; k < taps; ++k) s += w[k] * rows[k][i];
-    out[i] = int16_t(s >> 8);
+    out[i] = Narrow16(s >> 8);
   }
 }
 

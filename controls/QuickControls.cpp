@@ -1286,17 +1286,22 @@ const TMessageMap& TQuickCustomControl::ClassMessages() {
   return map;
 }
 
-void TQuickCustomControl::WMPaint(TMessage& m) {
+void TQuickCustomControl::WMPaint(TMessage& m) { PaintWindowAsRoot(*this, m); }
+
+void PaintWindowAsRoot(TWinControl& control, TMessage& m) {
   void* dc = reinterpret_cast<void*>(m.WParam);
   TDIB* passed = reinterpret_cast<TDIB*>(m.LParam);
-  TQuickControlCanvasEx& canvas = *QuickCanvas();
+  TQuickControlCanvasEx* quick = QuickCanvasOf(&control);
+  if (!quick) return;
+  TQuickControlCanvasEx& canvas = *quick;
   const uint32_t flags = canvas.PaintFlags();
   TWindowSite* site = nullptr;
   TRect area;
   if (!dc) {
-    site = Site();
+    site = control.Site();
     if (!site) return;
-    if (PaintedByRoot()) {
+    TPoint offset;
+    if (FindPaintRoot(&control, offset) != &control) {
       site->Validate(nullptr);  // its root paints it
       return;
     }
@@ -1313,9 +1318,9 @@ void TQuickCustomControl::WMPaint(TMessage& m) {
     }
   } endPaint{site};
   area = passed ? passed->GetClipRect() : WS().ClipBox(dc);
-  if (area.IsEmpty() || Destroying(*this)) return;
+  if (area.IsEmpty() || Destroying(control)) return;
   TQuickPaintList* list = canvas.PaintListIfAny();
-  if (list && !list->Built() && !list->Locked()) BuildPaintList(*this);
+  if (list && !list->Built() && !list->Locked()) BuildPaintList(control);
   const TDCState dcState(dc);
   const bool buffering = (flags & qfNoFlicker) || list;
   std::unique_ptr<TScratch> scratch;
@@ -1329,10 +1334,10 @@ void TQuickCustomControl::WMPaint(TMessage& m) {
     scratch = std::make_unique<TScratch>(area.Width(), area.Height());
     target = &scratch->Surface();
     target->MoveOrigin(-area.Left, -area.Top);
-    if ((flags & qfUnlisted) || !list) target->FillRect(area, BackColorBehind(*this));
+    if ((flags & qfUnlisted) || !list) target->FillRect(area, BackColorBehind(control));
   }
-  if (!list || (ControlState() & csPaintCopy))
-    PaintPlain(*this, canvas, dc, target, area);
+  if (!list || (control.ControlState() & csPaintCopy))
+    PaintPlain(control, canvas, dc, target, area);
   else
     PaintFromList(*list, dc, *target, area);
   if (scratch) {

@@ -366,9 +366,11 @@ class TExtraQuickCustomControl : public TQuickCustomControl {
   void CreateWnd() override;
   void WMDropFiles(TMessage& m);
 
+  // An opacity for subclasses (256); the panels publish it as their FillAlpha.
+  int32_t FReserved = 256;
+
  private:
   TOnDropFilesEvent FOnDropFiles;
-  int32_t FReserved = 256;
 };
 
 // --- the paint root -------------------------------------------------------------------
@@ -381,6 +383,10 @@ class TExtraQuickCustomControl : public TQuickCustomControl {
 void InvalidatePaintList(TControl* control);
 // Builds the paint list of a root (a control with a quick canvas) over its client area.
 void BuildPaintList(TControl& root);
+// The paint message of a windowed control with a quick canvas: buffered, and
+// through the paint list when the control is a paint root (quick custom
+// controls and the self-framed forms share it).
+void PaintWindowAsRoot(TWinControl& control, TMessage& m);
 // Composes the control as its root does on screen into surface, with the
 // control's top-left corner at (x, y) of the surface (drawing coordinates);
 // only the surface's clip rectangle is painted. No window is needed beyond

@@ -129,7 +129,8 @@ class TVectorWheel : public TBaseVectorWheel {
 
   TRect FOutside{0, 0, 29, 29};
   bool FMeasuring = false;
-  bool FCaching = false;
+  // The cached body picture has a slot, but nothing in this system fills it.
+  [[maybe_unused]] bool FCaching = false;
   uint8_t FPauseStepStyle = VWPS_Dot;
   uint8_t FRailStyle = VWR_Gauge;
   uint8_t FGearStyle = VWG_None;

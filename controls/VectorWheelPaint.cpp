@@ -40,7 +40,6 @@ using vec::TAggRenderer;
 
 constexpr double kPi = kWheelPi;
 constexpr double kTwoPi = kWheelTwoPi;
-constexpr double kHalfDiagonal = 0.70710678118;
 constexpr uint32_t kBothEndsIn = (255u << 8) | (255u << 24);  // line end flags: both ends pulled in
 constexpr int kFillPaint = 1, kLinePaint = 0;
 
@@ -263,14 +262,10 @@ class TWheelPainter {
     const double d = R / 10 < 1.5 * Hh ? 1.5 * Hh : std::min(R / 10, 5 * L);
     switch (P.PauseStepStyle) {
       case VWPS_Dot:
-        Grow(Nearest(d + 2 * L + 0.5));
-        break;
       case VWPS_Arc:
         Grow(Nearest(d + 2 * L + 0.5));
         break;
       case VWPS_Arrow:
-        Grow(Nearest(1.5 * d + 2 * L + 0.5));
-        break;
       case VWPS_Ruler:
         Grow(Nearest(1.5 * d + 2 * L + 0.5));
         break;
@@ -377,11 +372,11 @@ class TWheelPainter {
     const double sweepFrom = P.EndAngle - kTwoPi, sweepTo = P.StartAngle;
     const double inner = R - TickLength(-1);
     if (solid) {  // one ring under the ticks
-      const double r0 = outside ? R - 2 * L : inner, r1 = outside ? R : R;
+      const double r0 = outside ? R - 2 * L : inner, r1 = R;
       if (Band(r0, r1, sweepFrom, sweepTo)) FillWith(P.RailColor);
     }
     if (interFill && P.Ruler.size() > 1) {  // the spaces between ticks
-      const double r0 = outside ? R - 3 * L : R - TickLength(1), r1 = outside ? R - L : R - L;
+      const double r0 = outside ? R - 3 * L : R - TickLength(1), r1 = R - L;
       for (size_t i = 0; i + 1 < P.Ruler.size(); ++i) {
         double a0 = PointerAngle(P.Ruler[i + 1].Position, P.StartAngle, P.EndAngle);
         double a1 = PointerAngle(P.Ruler[i].Position, P.StartAngle, P.EndAngle);
@@ -585,9 +580,10 @@ class TWheelPainter {
     const int n = int(std::floor(radius)), pad = n + 1;
     const float f = float(radius - n);
     const float norm = 1.0f / (float(2 * n + 1) + 2 * f);
-    const size_t stride = size_t(w + 2 * pad);
+    const size_t stride = size_t(w) + 2 * size_t(pad);
     // Rows and columns with `pad` zeros on either side, so that the window never leaves the buffer.
-    std::vector<float> a(stride * size_t(h + 2 * pad), 0.0f), line(size_t(std::max(w, h) + 2 * pad));
+    std::vector<float> a(stride * (size_t(h) + 2 * size_t(pad)), 0.0f),
+        line(size_t(std::max(w, h)) + 2 * size_t(pad));
     auto at = [&](int x, int y) -> float& { return a[size_t(y + pad) * stride + size_t(x + pad)]; };
     for (int y = 0; y < h; ++y) {
       const uint8_t* src = d.ScanLine(y);
@@ -605,7 +601,7 @@ class TWheelPainter {
       }
     }
     for (int x = 0; x < w; ++x) {
-      for (int y = -pad; y < h + pad; ++y) line[size_t(y + pad)] = at(x, y);
+      for (int i = 0; i < h + 2 * pad; ++i) line[size_t(i)] = at(x, i - pad);
       const float* l = line.data() + pad;
       float inner = 0;
       for (int k = -n; k <= n; ++k) inner += l[k];

@@ -842,11 +842,13 @@ void Ramp(int16_t* ramp, int32_t n, const float* c1, const float* c2, float a, u
   if (n <= 0) return;
   const float s = n == 256 ? 1.0f / 255.0f : (n > 1 ? 1.0f / float(n - 1) : 0.0f);
   std::vector<float> pos(static_cast<size_t>(n));
+  // The exponential curve's rate and end, the same for every entry.
+  const double rate = (a != 0 && (flags & 2)) ? std::exp(4.0 * a * s) : 1.0;
+  const double last = (a != 0 && (flags & 2)) ? std::pow(rate, n - 1) - 1.0 : 0.0;
   for (int32_t i = 0; i < n; ++i) {
     float p = float(i) * s;
     if (a != 0) {
       if (flags & 2) {
-        const double rate = std::exp(4.0 * a * s), last = std::pow(rate, n - 1) - 1.0;
         p = last != 0 ? float((std::pow(rate, i) - 1.0) / last) : p;
       } else if (a > 0) {
         p = p + (p * p * p - p) * a;

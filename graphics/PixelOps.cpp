@@ -240,8 +240,9 @@ template <bool Scaled>
 void OverRows(const uint8_t* src, ptrdiff_t srcStride, uint8_t* dst, ptrdiff_t dstStride, int32_t x0,
               int32_t w, int32_t h, int32_t alpha) {
 #if defined(__SSE2__)
-  const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1), c255 = _mm_set1_epi32(255);
-  const __m128i ka = _mm_set1_epi16(short(alpha));
+  const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1),
+                alphaByte = _mm_set1_epi32(int(0xFF000000u));
+  const __m128i ka = _mm_set1_epi16(short(alpha)), highByte = _mm_set1_epi32(0xFF00);
 #endif
   for (int32_t y = 0; y < h; ++y) {
     const uint8_t* s = src + y * srcStride;
@@ -249,29 +250,33 @@ void OverRows(const uint8_t* src, ptrdiff_t srcStride, uint8_t* dst, ptrdiff_t d
     int32_t x = x0;
 #if defined(__SSE2__)
     for (; x + 4 <= w; x += 4) {
-      const __m128i sp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4 * x));
+      __m128i sp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4 * x));
       // Fully transparent sources leave the destination as it is.
       if (_mm_movemask_epi8(_mm_cmpeq_epi32(sp, zero)) == 0xFFFF) continue;
       const __m128i dp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 4 * x));
-      __m128i slo = _mm_unpacklo_epi8(sp, zero), shi = _mm_unpackhi_epi8(sp, zero);
-      // Each pixel's alpha in the low half of its 32-bit lane (the high half stays 0):
-      // two shuffles fewer than broadcasting it from the unpacked pixels.
-      __m128i a = _mm_srli_epi32(sp, 24);
+      // (255 - source alpha) << 8 in the low half of each pixel's 32-bit lane.
+      __m128i ia;
       if constexpr (Scaled) {
-        slo = _mm_srli_epi16(_mm_mullo_epi16(slo, ka), 8);
-        shi = _mm_srli_epi16(_mm_mullo_epi16(shi, ka), 8);
-        a = _mm_srli_epi32(_mm_mullo_epi16(a, ka), 8);
+        // The scaled alpha's product, a * alpha < 65536: its high byte is
+        // (a * alpha) >> 8, and 0xFF00 minus that byte shifted is its complement.
+        ia = _mm_andnot_si128(_mm_mullo_epi16(_mm_srli_epi32(sp, 24), ka), highByte);
+        const __m128i slo = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(sp, zero), ka), 8);
+        const __m128i shi = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(sp, zero), ka), 8);
+        sp = _mm_packus_epi16(slo, shi);
+      } else {
+        ia = _mm_srli_epi32(_mm_andnot_si128(sp, alphaByte), 16);
       }
-      // 255 - alpha in both halves of the lane, then each lane twice: four
-      // 16-bit copies per pixel, in the unpacked pixels' order.
-      __m128i ia = _mm_sub_epi32(c255, a);
+      // In both halves of the lane, then each lane twice: four 16-bit copies
+      // per pixel, in the unpacked pixels' order.
       ia = _mm_or_si128(ia, _mm_slli_epi32(ia, 16));
-      __m128i dlo = _mm_add_epi16(_mm_unpacklo_epi8(dp, zero), one);
-      __m128i dhi = _mm_add_epi16(_mm_unpackhi_epi8(dp, zero), one);
-      dlo = _mm_srli_epi16(_mm_mullo_epi16(dlo, _mm_unpacklo_epi32(ia, ia)), 8);
-      dhi = _mm_srli_epi16(_mm_mullo_epi16(dhi, _mm_unpackhi_epi32(ia, ia)), 8);
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4 * x),
-                       _mm_packus_epi16(_mm_add_epi16(slo, dlo), _mm_add_epi16(shi, dhi)));
+      // ((D + 1) * ia) >> 8 as the high half of (D + 1) * (ia << 8): one
+      // multiply instead of a multiply and a shift, exact as (D + 1) * ia < 65536.
+      const __m128i dlo =
+          _mm_mulhi_epu16(_mm_add_epi16(_mm_unpacklo_epi8(dp, zero), one), _mm_unpacklo_epi32(ia, ia));
+      const __m128i dhi =
+          _mm_mulhi_epu16(_mm_add_epi16(_mm_unpackhi_epi8(dp, zero), one), _mm_unpackhi_epi32(ia, ia));
+      // That part is at most 255, so min(255, S + it) is a saturating byte add.
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4 * x), _mm_adds_epu8(sp, _mm_packus_epi16(dlo, dhi)));
     }
 #endif
     for (; x < w; ++x) {

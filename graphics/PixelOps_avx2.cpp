@@ -42,34 +42,35 @@ template <bool Scaled>
 void OverRows(const uint8_t* src, ptrdiff_t srcStride, uint8_t* dst, ptrdiff_t dstStride, int32_t w8,
               int32_t h, int32_t alpha) {
   const __m256i ka = _mm256_set1_epi16(short(alpha)), zero = _mm256_setzero_si256();
-  const __m256i one = _mm256_set1_epi16(1), c255 = _mm256_set1_epi32(255);
+  const __m256i one = _mm256_set1_epi16(1), alphaByte = _mm256_set1_epi32(int(0xFF000000u));
+  const __m256i highByte = _mm256_set1_epi32(0xFF00);
   for (int32_t y = 0; y < h; ++y) {
     const uint8_t* s = src + y * srcStride;
     uint8_t* d = dst + y * dstStride;
     for (int32_t x = 0; x < w8; x += 8) {
-      const __m256i sp = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 4 * x));
+      __m256i sp = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 4 * x));
       // Fully transparent sources leave the destination as it is.
       if (_mm256_testz_si256(sp, sp)) continue;
       const __m256i dp = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + 4 * x));
-      __m256i slo = _mm256_unpacklo_epi8(sp, zero), shi = _mm256_unpackhi_epi8(sp, zero);
-      // Each pixel's alpha in the low half of its 32-bit lane (the high half stays 0).
-      __m256i a = _mm256_srli_epi32(sp, 24);
+      // (255 - source alpha) << 8 in the low half of each pixel's 32-bit lane.
+      __m256i ia;
       if (Scaled) {
-        slo = _mm256_srli_epi16(_mm256_mullo_epi16(slo, ka), 8);
-        shi = _mm256_srli_epi16(_mm256_mullo_epi16(shi, ka), 8);
-        a = _mm256_srli_epi32(_mm256_mullo_epi16(a, ka), 8);
+        ia = _mm256_andnot_si256(_mm256_mullo_epi16(_mm256_srli_epi32(sp, 24), ka), highByte);
+        const __m256i slo = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(sp, zero), ka), 8);
+        const __m256i shi = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(sp, zero), ka), 8);
+        sp = _mm256_packus_epi16(slo, shi);
+      } else {
+        ia = _mm256_srli_epi32(_mm256_andnot_si256(sp, alphaByte), 16);
       }
-      // 255 - alpha in both halves of the lane, then each lane twice: four
-      // 16-bit copies per pixel, matching the unpacked pixels' order.
-      __m256i ia = _mm256_sub_epi32(c255, a);
+      // In both halves of the lane, then each lane twice: four 16-bit copies
+      // per pixel, matching the unpacked pixels' order.
       ia = _mm256_or_si256(ia, _mm256_slli_epi32(ia, 16));
-      const __m256i ialo = _mm256_unpacklo_epi32(ia, ia), iahi = _mm256_unpackhi_epi32(ia, ia);
-      __m256i dlo = _mm256_add_epi16(_mm256_unpacklo_epi8(dp, zero), one);
-      __m256i dhi = _mm256_add_epi16(_mm256_unpackhi_epi8(dp, zero), one);
-      dlo = _mm256_srli_epi16(_mm256_mullo_epi16(dlo, ialo), 8);
-      dhi = _mm256_srli_epi16(_mm256_mullo_epi16(dhi, iahi), 8);
+      const __m256i dlo = _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_unpacklo_epi8(dp, zero), one),
+                                             _mm256_unpacklo_epi32(ia, ia));
+      const __m256i dhi = _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_unpackhi_epi8(dp, zero), one),
+                                             _mm256_unpackhi_epi32(ia, ia));
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 4 * x),
-                          _mm256_packus_epi16(_mm256_add_epi16(slo, dlo), _mm256_add_epi16(shi, dhi)));
+                          _mm256_adds_epu8(sp, _mm256_packus_epi16(dlo, dhi)));
     }
   }
 }

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "audio/Primitives.h"
+#include "audio/PrimitivesImpl.h"
+#include "audio/PrimitivesLoader.h"
 #include "graphics/DIBmp.h"
 #include "graphics/PixelOps.h"
 
@@ -275,6 +277,7 @@ void ResampleHalf(benchmark::State& st, const vb::TPrimitiveTable& set) {
 }
 void BM_ResampleHalf_Ours(benchmark::State& st) { ResampleHalf(st, vb::BuiltinPrimitives()); }
 void BM_ResampleHalf_OursReference(benchmark::State& st) { ResampleHalf(st, vb::ReferencePrimitives()); }
+void BM_ResampleHalf_OursSse2Set(benchmark::State& st) { ResampleHalf(st, *vb::prim::Sse2Primitives()); }
 void BM_ResampleHalf_Pixman(benchmark::State& st) {
   const int n = int(st.range(0));
   TDIB s(n, n, 32), d(n / 2, n / 2, 32);
@@ -307,17 +310,28 @@ VB_PAIR(DrawLineAA)
 VB_PAIR(ResampleHalf)
 BENCHMARK(BM_ResampleHalf_OursReference)->Arg(256)->Arg(1024);
 
-// The kernels that have an AVX2 variant, held to their SSE2 code (what processors
-// without AVX2 run).
+// Every row as a processor without AVX2 runs it: the surface's kernels held
+// to their SSE2 code and the primitives table filled with the SSE2 set (as
+// the plug-in's start-up fills it there).
 template <void (*Bm)(benchmark::State&)>
 void Sse2(benchmark::State& st) {
+  const vb::TPrimitiveTable saved = vb::CurrentPrimitives();
+  vb::FillPrimitives(*vb::prim::Sse2Primitives());
   vb::pixops::UseAvx2(false);
   Bm(st);
   vb::pixops::UseAvx2(true);
+  vb::FillPrimitives(saved);
 }
-BENCHMARK(Sse2<BM_FillRectOpaque_Ours>)->Name("BM_FillRectOpaque_OursSse2")->Arg(256)->Arg(1024);
-BENCHMARK(Sse2<BM_BlendToConstant_Ours>)->Name("BM_BlendToConstant_OursSse2")->Arg(256)->Arg(1024);
-BENCHMARK(Sse2<BM_BlendToPerPixel_Ours>)->Name("BM_BlendToPerPixel_OursSse2")->Arg(256)->Arg(1024);
+#define VB_SSE2(name) BENCHMARK(Sse2<BM_##name##_Ours>)->Name("BM_" #name "_OursSse2")->Arg(256)->Arg(1024);
+
+VB_SSE2(FillRectOpaque)
+VB_SSE2(FillRectAlpha)
+VB_SSE2(BlendToConstant)
+VB_SSE2(BlendToPerPixel)
+VB_SSE2(GradientV)
+VB_SSE2(FillDisc)
+VB_SSE2(DrawLineAA)
+BENCHMARK(Sse2<BM_ResampleHalf_OursSse2Set>)->Name("BM_ResampleHalf_OursSse2")->Arg(256)->Arg(1024);
 
 }  // namespace
 

@@ -4,7 +4,9 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "audio/Primitives.h"
@@ -28,12 +30,32 @@ const TPrimitiveTable* Set(int i) {
 }
 const char* kSetNames[] = {"reference", "sse2", "avx2"};
 
+// The source and destination images, placed the same way in every benchmark
+// and every run: both in one block aligned to 4 KiB, the destination 2 KiB
+// past a multiple of 4 KiB from the source (and no row of one at the same
+// offset within a page as the other's, since both advance by the same
+// stride). Separate allocations land wherever the heap's history puts them
+// (the first large ones are fresh pages at the same offset, later ones
+// reuse freed memory), and source and destination at the same page offset
+// make copies stall on false dependencies between their loads and stores, so
+// a comparison would measure placement rather than code. Every page is
+// written once before the timing.
 struct TImages {
-  std::vector<uint8_t> a, b, c;
-  TImages() : a(size_t(kStep) * kH + 64), b(a.size()), c(a.size()) {
+  struct TImage {
+    uint8_t* p;
+    uint8_t* data() const { return p; }
+  };
+  static constexpr size_t kBytes = size_t(kStep) * kH + 64;
+  static constexpr size_t kSlot = (kBytes + 4095) / 4096 * 4096 + 4096;
+  struct TFree {
+    void operator()(uint8_t* p) const { std::free(p); }
+  };
+  std::unique_ptr<uint8_t[], TFree> block{static_cast<uint8_t*>(std::aligned_alloc(4096, 2 * kSlot))};
+  TImage a{block.get()}, b{block.get() + kSlot + 2048};
+  TImages() {
     uint32_t s = 1;
-    for (auto* v : {&a, &b, &c})
-      for (auto& x : *v) x = uint8_t((s = s * 1103515245u + 12345) >> 16);
+    for (uint8_t* v : {a.p, b.p})
+      for (size_t i = 0; i < kBytes; ++i) v[i] = uint8_t((s = s * 1103515245u + 12345) >> 16);
   }
 };
 
@@ -56,16 +78,26 @@ void Run(benchmark::State& st, F body, double bytesPerIter) {
 const IppiSize kRoi{kW, kH};
 const double kPixels = double(kW) * kH * 4;
 
+// Every benchmark warms up before it is timed (MinWarmUpTime): the first one
+// in a run otherwise starts on an idle core and pays the climb of its clock.
+
+// The C library's memcpy per row, as the reference set's copy calls it. Through
+// a pointer the compiler cannot see through: with the row length known, it
+// would otherwise expand the call inline (here into rep movsq, slower on this
+// processor than the library's vector copy).
+void* (*volatile gMemcpy)(void*, const void*, size_t) = std::memcpy;
+
 void BM_Memcpy(benchmark::State& st) {
   TImages img;
   st.SetLabel("memcpy");
+  auto* const copy = gMemcpy;
   for (auto _ : st) {
-    for (int y = 0; y < kH; ++y) std::memcpy(img.b.data() + y * kStep, img.a.data() + y * kStep, kW * 4);
+    for (int y = 0; y < kH; ++y) copy(img.b.data() + y * kStep, img.a.data() + y * kStep, kW * 4);
     benchmark::ClobberMemory();
   }
   st.SetBytesProcessed(int64_t(double(st.iterations()) * kPixels));
 }
-BENCHMARK(BM_Memcpy);
+BENCHMARK(BM_Memcpy)->MinWarmUpTime(0.05);
 
 void BM_Copy_8u_C4R(benchmark::State& st) {
   Run(
@@ -75,7 +107,7 @@ void BM_Copy_8u_C4R(benchmark::State& st) {
       },
       kPixels);
 }
-BENCHMARK(BM_Copy_8u_C4R)->DenseRange(0, 2);
+BENCHMARK(BM_Copy_8u_C4R)->MinWarmUpTime(0.05)->DenseRange(0, 2);
 
 void BM_Copy_8u_AC4C3R(benchmark::State& st) {
   Run(
@@ -85,7 +117,7 @@ void BM_Copy_8u_AC4C3R(benchmark::State& st) {
       },
       kPixels);
 }
-BENCHMARK(BM_Copy_8u_AC4C3R)->DenseRange(0, 2);
+BENCHMARK(BM_Copy_8u_AC4C3R)->MinWarmUpTime(0.05)->DenseRange(0, 2);
 
 void BM_Copy_8u_C3AC4R(benchmark::State& st) {
   Run(
@@ -95,7 +127,7 @@ void BM_Copy_8u_C3AC4R(benchmark::State& st) {
       },
       kPixels * 3 / 4);
 }
-BENCHMARK(BM_Copy_8u_C3AC4R)->DenseRange(0, 2);
+BENCHMARK(BM_Copy_8u_C3AC4R)->MinWarmUpTime(0.05)->DenseRange(0, 2);
 
 void BM_Set_32s(benchmark::State& st) {
   Run(
@@ -105,7 +137,7 @@ void BM_Set_32s(benchmark::State& st) {
       },
       kPixels);
 }
-BENCHMARK(BM_Set_32s)->DenseRange(0, 2);
+BENCHMARK(BM_Set_32s)->MinWarmUpTime(0.05)->DenseRange(0, 2);
 
 void BM_Set_8u_C3R(benchmark::State& st) {
   static const uint8_t v[3] = {1, 2, 3};
@@ -113,7 +145,7 @@ void BM_Set_8u_C3R(benchmark::State& st) {
       st, [](const TPrimitiveTable& t, TImages& m) { t.ippiSet_8u_C3R(v, m.b.data(), kStep, kRoi); },
       kPixels * 3 / 4);
 }
-BENCHMARK(BM_Set_8u_C3R)->DenseRange(0, 2);
+BENCHMARK(BM_Set_8u_C3R)->MinWarmUpTime(0.05)->DenseRange(0, 2);
 
 void BM_MulC_32f(benchmark::State& st) {
   Run(
@@ -124,7 +156,7 @@ void BM_MulC_32f(benchmark::State& st) {
       },
       kPixels);
 }
-BENCHMARK(BM_MulC_32f)->DenseRange(0, 2);
+BENCHMARK(BM_MulC_32f)->MinWarmUpTime(0.05)->DenseRange(0, 2);
 
 void BM_AddC_32f_I(benchmark::State& st) {
   Run(
@@ -134,7 +166,7 @@ void BM_AddC_32f_I(benchmark::State& st) {
       },
       kPixels);
 }
-BENCHMARK(BM_AddC_32f_I)->DenseRange(0, 2);
+BENCHMARK(BM_AddC_32f_I)->MinWarmUpTime(0.05)->DenseRange(0, 2);
 
 void BM_Convert_32f32s_Near(benchmark::State& st) {
   Run(
@@ -149,7 +181,7 @@ void BM_Convert_32f32s_Near(benchmark::State& st) {
       },
       kPixels);
 }
-BENCHMARK(BM_Convert_32f32s_Near)->DenseRange(0, 2);
+BENCHMARK(BM_Convert_32f32s_Near)->MinWarmUpTime(0.05)->DenseRange(0, 2);
 
 void BM_Sqrt_32f_A11(benchmark::State& st) {
   Run(
@@ -160,7 +192,7 @@ void BM_Sqrt_32f_A11(benchmark::State& st) {
       },
       kPixels);
 }
-BENCHMARK(BM_Sqrt_32f_A11)->DenseRange(0, 2);
+BENCHMARK(BM_Sqrt_32f_A11)->MinWarmUpTime(0.05)->DenseRange(0, 2);
 
 void BM_AddC_8u_C4IRSfs(benchmark::State& st) {
   static const uint8_t v[4] = {3, 5, 7, 0};
@@ -168,7 +200,7 @@ void BM_AddC_8u_C4IRSfs(benchmark::State& st) {
       st, [](const TPrimitiveTable& t, TImages& m) { t.ippiAddC_8u_C4IRSfs(v, m.b.data(), kStep, kRoi, 0); },
       kPixels);
 }
-BENCHMARK(BM_AddC_8u_C4IRSfs)->DenseRange(0, 2);
+BENCHMARK(BM_AddC_8u_C4IRSfs)->MinWarmUpTime(0.05)->DenseRange(0, 2);
 
 void BM_MulC_8u_C3IRSfs(benchmark::State& st) {
   static const uint8_t v[3] = {255, 255, 255};
@@ -179,14 +211,14 @@ void BM_MulC_8u_C3IRSfs(benchmark::State& st) {
       },
       kPixels);
 }
-BENCHMARK(BM_MulC_8u_C3IRSfs)->DenseRange(0, 2);
+BENCHMARK(BM_MulC_8u_C3IRSfs)->MinWarmUpTime(0.05)->DenseRange(0, 2);
 
 void BM_AlphaPremul(benchmark::State& st) {
   Run(
       st, [](const TPrimitiveTable& t, TImages& m) { t.ippiAlphaPremul_8u_AC4IR(m.b.data(), kStep, kRoi); },
       kPixels);
 }
-BENCHMARK(BM_AlphaPremul)->DenseRange(0, 2);
+BENCHMARK(BM_AlphaPremul)->MinWarmUpTime(0.05)->DenseRange(0, 2);
 
 void BM_AlphaCompC_Over_C4(benchmark::State& st) {
   Run(
@@ -197,7 +229,7 @@ void BM_AlphaCompC_Over_C4(benchmark::State& st) {
       },
       kPixels);
 }
-BENCHMARK(BM_AlphaCompC_Over_C4)->DenseRange(0, 2);
+BENCHMARK(BM_AlphaCompC_Over_C4)->MinWarmUpTime(0.05)->DenseRange(0, 2);
 
 void BM_FilterBox_C4_5x5(benchmark::State& st) {
   Run(
@@ -208,7 +240,7 @@ void BM_FilterBox_C4_5x5(benchmark::State& st) {
       },
       kPixels);
 }
-BENCHMARK(BM_FilterBox_C4_5x5)->DenseRange(0, 2);
+BENCHMARK(BM_FilterBox_C4_5x5)->MinWarmUpTime(0.05)->DenseRange(0, 2);
 
 // The whole 512 x 512 image resized by f (the destination is clipped to the
 // same buffer size for enlargements).
@@ -228,11 +260,11 @@ void BM_Resize_C4_Cubic_x0_6(benchmark::State& st) { Resize(st, 0.6, IPPI_INTER_
 void BM_Resize_C4_Linear_x1_5(benchmark::State& st) { Resize(st, 1.5, IPPI_INTER_LINEAR); }
 void BM_Resize_C4_Super_x0_3(benchmark::State& st) { Resize(st, 0.3, IPPI_INTER_SUPER); }
 void BM_Resize_C4_Super_x0_5(benchmark::State& st) { Resize(st, 0.5, IPPI_INTER_SUPER); }
-BENCHMARK(BM_Resize_C4_Lanczos_x0_6)->DenseRange(0, 2);
-BENCHMARK(BM_Resize_C4_Cubic_x0_6)->DenseRange(0, 2);
-BENCHMARK(BM_Resize_C4_Linear_x1_5)->DenseRange(0, 2);
-BENCHMARK(BM_Resize_C4_Super_x0_3)->DenseRange(0, 2);
-BENCHMARK(BM_Resize_C4_Super_x0_5)->DenseRange(0, 2);
+BENCHMARK(BM_Resize_C4_Lanczos_x0_6)->MinWarmUpTime(0.05)->DenseRange(0, 2);
+BENCHMARK(BM_Resize_C4_Cubic_x0_6)->MinWarmUpTime(0.05)->DenseRange(0, 2);
+BENCHMARK(BM_Resize_C4_Linear_x1_5)->MinWarmUpTime(0.05)->DenseRange(0, 2);
+BENCHMARK(BM_Resize_C4_Super_x0_3)->MinWarmUpTime(0.05)->DenseRange(0, 2);
+BENCHMARK(BM_Resize_C4_Super_x0_5)->MinWarmUpTime(0.05)->DenseRange(0, 2);
 
 }  // namespace
 }  // namespace vb

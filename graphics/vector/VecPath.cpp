@@ -229,9 +229,20 @@ struct TStrokeBuilder {
   const TStrokeStyle& Style;
   double Half, Tol;
   std::vector<std::vector<TPointF>>& Out;
+  mutable double Step = -1;  // ArcSteps' angle step for Half and Tol, once known
+
+  // ArcSteps (Half, sweep, Tol), its arc cosine taken once per stroke: a round join
+  // between two pieces of a flattened curve turns so little that it needs no step at all.
+  [[nodiscard]] int Steps(double sweep) const {
+    if (!(Half > Tol)) return ArcSteps(Half, sweep, Tol);
+    if (Step < 0) Step = 2.0 * std::acos(1.0 - Tol / Half);
+    const double n = std::ceil(std::fabs(sweep) / Step);
+    return static_cast<int>(std::clamp(n, 1.0, static_cast<double>(kMaxSteps)));
+  }
 
   void Arc(std::vector<TPointF>& c, TPointF p, TPointF from, double sweep) const {
-    const int n = ArcSteps(Half, sweep, Tol);
+    const int n = Steps(sweep);
+    if (n <= 1) return;
     const double a0 = std::atan2(from.Y, from.X);
     for (int i = 1; i < n; ++i) {
       const double a = a0 + sweep * i / n;

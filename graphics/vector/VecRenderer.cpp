@@ -5,6 +5,10 @@
 
 #include "graphics/vector/PremulPixel.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace vb::vec {
 
 namespace {
@@ -134,7 +138,15 @@ void TVecRenderer::BlendRow(int y, int x0, int n, const float* cov, const TPaint
     ry = (q.Y - p.CY) * ir;
     rdy = (q1.Y - q.Y) * ir;
   }
-  if (p.Kind == TPaint::pkSolid && !replace) {
+  // A vertical linear gradient has one colour per row: that row is drawn as a solid one.
+  uint32_t rowColour = solid;
+  bool oneColour = p.Kind == TPaint::pkSolid;
+  if (p.Kind == TPaint::pkLinear && ldu == 0) {
+    const double t = std::clamp(lu, 0.0, 1.0);
+    rowColour = lut[t >= 0 ? static_cast<int>(t * 255 + 0.5) : 0];  // a position that is no number: the start
+    oneColour = true;
+  }
+  if (oneColour && !replace) {
     // The common case: one colour, source over; runs of full coverage need no scaling.
     for (int i = 0; i < n; ++i) {
       const float c = cov[i];
@@ -142,7 +154,7 @@ void TVecRenderer::BlendRow(int y, int x0, int n, const float* cov, const TPaint
       const uint32_t c8 = static_cast<uint32_t>(c * 255.0f + 0.5f);
       if (c8 == 0) continue;
       uint32_t& d = row[x0 + i];
-      d = Over(d, c8 >= 255 ? solid : ScalePx(solid, c8));
+      d = Over(d, c8 >= 255 ? rowColour : ScalePx(rowColour, c8));
     }
     return;
   }
@@ -230,21 +242,112 @@ void TVecRenderer::Ellipse(double cx, double cy, double rx, double ry) {
   if (FLineOn) StrokePath(p, FLine, FStroke);
 }
 
+namespace {
+bool SameContours(const std::vector<std::vector<TPointF>>& a, const std::vector<std::vector<TPointF>>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (a[i].size() != b[i].size()) return false;
+    for (size_t j = 0; j < a[i].size(); ++j)
+      if (a[i][j].X != b[i][j].X || a[i][j].Y != b[i][j].Y) return false;
+  }
+  return true;
+}
+
+// row[j] = min(row[j], squared distance from (qx0 + j sx, qy0 + j sy) to the piece from
+// (0, 0) to (ex, ey)); inv = 1 / |e|^2 (0 for a point). The vector lanes and the scalar
+// tail do the same float operations in the same order, so every row comes out alike.
+void NearestSquaredDistances(float* row, int n, float qx0, float qy0, float sx, float sy, float ex, float ey,
+                             float inv) {
+  int j = 0;
+#if defined(__SSE2__)
+  const __m128 vex = _mm_set1_ps(ex), vey = _mm_set1_ps(ey), vinv = _mm_set1_ps(inv);
+  const __m128 vsx = _mm_set1_ps(sx), vsy = _mm_set1_ps(sy), vqx0 = _mm_set1_ps(qx0), vqy0 = _mm_set1_ps(qy0);
+  const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f);
+  __m128 vj = _mm_setr_ps(0, 1, 2, 3);
+  const __m128 four = _mm_set1_ps(4);
+  for (; j + 4 <= n; j += 4, vj = _mm_add_ps(vj, four)) {
+    const __m128 qx = _mm_add_ps(vqx0, _mm_mul_ps(vj, vsx)), qy = _mm_add_ps(vqy0, _mm_mul_ps(vj, vsy));
+    __m128 t = _mm_mul_ps(_mm_add_ps(_mm_mul_ps(qx, vex), _mm_mul_ps(qy, vey)), vinv);
+    t = _mm_min_ps(one, _mm_max_ps(zero, t));
+    const __m128 rx = _mm_sub_ps(qx, _mm_mul_ps(t, vex)), ry = _mm_sub_ps(qy, _mm_mul_ps(t, vey));
+    const __m128 d = _mm_add_ps(_mm_mul_ps(rx, rx), _mm_mul_ps(ry, ry));
+    _mm_storeu_ps(row + j, _mm_min_ps(d, _mm_loadu_ps(row + j)));
+  }
+#endif
+  for (; j < n; ++j) {
+    const float fj = static_cast<float>(j);
+    const float qx = qx0 + fj * sx, qy = qy0 + fj * sy;
+    float t = (qx * ex + qy * ey) * inv;
+    t = t > 0.0f ? t : 0.0f;
+    t = 1.0f < t ? 1.0f : t;
+    const float rx = qx - t * ex, ry = qy - t * ey;
+    const float d = rx * rx + ry * ry;
+    row[j] = d < row[j] ? d : row[j];
+  }
+}
+// Band coverage per pixel from the fill coverage f and the squared distance d2 to the
+// outline: the outline offset by o covers (o - signed distance) x k + 1/2, limited to
+// 0..1, where the signed distance is negative inside (f >= 1/2); o = 0 is the fill itself.
+// ring: outer minus inner (never below 0); otherwise everything inside the outer outline.
+// The vector lanes and the scalar tail do the same float operations.
+float Grown(float o, float sd, float k) {
+  float v = (o - sd) * k + 0.5f;
+  v = v > 0.0f ? v : 0.0f;
+  return v < 1.0f ? v : 1.0f;
+}
+
+void BandCoverage(float* out, const float* fill, const float* d2, size_t n, float outer, float inner,
+                  bool ring, float k) {
+  const bool outerIsFill = std::fabs(outer) < 1e-9f, innerIsFill = std::fabs(inner) < 1e-9f;
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128 half = _mm_set1_ps(0.5f), zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f),
+               sign = _mm_set1_ps(-0.0f), vk = _mm_set1_ps(k), vo = _mm_set1_ps(outer),
+               vi = _mm_set1_ps(inner);
+  auto grown = [&](__m128 o, __m128 sd) {
+    const __m128 v = _mm_add_ps(_mm_mul_ps(_mm_sub_ps(o, sd), vk), half);
+    return _mm_min_ps(_mm_max_ps(v, zero), one);
+  };
+  for (; i + 4 <= n; i += 4) {
+    const __m128 f = _mm_loadu_ps(fill + i);
+    const __m128 d = _mm_sqrt_ps(_mm_loadu_ps(d2 + i));
+    const __m128 sd = _mm_xor_ps(d, _mm_and_ps(_mm_cmpge_ps(f, half), sign));
+    const __m128 v = outerIsFill ? f : grown(vo, sd);
+    __m128 m = v;
+    if (ring) m = _mm_max_ps(_mm_sub_ps(v, innerIsFill ? f : grown(vi, sd)), zero);
+    _mm_storeu_ps(out + i, m);
+  }
+#endif
+  for (; i < n; ++i) {
+    const float f = fill[i], d = std::sqrt(d2[i]);
+    const float sd = f >= 0.5f ? -d : d;
+    const float v = outerIsFill ? f : Grown(outer, sd, k);
+    if (ring) {
+      const float x = v - (innerIsFill ? f : Grown(inner, sd, k));
+      out[i] = x > 0.0f ? x : 0.0f;
+    } else {
+      out[i] = v;
+    }
+  }
+}
+}  // namespace
+
 // The edge band (a, b) is the ring between the outlines offset by a − b and by a
-// (positive offsets grow the shape); b < 0 means everything inside the outline offset
-// by a. Offsetting is a round-joined stroke of twice the offset united with, or taken
-// away from, the filled path.
+// (positive offsets grow the shape, in user units); b < 0 means everything inside the
+// outline offset by a. The filled path's coverage gives the outline itself; the distance
+// from each pixel centre to the outline, taken only where a band can reach, places the
+// offset outlines: coverage (o − signed distance) × scale + 1/2, limited to 0..1, which
+// is the exact covered area of a pixel beside a straight edge.
 void TVecRenderer::EdgeBand(const TVecPath& path, const TPaint& p) {
   if (!FBandSet) {
     StrokePath(path, p, FStroke);
     return;
   }
   if (!FSurface.Pixels || FClip.Empty()) return;
-  const double tol = Tolerance();
-  const auto lines = path.Flatten(tol);
+  const double k = FTransform.MeanScale();
+  if (!(k > 1e-9) || !std::isfinite(k)) return;
+  const auto lines = path.Flatten(Tolerance());
   const auto fill = ToDevice(lines, FTransform);
-  // Coverage masks over the part of the clip box the band can reach: the path's bounds
-  // grown by the larger offset (in pixels), one mask per offset shape.
   double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
   for (const auto& c : fill)
     for (const TPointF& q : c) {
@@ -253,46 +356,95 @@ void TVecRenderer::EdgeBand(const TVecPath& path, const TPaint& p) {
       maxY = std::max(maxY, q.Y);
     }
   if (!(maxX >= minX)) return;
-  const double reach = std::max(std::fabs(FBandA), std::fabs(FBandA - FBandB)) *
-                           (std::hypot(FTransform.A, FTransform.B) + std::hypot(FTransform.C, FTransform.D)) +
-                       2;
-  TClipBox area;
-  area.X1 = static_cast<int>(std::clamp(std::floor(minX - reach), double(FClip.X1), double(FClip.X2)));
-  area.Y1 = static_cast<int>(std::clamp(std::floor(minY - reach), double(FClip.Y1), double(FClip.Y2)));
-  area.X2 = static_cast<int>(std::clamp(std::ceil(maxX + reach), double(FClip.X1), double(FClip.X2)));
-  area.Y2 = static_cast<int>(std::clamp(std::ceil(maxY + reach), double(FClip.Y1), double(FClip.Y2)));
+  const double outer = FBandA, inner = FBandB >= 0 ? FBandA - FBandB : 0.0;
+  // How far from the outline a pixel centre can still be touched: the larger offset and
+  // half a pixel; in device pixels at most that times the transform's largest stretch.
+  const double reachUser = std::max(std::fabs(FBandA), FBandB >= 0 ? std::fabs(inner) : 0.0) + 0.5 / k + 1e-6;
+  const double stretch = std::sqrt(FTransform.A * FTransform.A + FTransform.B * FTransform.B +
+                                   FTransform.C * FTransform.C + FTransform.D * FTransform.D);
+  const double reach = reachUser * stretch + 1;
+  // The border and the body of one frame are bands of the same outline: what depends on
+  // the outline alone (its coverage, the distances) is kept for the next band when that
+  // one reaches no further.
+  const bool reuse = FBandKeyed && FBandKeyRule == FRule && FBandKeyPixels == FSurface.Pixels &&
+                     FBandKeyClip.X1 == FClip.X1 && FBandKeyClip.Y1 == FClip.Y1 &&
+                     FBandKeyClip.X2 == FClip.X2 && FBandKeyClip.Y2 == FClip.Y2 && reach <= FBandKeyReach &&
+                     SameContours(fill, FBandKey);
+  TClipBox area = FBandKeyArea;
+  if (!reuse) {
+    area.X1 = static_cast<int>(std::clamp(std::floor(minX - reach), double(FClip.X1), double(FClip.X2)));
+    area.Y1 = static_cast<int>(std::clamp(std::floor(minY - reach), double(FClip.Y1), double(FClip.Y2)));
+    area.X2 = static_cast<int>(std::clamp(std::ceil(maxX + reach), double(FClip.X1), double(FClip.X2)));
+    area.Y2 = static_cast<int>(std::clamp(std::ceil(maxY + reach), double(FClip.Y1), double(FClip.Y2)));
+  }
   if (area.Empty()) return;
   const int w = area.X2 - area.X1, h = area.Y2 - area.Y1;
-  auto grown = [&](double o) {
-    std::vector<float> mask(static_cast<size_t>(w) * h, 0.0f);
-    TRasterizer r;
-    r.Reset(area);
-    for (const auto& c : fill) r.AddContour(c);
-    r.Sweep(FRule, [&](int y, int x0, int n, const float* cov) {
-      std::copy(cov, cov + n, mask.begin() + static_cast<size_t>(y - area.Y1) * w + (x0 - area.X1));
+  const size_t n = static_cast<size_t>(w) * h;
+  // Beyond every piece's reach: so far that every offset outline covers the pixel fully
+  // (inside) or not at all (outside).
+  constexpr float kFar = 1.0e8f;
+  if (!reuse) {
+    FBandKeyed = false;
+    // The outline's own coverage.
+    FBandFill.assign(n, 0.0f);
+    FRaster.Reset(area);
+    for (const auto& c : fill) FRaster.AddContour(c);
+    FRaster.Sweep(FRule, [&](int y, int x0, int cnt, const float* cov) {
+      std::copy(cov, cov + cnt, FBandFill.begin() + static_cast<ptrdiff_t>(y - area.Y1) * w + (x0 - area.X1));
     });
-    if (std::fabs(o) > 1e-9) {
-      TStrokeStyle st{2 * std::fabs(o), TLineCap::lcRound, TLineJoin::ljRound, 4};
-      auto cs = Stroke(lines, st, tol);
-      ToDeviceInPlace(cs, FTransform);
-      r.Reset(area);
-      for (const auto& c : cs) r.AddContour(c);
-      r.Sweep(TFillRule::frNonZero, [&](int y, int x0, int n, const float* cov) {
-        float* m = mask.data() + static_cast<size_t>(y - area.Y1) * w + (x0 - area.X1);
-        for (int i = 0; i < n; ++i) m[i] = o > 0 ? std::max(m[i], cov[i]) : std::max(0.0f, m[i] - cov[i]);
-      });
+
+    // Squared user-space distance to the nearest piece of the outline (closed contours),
+    // each piece visiting only the pixels within reach of it.
+    FBandDist.assign(n, kFar);
+    const TAffine toUser = FTransform.Inverted();
+    for (size_t ci = 0; ci < lines.size(); ++ci) {
+      const auto& pts = lines[ci].Points;
+      const auto& dev = fill[ci];
+      const size_t m = pts.size();
+      if (m == 0) continue;
+      for (size_t i = 0; i < m; ++i) {
+        const TPointF a = pts[i], b = pts[(i + 1) % m];
+        const TPointF da = dev[i], db = dev[(i + 1) % m];
+        if (!std::isfinite(a.X + a.Y + b.X + b.Y + da.X + da.Y + db.X + db.Y)) continue;
+        // Limited in floating point first: a far-away piece must not overflow the cast.
+        auto within = [](double v, int lo, int hi) {
+          return static_cast<int>(std::clamp(v, static_cast<double>(lo), static_cast<double>(hi)));
+        };
+        const int x1 = within(std::floor(std::min(da.X, db.X) - reach), area.X1, area.X2);
+        const int x2 = within(std::ceil(std::max(da.X, db.X) + reach), area.X1, area.X2);
+        const int y1 = within(std::floor(std::min(da.Y, db.Y) - reach), area.Y1, area.Y2);
+        const int y2 = within(std::ceil(std::max(da.Y, db.Y) + reach), area.Y1, area.Y2);
+        // In floats relative to the piece's start, so that the row loop runs as vectors. A
+        // pixel beyond reach may keep a larger distance than its true one: at that distance
+        // every offset covers it fully or not at all, as it does at the true one.
+        const double exd = b.X - a.X, eyd = b.Y - a.Y, len2 = exd * exd + eyd * eyd;
+        const float ex = static_cast<float>(exd), ey = static_cast<float>(eyd);
+        const float inv = static_cast<float>(len2 > 0 ? 1.0 / len2 : 0.0);
+        const float sx = static_cast<float>(toUser.A), sy = static_cast<float>(toUser.B);
+        for (int y = y1; y < y2; ++y) {
+          const TPointF q = toUser.Apply({x1 + 0.5, y + 0.5});
+          const float qx0 = static_cast<float>(q.X - a.X), qy0 = static_cast<float>(q.Y - a.Y);
+          float* row = FBandDist.data() + static_cast<size_t>(y - area.Y1) * w + (x1 - area.X1);
+          NearestSquaredDistances(row, x2 - x1, qx0, qy0, sx, sy, ex, ey, inv);
+        }
+      }
     }
-    return mask;
-  };
-  std::vector<float> band = grown(FBandA);
-  if (FBandB >= 0) {
-    const std::vector<float> inner = grown(FBandA - FBandB);
-    for (size_t i = 0; i < band.size(); ++i) band[i] = std::max(0.0f, band[i] - inner[i]);
+    FBandKey = fill;
+    FBandKeyArea = area;
+    FBandKeyClip = FClip;
+    FBandKeyRule = FRule;
+    FBandKeyPixels = FSurface.Pixels;
+    FBandKeyReach = reach;
+    FBandKeyed = true;
   }
+
+  FBandMask.resize(n);
+  BandCoverage(FBandMask.data(), FBandFill.data(), FBandDist.data(), n, static_cast<float>(outer),
+               static_cast<float>(inner), FBandB >= 0, static_cast<float>(k));
   uint32_t lut[256];
   MakeLut(p, lut);
   for (int y = 0; y < h; ++y)
-    BlendRow(area.Y1 + y, area.X1, w, band.data() + static_cast<size_t>(y) * w, p, lut);
+    BlendRow(area.Y1 + y, area.X1, w, FBandMask.data() + static_cast<size_t>(y) * w, p, lut);
 }
 
 void TVecRenderer::Render(int mode) {

@@ -102,6 +102,15 @@ class TVecRenderer {
   double FBandA = 0, FBandB = 0;
   TVecPath FPath;
   TRasterizer FRaster;
+  // Edge-band work: the outline's coverage and distances, kept for a next band of the same
+  // outline (the key), and the band's own coverage.
+  std::vector<float> FBandFill, FBandDist, FBandMask;
+  std::vector<std::vector<TPointF>> FBandKey;
+  TClipBox FBandKeyArea{}, FBandKeyClip{};
+  TFillRule FBandKeyRule = TFillRule::frNonZero;
+  const uint32_t* FBandKeyPixels = nullptr;
+  double FBandKeyReach = 0;
+  bool FBandKeyed = false;
 };
 
 // A renderer colour (0xAABBGGRR: the surface colour with red and blue swapped, already

@@ -700,6 +700,116 @@ TEST_P(Prim, ResizeSuperSamplingByPowersOfTwoIsTheBlockMean) {
     }
 }
 
+// The exact area mean of super-sampling [lo, hi) over len values (every
+// stride-th byte from v): what lies beyond the source counts for its edges.
+double AreaMean(const uint8_t* v, size_t stride, int len, double lo, double hi) {
+  double sum = std::max(0.0, std::min(hi, 0.0) - lo) * v[0] +
+               std::max(0.0, hi - std::max(lo, double(len))) * v[size_t(len - 1) * stride];
+  for (int i = std::max(0, int(std::floor(lo))); i < len && i < hi; ++i)
+    sum += std::max(0.0, std::min(hi, i + 1.0) - std::max(lo, double(i))) * v[size_t(i) * stride];
+  return sum / (hi - lo);
+}
+
+// Super-sampling boxes of hundreds to a million source pixels, down to the
+// smallest factor the resize accepts, along either axis (so through either
+// pass), with sources longer than 33000 pixels: every set gives the
+// reference's bytes, a flat source stays flat, and a step and a ramp average
+// to their exact area means within one level. The step at 1:32768 once gave
+// 209 instead of 104 (and the ramp 199 instead of 100): each weight of 0.5
+// units was rounded up, and the residue put on the largest tap left it at
+// almost -1 and every other tap at twice its share.
+TEST_P(Prim, ResizeSuperSamplingOfThousandsOfPixelsStaysSoundAtEveryFactor) {
+  const TPrimitiveTable& R = ReferencePrimitives();
+  for (double f :
+       {1 / 181.02, 1 / 1000.5, 1 / 16385.0, 1 / 21845.0, 1 / 32768.0, 1 / 33100.0, 1 / 200000.5, 1e-6}) {
+    const double n = 1 / f;  // source pixels per destination pixel
+    // Either pixel 0's box inside the source and pixel 1's reaching beyond
+    // it, or (for the widest boxes) a 40000-pixel source inside pixel 0's box.
+    const int len = int(std::min(std::ceil(1.5 * n) + 1, 40000.0));
+    const double lo = len > n ? 0.37 : (len - n) / 2 + 0.37;  // where pixel 0's box starts
+    for (int C : {1, 3, 4})
+      for (bool vertical : {false, true}) {
+        // One row of len pixels, or one column of len rows.
+        auto run = [&](const TPrimitiveTable& t, const std::vector<uint8_t>& src, int interp) {
+          std::vector<uint8_t> dst(4 * size_t(C), 77);
+          const IppiSize size = vertical ? IppiSize{1, len} : IppiSize{len, 1};
+          const IppiRect roi{0, 0, size.width, size.height};
+          const IppiRect droi = vertical ? IppiRect{0, 0, 1, 4} : IppiRect{0, 0, 4, 1};
+          const IppStatus st = TResize{t, C}.Run(
+              src.data(), size, vertical ? C : len * C, roi, dst.data(), vertical ? C : 4 * C, droi,
+              vertical ? 1 : f, vertical ? f : 1, vertical ? 0 : -lo * f, vertical ? -lo * f : 0, interp);
+          EXPECT_EQ(st, ippStsNoErr);
+          return dst;
+        };
+        const std::string where =
+            std::string(vertical ? "column" : "row") + " C" + std::to_string(C) + " 1:" + std::to_string(n);
+        const std::vector<uint8_t> noise = Pattern(size_t(len) * C, uint32_t(C + len));
+        for (int interp : {int(IPPI_INTER_SUPER), IPPI_INTER_SUPER | IPPI_SUBPIXEL_EDGE})
+          EXPECT_EQ(run(P(), noise, interp), run(R, noise, interp)) << where << " interpolation " << interp;
+
+        const uint8_t level[4] = {0x5A, 0xFF, 0x01, 0xC3};
+        std::vector<uint8_t> flat(size_t(len) * C), stepped(flat.size()), ramp(flat.size());
+        for (int i = 0; i < len; ++i)
+          for (int c = 0; c < C; ++c) {
+            flat[size_t(i) * C + c] = level[c];
+            stepped[size_t(i) * C + c] = uint8_t((i < len / 2) == (c == 1) ? 255 : 0);
+            ramp[size_t(i) * C + c] = uint8_t(uint64_t(i) * 256 / len);
+          }
+        const std::vector<uint8_t> flatOut = run(P(), flat, IPPI_INTER_SUPER);
+        for (int d = 0; d < 4; ++d) {
+          const double centre = lo + (d + 0.5) * n;
+          for (int c = 0; c < C; ++c)
+            ASSERT_EQ(flatOut[d * C + c], centre < len ? level[c] : 77) << where << " pixel " << d;
+        }
+        for (const auto* src : {&stepped, &ramp}) {
+          const std::vector<uint8_t> out = run(P(), *src, IPPI_INTER_SUPER);
+          for (int c = 0; c < C; ++c)
+            EXPECT_NEAR(out[c], AreaMean(src->data() + c, C, len, lo, lo + n), 1.0)
+                << where << (src == &ramp ? " ramp" : " step") << " channel " << c;
+        }
+      }
+  }
+}
+
+// A resize keeps its last plan for the next call of the same geometry: a call
+// that differs in any one part of the geometry must plan afresh, giving what
+// it gives after an unrelated call.
+TEST_P(Prim, ResizeReusesAPlanOnlyForTheSameGeometry) {
+  struct TGeometry {
+    IppiRect src, dst;
+    double fx, fy, sx, sy;
+    int interp;
+  };
+  const TGeometry base{{1, 1, 12, 10}, {0, 0, 9, 8}, 0.7, 0.7, 0.25, 0.25, IPPI_INTER_LANCZOS};
+  std::vector<TGeometry> changed(9, base);
+  changed[0].src.x = 2;
+  changed[1].src.height = 9;
+  changed[2].dst.x = 3;
+  changed[3].dst.height = 7;
+  changed[4].fx = 0.65;
+  changed[5].fy = 0.65;
+  changed[6].sx = 0.5;
+  changed[7].sy = 0.5;
+  changed[8].interp = IPPI_INTER_LANCZOS | IPPI_SUBPIXEL_EDGE;
+  const TGeometry unrelated{{0, 0, 3, 3}, {0, 0, 2, 2}, 0.5, 0.5, 0, 0, IPPI_INTER_SUPER};
+  TImage src(14 * 4, 12, 91);
+  auto run = [&](const TGeometry& g) {
+    TImage dst(12 * 4, 10, 92);
+    const IppStatus st = TResize{P(), 4}.Run(src.Data(), {14, 12}, src.step, g.src, dst.Data(), dst.step,
+                                             g.dst, g.fx, g.fy, g.sx, g.sy, g.interp);
+    EXPECT_EQ(st, ippStsNoErr);
+    return dst.mem;
+  };
+  for (size_t i = 0; i < changed.size(); ++i) {
+    run(unrelated);
+    const std::vector<uint8_t> fresh = run(changed[i]);
+    const std::vector<uint8_t> first = run(base);
+    EXPECT_NE(fresh, first) << "change " << i << " makes no difference";
+    EXPECT_EQ(run(changed[i]), fresh) << "change " << i << " after the base geometry";
+    EXPECT_EQ(run(base), first) << "the base geometry after change " << i;
+  }
+}
+
 TEST_P(Prim, ResizeWritesOnlyCoveredPixelsAndBlendsSubpixelEdges) {
   // A 2-pixel source scaled by 1.5 and shifted by 0.5 covers [0.5, 3.5).
   const uint8_t s[2] = {200, 200};

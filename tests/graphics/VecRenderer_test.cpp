@@ -470,6 +470,43 @@ std::vector<uint32_t> DrawScene(bool callUnusedSlots) {
   return c.buf;
 }
 
+// A band of an outline that the previous band also used shares that band's coverage and
+// distances: it must come out exactly as on a renderer that draws it first. A narrower
+// earlier band, a moved outline or another clip box must not be taken for the same.
+TEST(EdgeBand, ABandAfterAnotherOfTheSameOutlineDrawsAsOnItsOwn) {
+  // The first band, then the second either by the same renderer or by a fresh one that
+  // has seen nothing before, on the same pixels.
+  auto draw = [](double firstA, double firstB, double dx, TClipBox clip, bool fresh) {
+    Canvas c(32, 28);
+    TAggRenderer first{AggCreateBuiltin()}, other{AggCreateBuiltin()};
+    auto outline = [](TAggRenderer& r, double x) {
+      r.NewPath();
+      r.MoveTo(8 + x, 8);
+      r.LineTo(22 + x, 9);
+      r.QuadTo(24 + x, 19, 10 + x, 18);
+      r.ClosePath();
+    };
+    for (TAggRenderer* r : {&first, &other}) {
+      r->Attach(c.Pixels(), c.w, c.h, c.Stride());
+      r->LineColour(0x80FFFFFF);
+    }
+    outline(first, 0);
+    first.EdgeBand(firstA, firstB);
+    first.Render(1);
+    TAggRenderer& second = fresh ? other : first;
+    second.ClipBox(clip.X1, clip.Y1, clip.X2, clip.Y2);
+    outline(second, dx);
+    second.EdgeBand(3, 1.2);
+    second.Render(1);
+    return c.buf;
+  };
+  const TClipBox all{0, 0, 32, 28}, part{0, 0, 16, 28};
+  EXPECT_EQ(draw(4, 1, 0, all, false), draw(4, 1, 0, all, true));          // a wider band first: shared
+  EXPECT_EQ(draw(0.2, 0.1, 0, all, false), draw(0.2, 0.1, 0, all, true));  // a narrower one: not
+  EXPECT_EQ(draw(4, 1, 1, all, false), draw(4, 1, 1, all, true));          // the outline moved
+  EXPECT_EQ(draw(4, 1, 0, part, false), draw(4, 1, 0, part, true));        // another clip box
+}
+
 TEST(AggTable, EachDefinedSlotHasItsOwnOperationAndTheRestDoNothing) {
   TAggInstance* inst = AggCreateBuiltin();
   const auto slots = SlotsOf(inst);
