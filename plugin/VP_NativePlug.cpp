@@ -265,7 +265,7 @@ intptr_t TNativeVelkanPlug::FrameworkCommand(int32_t command, intptr_t index, in
   switch (command) {
     case hcEditorSize: {
       int32_t w = 0, h = 0;
-      if (EditorWindow && index && value && os::WindowClientSize(EditorWindow, w, h)) {
+      if (EditorWindow && index && value && EditorClientSize(w, h)) {
         auto* four = reinterpret_cast<int32_t*>(index);
         auto* two = reinterpret_cast<int32_t*>(value);
         four[0] = w, four[1] = h, four[2] = w, four[3] = h;
@@ -295,6 +295,16 @@ intptr_t TNativeVelkanPlug::FrameworkCommand(int32_t command, intptr_t index, in
     default:
       return 0;
   }
+}
+
+bool TNativeVelkanPlug::EditorClientSize(int32_t& w, int32_t& h) const {
+  // The toolkit's own window (on every window side); a foreign one through the system.
+  if (TWinControl* panel = WindowSystem().FindControl(reinterpret_cast<void*>(EditorWindow))) {
+    w = panel->ClientWidth();
+    h = panel->ClientHeight();
+    return true;
+  }
+  return os::WindowClientSize(EditorWindow, w, h);
 }
 
 void TNativeVelkanPlug::EditorShown() {

@@ -233,6 +233,7 @@ class TNativeVelkanPlug : public TVelkanPlug {
   };
   void EditorShown();
   void EditorHidden();
+  [[nodiscard]] bool EditorClientSize(int32_t& w, int32_t& h) const;
   // EditorTick as the clock runs it; what it throws goes to the application's handler.
   void TickEditor();
   // Binds the application's exception handler to the head of the live-instance list

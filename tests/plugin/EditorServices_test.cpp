@@ -46,11 +46,13 @@ class TKnob : public TCustomSelector {
   void SetValueEx(int32_t value, bool) override { FValue = value; }
 };
 
-// A Balance object with a stand-in editor: a form holding a 227 x 148 panel and one
-// control with a hint; the panel goes into the host's window on hcEditor.
-class TEditorPlug : public TTestPlug {
+// A framework object with a stand-in editor: a form holding a 227 x 148 panel, a control
+// with a hint and a parameter's selector; the panel goes into the host's window on
+// hcEditor. Its hint for a parameter names the index and the value it was given.
+class TEditorPlug : public TNativeVelkanPlug {
  public:
-  TEditorPlug(intptr_t tag, THostObjectView* host) : TTestPlug(tag, host) {
+  TEditorPlug(intptr_t tag, THostObjectView* host) : TNativeVelkanPlug(tag, host) {
+    PlugInfo = &BalanceDescriptor();
     auto* form = CreateComponent<TForm>(nullptr);
     SetEditorForm(form);
     Panel = new TPanel(form);
@@ -65,8 +67,15 @@ class TEditorPlug : public TTestPlug {
     Knob->SetTag(1);
     Knob->SetHint("Volume|^b^aVolume");
   }
+  void TransferState(IStream*, int32_t) override {}
+  void QueryName(int32_t, int32_t, intptr_t, char*) override {}
+  int32_t ParamAccess(int32_t index, int32_t value, uint32_t flags) override {
+    if (flags & paHint) ShowParamHint(std::to_string(value), "Param " + std::to_string(index) + ": ");
+    return value;
+  }
+  void RenderEffect(const TStereoFrame*, TStereoFrame*, int32_t) override {}
   intptr_t HostCommand(int32_t command, intptr_t index, intptr_t value) override {
-    const intptr_t answer = TTestPlug::HostCommand(command, index, value);
+    const intptr_t answer = TNativeVelkanPlug::HostCommand(command, index, value);
     if (command == hcEditor) {
       Panel->SetParentWindow(value ? reinterpret_cast<void*>(value) : nullptr);
       EditorWindow = value ? reinterpret_cast<intptr_t>(Panel->Handle()) : 0;
@@ -132,11 +141,13 @@ TEST_F(EditorServices, HintsGoToTheInstanceWhoseEditorHoldsTheControl) {
   ASSERT_EQ(second.Hints, std::vector<std::string>{"Second long hint"});
   EXPECT_EQ(Application().MouseControl(), b->Spot);
 
-  // Over the first editor's parameter control the first instance reports the parameter.
+  // Over the first editor's parameter control the first instance reports the parameter
+  // with the selector's value.
+  a->Knob->SetValueEx(77, false);
   Sys->MoveMouse({100 + 110, 100 + 40});
   PlugHelper()->TrackHint();
   ASSERT_EQ(first.Hints.size(), 2u);
-  EXPECT_EQ(first.Hints[1].rfind("Volume: ", 0), 0u) << first.Hints[1];
+  EXPECT_EQ(first.Hints[1], "Param 1: 77");
   EXPECT_EQ(second.Hints.size(), 1u);
   // A selector whose Tag names no parameter gives its long hint instead.
   a->Knob->SetTag(-1);
