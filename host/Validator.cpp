@@ -422,7 +422,6 @@ void TValidator::HostCommands() {
       {hcSampleRate, 0, 1},       {hcSampleRate, 0, 8000},
       {hcSampleRate, 0, 768000},  {hcSampleRate, 0, 0},
       {hcSampleRate, 0, -1},      {hcSampleRate, 0, INT32_MAX},
-      {hcEditor, 0, 0},           {hcEditor, 5, 0},
   };
   for (const auto& o : odd) p->Command(o.Command, o.Index, o.Value);
   Require(p->Object()->EditorWindow == 0, "EditorWindow became set without an editor being shown");
@@ -455,6 +454,9 @@ void TValidator::HostCommands() {
     for (intptr_t v : {intptr_t(0), intptr_t(1), big})
       Require(p->Command(c, v, v) == 0, "unknown command " + std::to_string(c) + " answered non-zero");
   Require(p->Command(hcProbe, small, big) == 1, "hcProbe with odd arguments did not answer 1");
+  // Hiding an editor never shown: the plug-in may park it (and say where: EditorWindow).
+  p->Command(hcEditor, 0, 0);
+  p->Command(hcEditor, 5, 0);
   // After all that the instance still works.
   p->Command(hcSampleRate, 0, 44100);
   p->Command(hcEnable, 0, 1);

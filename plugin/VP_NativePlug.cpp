@@ -73,7 +73,20 @@ void TPlugHelper::MainFormHandle(TObject*, void*& handle) { handle = reinterpret
 void TPlugHelper::TrackHint() {
   TApplication& app = Application();
   if (app.CaptureControl()) return;
-  TControl* control = FindControlAt(app.WindowSystem().CursorPos(), true);
+  // Asking the system where the pointer is costs more than the rest of an idle editor's
+  // frame: while it rests, it is asked only every few frames (a hint then follows the
+  // first move within about a tenth of a second), every frame while it moves.
+  if (FHintTracked && FHintRestFrames > 0) {
+    FHintRestFrames -= std::max(1, AnimFramesElapsed());
+    if (FHintRestFrames > 0) return;
+  }
+  const TPoint at = app.WindowSystem().CursorPos();
+  const bool resting = FHintTracked && at.X == FHintPoint.X && at.Y == FHintPoint.Y;
+  FHintRestFrames = resting ? kHintRestFrames : 0;
+  if (resting) return;
+  FHintTracked = true;
+  FHintPoint = at;
+  TControl* control = FindControlAt(at, true);
   if (!control) return;
   app.SetMouseControl(control);
   // The toolkit calls the hint handler only when the text changes.
@@ -309,7 +322,10 @@ bool TNativeVelkanPlug::EditorClientSize(int32_t& w, int32_t& h) const {
 
 void TNativeVelkanPlug::EditorShown() {
   TPlugHelper& helper = *PlugHelper();
-  if (helper.Editors.Count() == 0) StartAnimation(TPlugHelper::HintTracking(&helper), false);
+  if (helper.Editors.Count() == 0) {
+    helper.ForgetHintPoint();
+    StartAnimation(TPlugHelper::HintTracking(&helper), false);
+  }
   bool listed = false;
   for (int32_t i = 0; i < helper.Editors.Count() && !listed; ++i) listed = helper.Editor(i) == this;
   if (!listed) helper.Editors.Add(this);

@@ -107,6 +107,17 @@ class TPlugHelper {
   [[nodiscard]] static TAnimCallback HintTracking(TPlugHelper* helper) noexcept {
     return TAnimCallback::Bind<TPlugHelper, &TPlugHelper::TrackHint>(helper);
   }
+  // The next tracking step looks under the pointer whether it moved or not.
+  void ForgetHintPoint() noexcept {
+    FHintTracked = false;
+    FHintRestFrames = 0;
+  }
+
+ private:
+  static constexpr int32_t kHintRestFrames = 6;
+  TPoint FHintPoint;  // where the pointer was at the last tracking step
+  bool FHintTracked = false;
+  int32_t FHintRestFrames = 0;  // frames until a resting pointer is asked for again
 };
 [[nodiscard]] TPlugHelper* PlugHelper() noexcept;
 void CreatePlugHelper();
