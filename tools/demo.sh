@@ -65,7 +65,7 @@ fi
 # The editor as the host shows it, one second into the test signal (its meter at that moment).
 files="test_signal.wav, one WAV per setting, validate.json"
 if snap=$("${winerun[@]}" exec "$host" snapshot "$plug" "$out/editor.png" --input "$signal" --at 1 2>&1); then
-  echo "editor: $root/$out/editor.png ($(sed -n 's/^snapshot: .*(\(.*\))$/\1/p' <<<"$snap"), 1 s into the signal)"
+  echo "editor: $root/$out/editor.png ($(tr -d '\r' <<<"$snap" | sed -n 's/^snapshot: .*(\(.*\))$/\1/p'), 1 s into the signal)"
   files="$files, editor.png"
 elif grep -q "no editor yet" <<<"$snap"; then
   echo "editor: the plug-in shows no editor yet"
