@@ -5,14 +5,14 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "controls/HiddenCursorDrag.h"
 #include "controls/QuickWheel.h"
+#include "tests/support/AppPump_win32.h"
 #include "tests/support/RealInput_win32.h"
+#include "tests/support/TestWindows_win32.h"
 #include "toolkit/Forms.h"
 
 namespace vb {
@@ -43,37 +43,12 @@ class TRootPane : public TQuickCustomControl {
   }
 };
 
+using test::AppPumpUntil;
+using test::SendKey;
+
 HWND SharedHost() {
-  static HWND host = [] {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof(wc);
-    wc.lpfnWndProc = DefWindowProcW;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-    wc.lpszClassName = L"VbKnobTestHost";
-    RegisterClassExW(&wc);
-    return CreateWindowExW(0, L"VbKnobTestHost", L"Host", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 100, 100,
-                           300, 200, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
-  }();
+  static HWND host = test::MakeHostWindow(L"VbKnobTestHost", 100, 100, 300, 200);
   return host;
-}
-
-bool AppPumpUntil(const std::function<bool()>& done, int timeoutMs = 3000) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  for (;;) {
-    Application().ProcessMessages();
-    if (done()) return true;
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-  }
-}
-
-bool SendKey(WORD vk, bool down) {
-  INPUT in{};
-  in.type = INPUT_KEYBOARD;
-  in.ki.wVk = vk;
-  in.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
-  return SendInput(1, &in, sizeof(in)) == 1;
 }
 
 bool CursorShowing() {
