@@ -13,7 +13,6 @@
 #include <memory>
 #include <string>
 
-#include "audio/Primitives.h"
 #include "bench/support/HeadlessBench.h"
 #include "controls/CommonQuickControls.h"
 #include "controls/QuickControls.h"
@@ -177,11 +176,4 @@ BENCHMARK(BM_CopyOneDial)->Args({96, 0})->Args({144, 0})->Args({192, 0});
 
 // The plug-in composes with the primitives table filled at start-up (the fastest built-in
 // set natively); without this the table would still point at the scalar reference.
-int main(int argc, char** argv) {
-  vb::LoadPrimitives();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return vb::bench::RunWithPrimitives(argc, argv); }

@@ -15,7 +15,6 @@
 #include <memory>
 #include <vector>
 
-#include "audio/Primitives.h"
 #include "bench/support/HeadlessBench.h"
 #include "editor/WAVScope.h"
 #include "toolkit/Forms.h"
@@ -126,11 +125,4 @@ BENCHMARK(BM_Copy)->Args({96, 0})->Args({192, 0})->Args({96, 1})->Args({192, 1})
 }  // namespace
 
 // The editor paints with the primitives table filled at start-up.
-int main(int argc, char** argv) {
-  vb::LoadPrimitives();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return vb::bench::RunWithPrimitives(argc, argv); }

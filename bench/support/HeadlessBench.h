@@ -2,7 +2,7 @@
 // What the benchmarks of painted controls stand on without a system: a display of a
 // chosen density with no stored settings (for DispMetricsStartUp), the headless window
 // system with one foreign host window, a gradient backdrop as paint root, and the floor
-// they are measured against, a plain copy of as many pixels.
+// they are measured against, a plain copy of as many pixels; and their main.
 
 #include <benchmark/benchmark.h>
 
@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+#include "audio/Primitives.h"
 #include "controls/QuickControls.h"
 #include "forms/QuickDispMetrics.h"
 #include "toolkit/Forms.h"
@@ -80,6 +81,17 @@ inline void CopyPixels(benchmark::State& state, int64_t pixels) {
     benchmark::ClobberMemory();
   }
   state.counters["pixels"] = static_cast<double>(pixels);
+}
+
+// The benchmarks' main: the primitives table filled first, as the plug-in fills it at
+// start-up (the fastest built-in set natively).
+inline int RunWithPrimitives(int argc, char** argv) {
+  LoadPrimitives();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
 }
 
 }  // namespace vb::bench

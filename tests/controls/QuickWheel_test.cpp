@@ -14,31 +14,14 @@
 #include "forms/TouchTools.h"
 #include "tests/controls/FedTouch.h"
 #include "tests/controls/HeadlessTree.h"
+#include "tests/controls/TestWheel.h"
 
 namespace vb {
 namespace {
 
 using test::TLog;
 
-// A knob with the balance knob's range and speeds, logging its notifications in
-// order. Click-to-set answers the value of the x coordinate (a ruler along x).
-class TTestWheel : public TBaseVectorWheel {
- public:
-  TTestWheel(TComponent* owner, TLog* log) : TBaseVectorWheel(owner), Log(log) {
-    OnChange = TNotifyEvent::Bind<TTestWheel, &TTestWheel::Change>(this);
-    OnRelease = TNotifyEvent::Bind<TTestWheel, &TTestWheel::Release>(this);
-  }
-  void Change(TObject*) { Log->push_back("change " + std::to_string(Value())); }
-  void Release(TObject*) { Log->push_back("release " + std::to_string(Value())); }
-  bool ValueAt(int32_t x, int32_t, int32_t& value) override {
-    if (!SetsByClick) return false;
-    value = Min() + x;
-    return true;
-  }
-  void Randomize() override {}
-  TLog* Log;
-  bool SetsByClick = false;
-};
+using test::TTestWheel;
 
 class Knob : public test::HeadlessTree {
  protected:

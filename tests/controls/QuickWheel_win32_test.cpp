@@ -10,6 +10,8 @@
 
 #include "controls/HiddenCursorDrag.h"
 #include "controls/QuickWheel.h"
+#include "tests/controls/RoutingRoot.h"
+#include "tests/controls/TestWheel.h"
 #include "tests/support/AppPump_win32.h"
 #include "tests/support/RealInput_win32.h"
 #include "tests/support/TestWindows_win32.h"
@@ -19,32 +21,10 @@ namespace vb {
 namespace {
 
 using TLog = std::vector<std::string>;
-
-class TTestWheel : public TBaseVectorWheel {
- public:
-  TTestWheel(TComponent* owner, TLog* log) : TBaseVectorWheel(owner), Log(log) {
-    OnChange = TNotifyEvent::Bind<TTestWheel, &TTestWheel::Change>(this);
-    OnRelease = TNotifyEvent::Bind<TTestWheel, &TTestWheel::Release>(this);
-  }
-  void Change(TObject*) { Log->push_back("change " + std::to_string(Value())); }
-  void Release(TObject*) { Log->push_back("release " + std::to_string(Value())); }
-  void Randomize() override {}
-  TLog* Log;
-};
-
-class TRootPane : public TQuickCustomControl {
- public:
-  explicit TRootPane(TComponent* owner) : TQuickCustomControl(owner) { SetPaintRoot(true); }
-
- protected:
-  void MouseWheelHandler(TMessage& m) override {
-    RouteMouseWheel(*this, m, false);
-    if (!m.Result) TQuickCustomControl::MouseWheelHandler(m);
-  }
-};
-
 using test::AppPumpUntil;
 using test::SendKey;
+using test::TRootPane;
+using test::TTestWheel;
 
 HWND SharedHost() {
   static HWND host = test::MakeHostWindow(L"VbKnobTestHost", 100, 100, 300, 200);
