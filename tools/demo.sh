@@ -63,6 +63,15 @@ else
   exit 1
 fi
 # The editor as the host shows it, one second into the test signal (its meter at that moment).
+# The captions' font comes from the maker's shared folder, as an installation has it
+# (Artwork\Fonts); the shared paths name it for the snapshot only.
+shared=$out/shared
+mkdir -p "$shared/Artwork/Fonts"
+cp /usr/share/fonts/truetype/open-sans/OpenSans-CondLight.ttf "$shared/Artwork/Fonts/"
+paths='HKCU\Software\Ovrintek\Shared\Paths'
+forget_shared() { "${winerun[@]}" exec reg delete "$paths" /v "Shared DLLs" /f >/dev/null 2>&1 || true; }
+trap 'forget_shared; "${winerun[@]}" stop' EXIT
+"${winerun[@]}" exec reg add "$paths" /v "Shared DLLs" /t REG_SZ /d "Z:$(cd "$shared" && pwd | tr / '\\')\\" /f >/dev/null
 files="test_signal.wav, one WAV per setting, validate.json"
 if snap=$("${winerun[@]}" exec "$host" snapshot "$plug" "$out/editor.png" --input "$signal" --at 1 2>&1); then
   echo "editor: $root/$out/editor.png ($(tr -d '\r' <<<"$snap" | sed -n 's/^snapshot: .*(\(.*\))$/\1/p'), 1 s into the signal)"
@@ -74,4 +83,5 @@ else
   echo "demo: the editor snapshot FAILED"
   exit 1
 fi
+forget_shared
 echo "files: $root/$out/ ($files)"
