@@ -1,5 +1,7 @@
 #include "controls/QuickPopup.h"
 
+#include "controls/Numb.h"
+
 #include <algorithm>
 #include <cmath>
 

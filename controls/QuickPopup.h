@@ -19,6 +19,10 @@
 // stands on (controls/WPControl.h) gives it the form's place in the hierarchy, its picture
 // and opacity are this unit's.
 //
+// The header leaves the scroll bar's class (controls/Numb.h) to the units that use it, so
+// that it can sit beside the editor's meter header, whose orientation enumerators share
+// the scroller's names.
+//
 // Threads: the user-interface thread only.
 
 #include <cstdint>
@@ -26,7 +30,6 @@
 #include <vector>
 
 #include "controls/MyTransBtn.h"
-#include "controls/Numb.h"
 #include "controls/WPControl.h"
 #include "forms/QuickMenuFace.h"
 #include "forms/QuickMenuRules.h"
@@ -35,6 +38,7 @@
 
 namespace vb {
 
+class TNumBar;
 class TQuickPopupMenu;
 class TQuickPopupMenuWindow;
 

@@ -5,6 +5,8 @@
 // and stays open; the host's navigation answers 1 only while a menu is open.
 #include "controls/QuickPopup.h"
 
+#include "controls/Numb.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
