@@ -181,12 +181,15 @@ TEST_F(PopupWindow, TheButtonThatOpenedTheMenuChoosesOnlyAfterLeavingSixteenPixe
   EXPECT_TRUE(stillOpen);
   EXPECT_EQ(Log.Log, TLog({"opener down"}));
 
-  // Moved less than 16 pixels (onto the next item) and released: nothing chosen.
+  // Moved less than 16 pixels, still over the first item, and released: nothing chosen.
   Log.Log.clear();
   Script.Reset();
   Script.Then(MenuShown())
       .Do([&] {
-        MoveTo({start.X, ItemPoint(2).Y});
+        TQuickPopupMenuWindow& w = *Menu->Window(0);
+        EXPECT_EQ(
+            w.Face().ItemAt({start.X + 10 - w.ScreenBounds().Left, start.Y + 10 - w.ScreenBounds().Top}), 0);
+        MoveTo({start.X + 10, start.Y + 10});
       })
       .Wait(100)
       .Do([] { test::Release(test::TButton::Right); })
