@@ -36,6 +36,8 @@ constexpr uint16_t kVkShift = 0x10, kVkControl = 0x11, kVkMenu = 0x12;
 
 TQuickPopupMenu* GOpenMenu = nullptr;
 bool GCloseRequested = false;
+int GTransparencyLevel = 0;
+bool GItemHints = false;
 
 int AnimationLevel() noexcept { return DisplaySettings() ? DisplaySettings()->AnimationLevel : 2; }
 
@@ -231,13 +233,13 @@ void TQuickPopupMenu::Popup(int32_t x, int32_t y) {
   FHover->SetOnTimer(TNotifyEvent::Bind<TQuickPopupMenu, &TQuickPopupMenu::HoverTick>(this));
   SetPopupPoint({x, y});
   DoPopup(this);
-  // Item hints.
-  for (int32_t i = 0; i < Items()->Count(); ++i) {
-    TMenuItem* item = Items()->Items(i);
-    const std::string& c = item->Caption();
-    if (item->Enabled() && item->Visible() && item->Hint().empty() && c.size() > 1 && c[0] != '-')
-      item->SetHint(StripAccelerator(c));
-  }
+  if (GItemHints)
+    for (int32_t i = 0; i < Items()->Count(); ++i) {
+      TMenuItem* item = Items()->Items(i);
+      const std::string& c = item->Caption();
+      if (item->Enabled() && item->Visible() && item->Hint().empty() && c.size() > 1 && c[0] != '-')
+        item->SetHint(StripAccelerator(c));
+    }
   const TPoint cursor = WindowSystem().CursorPos();
   GOpenMenu = this;
   GCloseRequested = false;
@@ -666,6 +668,37 @@ void TQuickPopupMenu::KeyDown(uint16_t vk, TShiftState) {
       return;
   }
 }
+
+// ---------------------------------------------------------------------------------------------
+// Process-wide settings
+
+int PopupTransparencyLevel() noexcept { return GTransparencyLevel; }
+
+void ApplyPopupMenuSettings() {
+  const TDisplaySettings* d = DisplaySettings();
+  const int animation = d ? d->AnimationLevel : 2;
+  const bool setting = d ? d->MenuTransparency != 0 : true;
+  GTransparencyLevel = MenuTransparencyLevelFor(setting, animation, popupsys::CompositorLibraryPresent(),
+                                                popupsys::CompositorRunning());
+  TQuickMenuProp& look = DefaultMenuProp();
+  look.Opacity = MenuOpacityFor(GTransparencyLevel);
+  look.SetInnerMarginsForAnimationLevel(animation);
+}
+
+void PopupMenusAnimationLevelApplied(int) { ApplyPopupMenuSettings(); }
+void PopupMenusTransparencyApplied(int) { ApplyPopupMenuSettings(); }
+
+void PopupMenusInputDeviceApplied(int, bool) {
+  const TDisplaySettings* d = DisplaySettings();
+  TQuickMenuProp& look = DefaultMenuProp();
+  const TQuickMenuColors colors = look.Colors;
+  look = TQuickMenuProp(d ? d->PopupMetrics.GuiScale() : 1.0, GTransparencyLevel);
+  look.Colors = colors;
+  ApplyPopupMenuSettings();
+}
+
+bool PopupItemHints() noexcept { return GItemHints; }
+void SetPopupItemHints(bool on) noexcept { GItemHints = on; }
 
 // ---------------------------------------------------------------------------------------------
 // The open menu

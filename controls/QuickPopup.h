@@ -59,6 +59,8 @@ bool CompositorRunning();
 // and a mouse hook (non-client presses); both call onClose. One set at a time.
 void InstallHooks(void (*onClose)());
 void RemoveHooks();
+// Whether the desktop compositor's library is there at all.
+bool CompositorLibraryPresent();
 // Stops the wait of the menu's loop (after a hook asked it to close).
 void WakeLoop();
 }  // namespace popupsys
@@ -202,5 +204,22 @@ bool CloseOpenPopupMenuIfClickAnyOutside();
 // A host's navigation action (action code, amount) pressed as a key on the open menu:
 // 1 when a menu is open and the action is one of the known ones, else 0.
 int NavigateOpenPopupMenu(int32_t action, intptr_t amount);
+
+// The process-wide transparency level (0 off, 1 layered windows without the compositor,
+// 2 composited), from the display settings (at start-up and at every change of the
+// animation level or of "Menu transparency"): the default look's opacity follows it, and its
+// inner margins follow the animation level (2 pixels at 3 or more, else 0).
+[[nodiscard]] int PopupTransparencyLevel() noexcept;
+void ApplyPopupMenuSettings();
+// The display settings' hooks for the popup menus (TDispMetricsHooks): the two settings
+// above re-apply; a change of the input device type makes the default look anew at the
+// popup metrics' scale (keeping its colours: the tint stays).
+void PopupMenusAnimationLevelApplied(int level);
+void PopupMenusTransparencyApplied(int value);
+void PopupMenusInputDeviceApplied(int type, bool atStartUp);
+
+// Whether opening a menu gives its items their captions as hints (off unless set).
+[[nodiscard]] bool PopupItemHints() noexcept;
+void SetPopupItemHints(bool on) noexcept;
 
 }  // namespace vb

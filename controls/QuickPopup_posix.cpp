@@ -9,6 +9,7 @@ void PresentLayered(void*, const TDIB&, TPoint) {}
 bool LeftButtonDown() { return false; }
 bool RightButtonDown() { return false; }
 bool CompositorRunning() { return false; }
+bool CompositorLibraryPresent() { return false; }
 void InstallHooks(void (*)()) {}
 void RemoveHooks() {}
 void WakeLoop() {}

@@ -48,6 +48,7 @@ bool RightButtonDown() {
   return (GetKeyState(GetSystemMetrics(SM_SWAPBUTTON) ? VK_LBUTTON : VK_RBUTTON) & 0x8000) != 0;
 }
 bool CompositorRunning() { return CompositionEnabled(); }
+bool CompositorLibraryPresent() { return OptionalFunction("DwmIsCompositionEnabled") != nullptr; }
 
 namespace {
 HHOOK GCallHook = nullptr, GMouseHook = nullptr;

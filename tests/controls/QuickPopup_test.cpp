@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "forms/QuickDispMetrics.h"
 #include "tests/controls/HeadlessTree.h"
 #include "tests/controls/MenuFonts.h"
 #include "tests/controls/PopupScript.h"
@@ -200,6 +201,53 @@ TEST_F(QuickPopupTest, AMenuWithoutVisibleItemsDoesNotOpen) {
   EXPECT_EQ(Menu->WindowCount(), 0);
   EXPECT_FALSE(Menu->IsOpen());
   EXPECT_EQ(OpenPopupMenu(), nullptr);
+}
+
+struct TNoSettings : ISettingsSource {
+  std::optional<int> ReadInteger(const char*) override { return std::nullopt; }
+};
+struct TScreen96 : IDisplayInfo {
+  int ScreenPPI() override { return 96; }
+  int DesktopHeight() override { return 1080; }
+  bool FirstMonitorDensity(int&, int&, int&, int&) override { return false; }
+  bool DpiAwareOrUnknown() override { return true; }
+  int DetectedInputDevice() override { return 0; }
+};
+
+TEST_F(QuickPopupTest, TransparencyAndAnimationSettingsShapeTheDefaultLookAndTheWindows) {
+  struct TCase {
+    int Transparency, Animation;
+    int Level, Opacity, Margin;
+  };
+  // Without the compositor's library layered windows still blend (level 1).
+  const TCase cases[] = {{1, 2, 1, 251, 0}, {0, 2, 0, 255, 0}, {1, 0, 0, 255, 0}, {1, 3, 1, 251, 2}};
+  TNoSettings settings;
+  TScreen96 screen;
+  DispMetricsStartUp(screen, settings);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.Transparency) + " " + std::to_string(c.Animation));
+    DisplaySettings()->MenuTransparency = c.Transparency;
+    DisplaySettings()->AnimationLevel = c.Animation;
+    PopupMenusTransparencyApplied(c.Transparency);
+    EXPECT_EQ(PopupTransparencyLevel(), c.Level);
+    EXPECT_EQ(DefaultMenuProp().Opacity, c.Opacity);
+    EXPECT_EQ(DefaultMenuProp().Sizes.Margin[0], c.Margin);
+    EXPECT_EQ(DefaultMenuProp().Sizes.Margin[3], c.Margin);
+    // The window opens at the look's opacity, and so does every pixel of its picture.
+    int opacity = -1;
+    uint32_t corner = 0;
+    Script.Reset();
+    Script.Do([&] {
+      opacity = Menu->Window(0)->CurrentOpacity();
+      corner = Menu->Window(0)->Picture().ReadPixel(0, 0);
+      Key(0x1B);
+    });
+    Run();
+    EXPECT_EQ(opacity, c.Opacity);
+    EXPECT_EQ(corner >> 24, uint32_t(c.Opacity));
+  }
+  DispMetricsShutDown();
+  FreeDefaultMenuProp();
 }
 
 }  // namespace
