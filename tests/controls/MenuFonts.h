@@ -10,17 +10,19 @@
 
 namespace vb::test {
 
+// Puts the menu's stand-in fonts into a font folder.
+inline void CopyMenuFontStandIns(const std::filesystem::path& dir) {
+  namespace fs = std::filesystem;
+  fs::create_directories(dir);
+  fs::copy_file("/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf",
+                dir / "OpenSans-Regular.ttf");
+  fs::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", dir / "OTGlyphsEx.otfont");
+}
+
 class TMenuFonts {
  public:
   TMenuFonts() : FFolder("vb_menu_fonts") {
-    namespace fs = std::filesystem;
-    for (const char* sub : {"sys", "shared"}) {
-      fs::create_directories(FFolder.Path() / sub);
-      fs::copy_file("/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf",
-                    FFolder.Path() / sub / "OpenSans-Regular.ttf");
-      fs::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-                    FFolder.Path() / sub / "OTGlyphsEx.otfont");
-    }
+    for (const char* sub : {"sys", "shared"}) CopyMenuFontStandIns(FFolder.Path() / sub);
     TFontUnitConfig c;
     c.SystemFontFolder = (FFolder.Path() / "sys").string() + "/";
     c.SharedLibFolder = (FFolder.Path() / "shared").string() + "/";

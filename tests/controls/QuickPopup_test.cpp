@@ -217,10 +217,13 @@ struct TScreen96 : IDisplayInfo {
 TEST_F(QuickPopupTest, TransparencyAndAnimationSettingsShapeTheDefaultLookAndTheWindows) {
   struct TCase {
     int Transparency, Animation;
-    int Level, Opacity, Margin;
+    bool Allowed;  // the setting and the animations let the menus blend
+    int Margin;
   };
-  // Without the compositor's library layered windows still blend (level 1).
-  const TCase cases[] = {{1, 2, 1, 251, 0}, {0, 2, 0, 255, 0}, {1, 0, 0, 255, 0}, {1, 3, 1, 251, 2}};
+  const TCase cases[] = {{1, 2, true, 0}, {0, 2, false, 0}, {1, 0, false, 0}, {1, 3, true, 2}};
+  // Where blending is allowed: without the compositor's library layered windows blend by
+  // themselves (level 1); with it, only a running compositor blends them (level 2).
+  const int allowedLevel = !popupsys::CompositorLibraryPresent() ? 1 : popupsys::CompositorRunning() ? 2 : 0;
   TNoSettings settings;
   TScreen96 screen;
   DispMetricsStartUp(screen, settings);
@@ -229,8 +232,9 @@ TEST_F(QuickPopupTest, TransparencyAndAnimationSettingsShapeTheDefaultLookAndThe
     DisplaySettings()->MenuTransparency = c.Transparency;
     DisplaySettings()->AnimationLevel = c.Animation;
     PopupMenusTransparencyApplied(c.Transparency);
-    EXPECT_EQ(PopupTransparencyLevel(), c.Level);
-    EXPECT_EQ(DefaultMenuProp().Opacity, c.Opacity);
+    const int level = c.Allowed ? allowedLevel : 0, expectedOpacity = level > 0 ? 251 : 255;
+    EXPECT_EQ(PopupTransparencyLevel(), level);
+    EXPECT_EQ(DefaultMenuProp().Opacity, expectedOpacity);
     EXPECT_EQ(DefaultMenuProp().Sizes.Margin[0], c.Margin);
     EXPECT_EQ(DefaultMenuProp().Sizes.Margin[3], c.Margin);
     // The window opens at the look's opacity, and so does every pixel of its picture.
@@ -243,8 +247,8 @@ TEST_F(QuickPopupTest, TransparencyAndAnimationSettingsShapeTheDefaultLookAndThe
       Key(0x1B);
     });
     Run();
-    EXPECT_EQ(opacity, c.Opacity);
-    EXPECT_EQ(corner >> 24, uint32_t(c.Opacity));
+    EXPECT_EQ(opacity, expectedOpacity);
+    EXPECT_EQ(corner >> 24, uint32_t(expectedOpacity));
   }
   DispMetricsShutDown();
   FreeDefaultMenuProp();

@@ -17,6 +17,7 @@
 #include "controls/Numb.h"
 #include "tests/controls/MenuFonts.h"
 #include "tests/controls/PopupScript.h"
+#include "tests/support/AppPump_win32.h"
 #include "tests/support/RealInput_win32.h"
 
 namespace vb {
@@ -48,25 +49,6 @@ HWND SharedHost() {
                            400, 300, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
   }();
   return host;
-}
-
-bool AppPumpUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  for (;;) {
-    Application().ProcessMessages();
-    if (done()) return true;
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-  }
-}
-
-void SendKey(WORD vk) {
-  INPUT in[2]{};
-  in[0].type = INPUT_KEYBOARD;
-  in[0].ki.wVk = vk;
-  in[1] = in[0];
-  in[1].ki.dwFlags = KEYEVENTF_KEYUP;
-  SendInput(2, in, sizeof(INPUT));
 }
 
 class TPopupLog : public TObject {
@@ -121,7 +103,7 @@ class PopupWindow : public ::testing::Test {
     Log.Opener = Pad;
     Pad->OnMouseDown = TMouseEvent::Bind<TPopupLog, &TPopupLog::OpenerDown>(&Log);
     Root->Repaint();
-    AppPumpUntil([] { return false; }, 100);
+    test::AppPumpUntil([] { return false; }, 100);
   }
   void TearDown() override {
     Script.Detach();
@@ -142,9 +124,9 @@ class PopupWindow : public ::testing::Test {
   void RunScript(const std::function<void()>& open) {
     Script.Attach();
     open();
-    EXPECT_TRUE(AppPumpUntil([&] { return Script.Finished() && !OpenPopupMenu(); }));
+    EXPECT_TRUE(test::AppPumpUntil([&] { return Script.Finished() && !OpenPopupMenu(); }));
     Script.Detach();
-    AppPumpUntil([] { return false; }, 100);
+    test::AppPumpUntil([] { return false; }, 100);
     EXPECT_FALSE(Script.TimedOut()) << "steps done: " << Script.StepsDone();
   }
   // A step that waits until the menu's windows show.
@@ -173,7 +155,7 @@ TEST_F(PopupWindow, TheButtonThatOpenedTheMenuChoosesOnlyAfterLeavingSixteenPixe
       .Do([] { test::Release(test::TButton::Right); })
       .Wait(150)
       .Do([&] { stillOpen = OpenPopupMenu() != nullptr; })
-      .Do([] { SendKey(VK_ESCAPE); });
+      .Do([] { test::PressKey(VK_ESCAPE); });
   RunScript([&] {
     ASSERT_TRUE(MoveTo(start));
     test::Press(test::TButton::Right);
@@ -195,7 +177,7 @@ TEST_F(PopupWindow, TheButtonThatOpenedTheMenuChoosesOnlyAfterLeavingSixteenPixe
       .Do([] { test::Release(test::TButton::Right); })
       .Wait(150)
       .Do([&] { stillOpen = OpenPopupMenu() != nullptr; })
-      .Do([] { SendKey(VK_ESCAPE); });
+      .Do([] { test::PressKey(VK_ESCAPE); });
   RunScript([&] {
     ASSERT_TRUE(MoveTo(start));
     test::Press(test::TButton::Right);
@@ -243,9 +225,9 @@ TEST_F(PopupWindow, ItemsAreChosenWithTheMouseAndWithTheKeyboard) {
   Log.Log.clear();
   Script.Reset();
   Script.Then(MenuShown()).Do([] { test::Release(); }).Wait(50).Do([] {
-    SendKey(VK_DOWN);
-    SendKey(VK_DOWN);
-    SendKey(VK_RETURN);
+    test::PressKey(VK_DOWN);
+    test::PressKey(VK_DOWN);
+    test::PressKey(VK_RETURN);
   });
   RunScript([&] {
     ASSERT_TRUE(MoveTo(Opener->ClientToScreen({40, 12})));

@@ -17,90 +17,28 @@
 #include "forms/QuickDispMetrics.h"
 #include "graphics/vector/DIBRenderer.h"
 #include "tests/controls/PopupScript.h"
+#include "tests/editor/KnobMenuSite.h"
 #include "tests/support/Golden.h"
-#include "tests/support/TempFolder.h"
 #include "toolkit/Forms.h"
 #include "toolkit/HeadlessWindows.h"
 
 namespace vb {
 namespace {
 
-using TLog = std::vector<std::string>;
-
-// The plug-in with a host that offers the entries in Entries (per popup, as set).
-class TMenuPlugin : public ISynthEditorLink {
- public:
-  bool TakePeaks(float&, float&) override { return false; }
-  void UserEditedParameter(int32_t index, int32_t value) override {
-    Log.push_back("edited " + std::to_string(index) + " " + std::to_string(value));
-  }
-  int32_t ParamAccess(int32_t index, int32_t value, uint32_t flags) override {
-    Log.push_back("access " + std::to_string(index) + " " + std::to_string(value) + " " +
-                  std::to_string(flags));
-    return 0;
-  }
-  bool HostMenuEntry(int32_t index, int32_t n, THostParamMenuEntry& entry) override {
-    Asked.push_back(index);
-    if (n < 0 || n >= int32_t(Entries.size())) return false;
-    entry = Entries[size_t(n)];
-    return true;
-  }
-  void HostMenuEntryChosen(int32_t index, int32_t n) override {
-    Log.push_back("host entry " + std::to_string(index) + " " + std::to_string(n));
-  }
-  std::vector<THostParamMenuEntry> Entries;
-  std::vector<int32_t> Asked;
-  TLog Log;
-};
-
-struct TNoSettings : ISettingsSource {
-  std::optional<int> ReadInteger(const char*) override { return std::nullopt; }
-};
-struct TScreenAt : IDisplayInfo {
-  explicit TScreenAt(int ppi) : PPI(ppi) {}
-  int ScreenPPI() override { return PPI; }
-  int DesktopHeight() override { return 2160; }
-  bool FirstMonitorDensity(int&, int&, int&, int&) override { return false; }
-  bool DpiAwareOrUnknown() override { return true; }
-  int DetectedInputDevice() override { return 0; }
-  int PPI;
-};
+using test::TLog;
 
 class SynthResTest : public ::testing::Test {
  protected:
-  // The editor's fonts and the menu's (Liberation Sans standing in for the menu face,
-  // DejaVu Sans for the glyph font).
-  static void SetUpTestSuite() {
-    namespace fs = std::filesystem;
-    Folder = std::make_unique<test::TTempFolder>("vb_synth_res_test");
-    const fs::path sys = Folder->Path() / "sys", shared = Folder->Path() / "shared";
-    fs::create_directories(shared / "Artwork" / "Fonts");
-    fs::create_directories(sys);
-    fs::copy_file("/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf", sys / "Arial.ttf");
-    fs::copy_file("/usr/share/fonts/truetype/open-sans/OpenSans-CondLight.ttf",
-                  shared / "Artwork" / "Fonts" / "OpenSans-CondLight.ttf");
-    for (const fs::path& dir : {sys, shared}) {
-      fs::copy_file("/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf",
-                    dir / "OpenSans-Regular.ttf");
-      fs::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", dir / "OTGlyphsEx.otfont");
-    }
-  }
-  static void TearDownTestSuite() { Folder.reset(); }
+  static void SetUpTestSuite() { Fonts = std::make_unique<test::TInstalledFonts>("vb_synth_res_test", true); }
+  static void TearDownTestSuite() { Fonts.reset(); }
 
   void SetUp() override { vec::InstallVectorRenderer(); }
   void TearDown() override { Close(); }
 
   void Open(int ppi) {
     Close();
-    TFontUnitConfig c;
-    c.SystemFontFolder = (Folder->Path() / "sys").string() + "/";
-    c.SharedLibFolder = (Folder->Path() / "shared").string() + "/";
-    c.Library = BuiltInFontCache();
-    c.Separator = '/';
-    FontUnitStartUp(c);
-    TNoSettings settings;
-    TScreenAt screen(ppi);
-    DispMetricsStartUp(screen, settings);
+    Fonts->StartUp();
+    test::DispMetricsStartUpAt(ppi);
     DisplaySettings()->AnimationLevel = 3;
     // The default look at the popup scale, before the module tints it.
     DefaultMenuProp() = TQuickMenuProp(DisplaySettings()->PopupMetrics.GuiScale());
@@ -154,11 +92,11 @@ class SynthResTest : public ::testing::Test {
   }
   void Key(uint16_t vk) { Sys->PostMessageTo(Host, WM_KEYDOWN, vk, 0); }
 
-  static inline std::unique_ptr<test::TTempFolder> Folder;
+  static inline std::unique_ptr<test::TInstalledFonts> Fonts;
   THeadlessWindowSystem* Sys = nullptr;
   void* Host = nullptr;
   TSynthEditorForm* Form = nullptr;
-  TMenuPlugin Plugin;
+  test::TMenuPlugin Plugin;
   test::TPopupScript Script{3000};
 };
 

@@ -60,6 +60,16 @@ inline bool Wheel(int delta) {
   return SendInput(1, &in, sizeof(in)) == 1;
 }
 
+// Presses and releases a key (virtual-key code).
+inline bool PressKey(WORD vk) {
+  INPUT in[2]{};
+  in[0].type = INPUT_KEYBOARD;
+  in[0].ki.wVk = vk;
+  in[1] = in[0];
+  in[1].ki.dwFlags = KEYEVENTF_KEYUP;
+  return SendInput(2, in, sizeof(INPUT)) == 2;
+}
+
 // Dispatches the thread's messages until done() holds (true) or timeoutMs
 // has passed (false). done() is asked after every batch of messages.
 inline bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 3000) {
