@@ -198,6 +198,7 @@ void TQuickPopupMenuWindow::Present() {
 TQuickPopupMenu::TQuickPopupMenu(TComponent* owner) : TPopupMenu(owner) {}
 
 TQuickPopupMenu::~TQuickPopupMenu() {
+  *FAlive = false;
   if (FOpen || !FWindows.empty()) CloseWindow(nullptr);
   if (GOpenMenu == this) GOpenMenu = nullptr;
 }
@@ -246,8 +247,9 @@ void TQuickPopupMenu::Popup(int32_t x, int32_t y) {
   FDragMode = false;
   FActive = -1;
   struct TClear {
-    TQuickPopupMenu* Menu;
+    TQuickPopupMenu* Menu;  // null once the menu was freed inside its loop
     ~TClear() {
+      if (!Menu) return;
       Menu->FHover.reset();
       Menu->FHoverWindow = nullptr;
       if (GOpenMenu == Menu) GOpenMenu = nullptr;
@@ -261,11 +263,9 @@ void TQuickPopupMenu::Popup(int32_t x, int32_t y) {
   FRules.Open(cursor, FHeld);
   FOpen = true;
   popupsys::InstallHooks(&RequestClose);
-  try {
-    RunLoop();
-  } catch (...) {
-    CloseWindow(nullptr);
-    throw;
+  if (!RunLoop()) {
+    clear.Menu = nullptr;
+    return;
   }
   FHover->SetEnabled(false);
 }
@@ -369,8 +369,10 @@ void TQuickPopupMenu::Finished() {
   popupsys::RemoveHooks();
 }
 
-void TQuickPopupMenu::RunLoop() {
+bool TQuickPopupMenu::RunLoop() {
   TWindowSystem& ws = WindowSystem();
+  // A message (an item's click, a handler) may free the menu: then nothing of it is touched.
+  const std::shared_ptr<bool> alive = FAlive;
   while (FOpen && !FWindows.empty()) {
     if (GCloseRequested) {
       GCloseRequested = false;
@@ -381,36 +383,49 @@ void TQuickPopupMenu::RunLoop() {
     if (!ws.PeekQueuedMessage(msg, true)) {
       bool done = true;
       Application().OnIdle(&Application(), done);
+      if (!*alive) return false;
       if (FOpen && !GCloseRequested) ws.WaitMessage();
       continue;
     }
-    bool handled = false;
-    Application().OnMessage(&Application(), msg, handled);
-    if (handled) continue;
-    switch (msg.Message) {
-      case kWmQuit:
-        CloseWindow(nullptr);
-        ws.PostQuit(int32_t(msg.WParam));
-        continue;
-      case kWmClose:
-      case kWmNcLButtonDown:
-      case kWmNcRButtonDown:
-      case kWmNcMButtonDown:
-        CloseWindow(nullptr);
-        ws.DispatchQueuedMessage(msg);
-        continue;
-      case kWmNull:
-        continue;
-      default:
-        break;
+    // As in the application's own loop, a failure reaching here is reported and goes no further.
+    try {
+      RunMessage(msg);
+    } catch (...) {
+      Application().HandleException(*alive ? this : nullptr);
     }
-    if (msg.Message >= kWmKeyDown && msg.Message <= kWmSysDeadChar) {
-      HandleKey(msg);
-    } else if (IsMouseMessage(msg.Message)) {
-      HandleMouse(msg);
-    } else {
+    if (!*alive) return false;
+  }
+  return true;
+}
+
+void TQuickPopupMenu::RunMessage(TMsg& msg) {
+  TWindowSystem& ws = WindowSystem();
+  bool handled = false;
+  Application().OnMessage(&Application(), msg, handled);
+  if (handled) return;
+  switch (msg.Message) {
+    case kWmQuit:
+      CloseWindow(nullptr);
+      ws.PostQuit(int32_t(msg.WParam));
+      return;
+    case kWmClose:
+    case kWmNcLButtonDown:
+    case kWmNcRButtonDown:
+    case kWmNcMButtonDown:
+      CloseWindow(nullptr);
       ws.DispatchQueuedMessage(msg);
-    }
+      return;
+    case kWmNull:
+      return;
+    default:
+      break;
+  }
+  if (msg.Message >= kWmKeyDown && msg.Message <= kWmSysDeadChar) {
+    HandleKey(msg);
+  } else if (IsMouseMessage(msg.Message)) {
+    HandleMouse(msg);
+  } else {
+    ws.DispatchQueuedMessage(msg);
   }
 }
 

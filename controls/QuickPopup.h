@@ -170,7 +170,9 @@ class TQuickPopupMenu : public TPopupMenu, public IButtonPopupMenu {
   void OpenSubmenu(TQuickPopupMenuWindow& window, int index);
   void CloseAbove(TQuickPopupMenuWindow& window);
   void RecomputeOpacities();
-  void RunLoop();
+  // Answers false when the menu was freed inside it.
+  bool RunLoop();
+  void RunMessage(TMsg& msg);
   void HandleMouse(const TMsg& msg);
   void HandleKey(const TMsg& msg);
   void PassPressOn(const TMsg& msg, TPoint screen);
@@ -191,6 +193,7 @@ class TQuickPopupMenu : public TPopupMenu, public IButtonPopupMenu {
   bool FHeld = false;
   bool FDragMode = false;
   TPopupMouseRules FRules;
+  std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);  // false once freed
   bool FOwnColors = false;
   TQuickMenuColors FButtonColors;
 };

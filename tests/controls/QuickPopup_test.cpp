@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,15 @@ class TItemLog : public TObject {
   void Clicked(TObject* sender) { Log.push_back("click " + static_cast<TMenuItem*>(sender)->Caption()); }
   void Closed(TObject*) { Log.push_back("closed"); }
   void RootDown(TObject*, TMouseButton, TShiftState, int32_t, int32_t) { Log.push_back("root down"); }
+  void FreeMenu(TObject*) {
+    Log.push_back("freeing");
+    Free(*Menu);
+    *Menu = nullptr;
+  }
+  void Throw(TObject*) { throw std::runtime_error("item failed"); }
+  void Failed(TObject*, const std::exception& e) { Log.push_back(std::string("reported ") + e.what()); }
   TLog Log;
+  TQuickPopupMenu** Menu = nullptr;
 };
 
 class QuickPopupTest : public test::HeadlessTree {
@@ -63,7 +72,7 @@ class QuickPopupTest : public test::HeadlessTree {
   void Run() {
     Menu->SetPopupComponent(Root);
     Script.Attach();
-    Menu->Popup(120, 60);
+    Menu->Popup(120, 60);  // may free the menu
     Script.Detach();
     EXPECT_FALSE(Script.TimedOut()) << "steps done: " << Script.StepsDone();
   }
@@ -172,6 +181,35 @@ TEST_F(QuickPopupTest, NoCloseItemWithTheRightButtonPostsAndStaysOpen) {
   Pump();
   EXPECT_EQ(clicksWhileOpen, 1u);
   EXPECT_EQ(Log.Log, TLog({"click Repeat", "click Repeat", "closed", "click Repeat"}));
+}
+
+TEST_F(QuickPopupTest, AnItemThatThrowsOrFreesTheMenuInsideItsLoop) {
+  // The command of a qmfNoClose item arrives while the menu is open: a failure is reported
+  // and the menu goes on; an item that frees the menu ends the loop without touching it.
+  TQuickMenuItem* thrower = Add("Throw", qmfNoClose);
+  thrower->OnClick = TNotifyEvent::Bind<TItemLog, &TItemLog::Throw>(&Log);
+  TQuickMenuItem* freer = Add("Free", qmfNoClose);
+  freer->OnClick = TNotifyEvent::Bind<TItemLog, &TItemLog::FreeMenu>(&Log);
+  Log.Menu = &Menu;
+  Application().OnException = TExceptionEvent::Bind<TItemLog, &TItemLog::Failed>(&Log);
+  Script.Do([&] { Sys->MoveMouse(ItemPoint(5)); })
+      .Do([&] {
+        Sys->PressButton(mbRight);
+        Sys->ReleaseButton(mbRight);
+      })
+      .Then([&] { return !Log.Log.empty(); })
+      .Do([&] {
+        EXPECT_EQ(Menu->WindowCount(), 1);
+        Sys->MoveMouse(ItemPoint(6));
+        Sys->PressButton(mbRight);
+        Sys->ReleaseButton(mbRight);
+      });
+  Run();
+  Application().OnException = {};
+  EXPECT_EQ(Menu, nullptr);
+  EXPECT_EQ(OpenPopupMenu(), nullptr);
+  EXPECT_EQ(Log.Log, TLog({"reported item failed", "freeing", "closed"}));
+  Pump();
 }
 
 TEST_F(QuickPopupTest, HostNavigationActsOnTheOpenMenuOnly) {
