@@ -505,7 +505,7 @@ void TQuickScroller::EnsureArrows() {
   }
 }
 
-void TQuickScroller::SetOrientation(TScrollerOrientation v) {
+void TQuickScroller::SetOrientation(TTrackBarOrientation v) {
   if (v == FOrientation) return;
   FOrientation = v;
   PlaceKnob();

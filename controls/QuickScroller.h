@@ -34,7 +34,6 @@ namespace vb {
 
 class TQuickScroller;
 
-enum TScrollerOrientation : uint8_t { trHorizontal, trVertical };
 enum TQuickScrollerStyle : uint8_t {
   ssDefault,
   ssSimple,
@@ -187,8 +186,8 @@ class TQuickScroller : public TQuickBorderedControl {
   [[nodiscard]] TNumBarOptions Options() const noexcept { return FOptions; }
   [[nodiscard]] bool HasOption(TNumBarOptions o) const noexcept { return (FOptions & o) != 0; }
   void SetOptions(TNumBarOptions v);
-  [[nodiscard]] TScrollerOrientation Orientation() const noexcept { return FOrientation; }
-  void SetOrientation(TScrollerOrientation v);
+  [[nodiscard]] TTrackBarOrientation Orientation() const noexcept { return FOrientation; }
+  void SetOrientation(TTrackBarOrientation v);
   [[nodiscard]] TQuickScrollerStyle Style() const noexcept { return FStyle; }
   void SetStyle(TQuickScrollerStyle v);
   [[nodiscard]] TBtnFrameStyle BtnStyle() const noexcept { return FBtnStyle; }
@@ -304,7 +303,7 @@ class TQuickScroller : public TQuickBorderedControl {
   double FMin = 0, FMax = 100, FPosition = 0, FSelMin = 0, FSelLength = 0;
   double FMoveMin = 0, FMoveMax = 100, FLineSize = 1, FPageSize = 10;
   float FMoveSpeed = 1;
-  TScrollerOrientation FOrientation = trHorizontal;
+  TTrackBarOrientation FOrientation = trHorizontal;
   TNumBarOptions FOptions = nbHideArrows | nbSlideKnob;
   int32_t FSmoothingTime = 0, FInertiaTime = 0;
   int32_t FArrowsWidth = 23;

@@ -7,6 +7,7 @@
 // the audio thread published without a lock (the plug-in's hand-over, plugin/TestPlug.h).
 
 #include <cstdint>
+#include <string>
 
 #include "audio/SoundProcs.h"
 
@@ -22,6 +23,13 @@ inline constexpr uint32_t kUserEditFlags = kParamSet | kParamHint | kParamUpdate
 // The peak value that means "nothing new since the editor last took the peaks".
 inline constexpr float kNoNewPeak = -1.0f;
 
+// One of the host's menu entries for a parameter: its UTF-8 caption and the host's flag
+// bits (1 disabled, 2 checked).
+struct THostParamMenuEntry {
+  std::string Caption;
+  uint32_t Flags = 0;
+};
+
 class ISynthEditorLink {
  public:
   virtual ~ISynthEditorLink() = default;
@@ -35,6 +43,15 @@ class ISynthEditorLink {
   virtual void UserEditedParameter(int32_t index, int32_t value) = 0;
   // [ui-thread] The plug-in's parameter operation.
   virtual int32_t ParamAccess(int32_t index, int32_t value, uint32_t flags) = 0;
+  // [ui-thread] The host's menu entry n for parameter index (asked for n = 0, 1, 2, ... at
+  // each popup of a knob's menu); false past the last one. Without a host: no entries.
+  virtual bool HostMenuEntry(int32_t index, int32_t n, THostParamMenuEntry& entry) {
+    (void)index, (void)n, (void)entry;
+    return false;
+  }
+  // [ui-thread] The user chose the host's entry n of parameter index's menu: the host's
+  // dispatcher is called with the plug-in's host tag, message 0, index and n.
+  virtual void HostMenuEntryChosen(int32_t index, int32_t n) { (void)index, (void)n; }
   // The language layer's translation of user-visible texts; null shows them as they are.
   [[nodiscard]] virtual TTranslateText Translator() const noexcept { return nullptr; }
 };

@@ -1,5 +1,7 @@
 #include "editor/SynthForm.h"
 
+#include "editor/SynthRes.h"
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -348,6 +350,8 @@ void TSynthEditorForm::FormCreate(TObject*) {
   // 1. The texts in the user's language.
   for (TQuickLabel* l : {PanWheelLabel, VolWheelLabel, PanLabel, VolLabel})
     l->SetCaption(Translated(FTranslate, l->Caption()));
+  // The knob menu, made by the first editor of the process and kept until unload.
+  TSynthResModule& menus = CreateSynthResModule(FTranslate);
   // 2. and 3.
   FFade = TFadeLevel();
   FScaleFont = CreateScaleFont();
@@ -362,6 +366,8 @@ void TSynthEditorForm::FormCreate(TObject*) {
     if (FParamControls.size() <= index) FParamControls.resize(index + 1, nullptr);
     FParamControls[index] = selector;
   }
+  PanWheel->SetPopupMenu(menus.WheelMenu);
+  VolWheel->SetPopupMenu(menus.WheelMenu);
   // 6. and 7.
   ApplyDispMetrics(SynthPanel);
   PaintBackground();

@@ -35,8 +35,6 @@
 
 namespace vb {
 
-enum TTrackBarOrientation : uint8_t { trHorizontal, trVertical };
-
 // TWAVVolumeterOptions (bit = 1 shl ordinal).
 using TWAVVolumeterOptions = uint8_t;
 // Both channels share one image cell, each using half of it (the left and the

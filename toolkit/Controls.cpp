@@ -791,9 +791,15 @@ bool TWinControl::RouteMouseToChild(TMessage& m) {
 void TWinControl::WndProc(TMessage& m) {
   if (IsMouseMessage(m.Msg) && m.Msg != WM_MOUSEWHEEL && m.Msg != WM_MOUSEHWHEEL) {
     if (m.Msg == WM_MOUSEMOVE && HandleAllocated()) FSite->TrackMouseLeave();
-    if (RouteMouseToChild(m)) return;
+    if (RouteMouseToChild(m)) {
+      if (m.Msg == WM_RBUTTONUP) DefaultHandler(m);
+      return;
+    }
   }
   TControl::WndProc(m);
+  // The system makes a right release into the context-menu request (WM_CONTEXTMENU), which
+  // pops up the popup menu of the control under the pointer.
+  if (m.Msg == WM_RBUTTONUP) DefaultHandler(m);
 }
 
 void TWinControl::DefaultHandler(TMessage& m) {

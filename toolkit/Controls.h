@@ -89,6 +89,8 @@ inline constexpr uint32_t csPrintClient = 1u << 16;
 
 enum TAlign : uint8_t { alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom };
 enum TMouseButton : uint8_t { mbLeft, mbRight, mbMiddle };
+// The orientation of track-like controls (scrollers, meters).
+enum TTrackBarOrientation : uint8_t { trHorizontal, trVertical };
 
 // Cursor identifiers: the classic ones here; the toolkit's own are 200..213.
 using TCursor = int32_t;

@@ -115,6 +115,78 @@ bool TMenu::DispatchCommand(uint16_t command) {
   return true;
 }
 
+namespace {
+class TPopupListWindow;
+
+struct TPopupList {
+  std::vector<TPopupMenu*> Menus;
+  TPopupListWindow* Window = nullptr;
+};
+
+TPopupList& PopupList() {
+  static TPopupList list;
+  return list;
+}
+
+bool Listed(const TPopupMenu* menu) {
+  const auto& menus = PopupList().Menus;
+  return std::find(menus.begin(), menus.end(), menu) != menus.end();
+}
+
+// The hidden window that takes posted menu commands for every popup menu.
+class TPopupListWindow : public TWinControl {
+ public:
+  TPopupListWindow() : TWinControl(nullptr) { SetVisible(false); }
+  void WndProc(TMessage& m) override {
+    if (m.Msg != WM_COMMAND) return TWinControl::WndProc(m);
+    const uint16_t command = uint16_t(m.WParam & 0xFFFF);
+    // A copy: a click may free menus.
+    for (TPopupMenu* menu : std::vector<TPopupMenu*>(PopupList().Menus))
+      if (Listed(menu) && menu->DispatchCommand(command)) break;
+    m.Result = 0;
+  }
+
+ protected:
+  void CreateParams(TCreateParams& params) override {
+    TWinControl::CreateParams(params);
+    params.Style = WS_POPUP;
+    params.WndParent = nullptr;
+    params.WinClassName = "VbPopupList";
+  }
+  [[nodiscard]] bool CanBeTopLevel() const noexcept override { return true; }
+};
+}  // namespace
+
+TPopupMenu::TPopupMenu(TComponent* owner) : TMenu(owner) { PopupList().Menus.push_back(this); }
+
+TPopupMenu::~TPopupMenu() {
+  TPopupList& list = PopupList();
+  list.Menus.erase(std::remove(list.Menus.begin(), list.Menus.end(), this), list.Menus.end());
+  if (list.Menus.empty() && list.Window) {
+    TPopupListWindow* w = list.Window;
+    list.Window = nullptr;
+    Free(w);
+  }
+}
+
+bool PostPopupCommand(uint16_t command) {
+  TPopupList& list = PopupList();
+  if (!command || list.Menus.empty()) return false;
+  if (!list.Window) {
+    auto* w = new TPopupListWindow();
+    try {
+      w->HandleNeeded();
+    } catch (...) {
+      Free(w);
+      throw;
+    }
+    list.Window = w;
+  }
+  return WindowSystem().PostMessageTo(list.Window->Handle(), WM_COMMAND, command, 0);
+}
+
+void* PopupListWindow() noexcept { return PopupList().Window ? PopupList().Window->Handle() : nullptr; }
+
 void TPopupMenu::SetPopupComponent(TComponent* value) {
   if (value == FPopupComponent) return;
   if (FPopupComponent) RemoveFreeNotification(FPopupComponent);

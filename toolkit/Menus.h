@@ -108,7 +108,9 @@ class TMenu : public TComponent {
 
 class TPopupMenu : public TMenu {
  public:
-  explicit TPopupMenu(TComponent* owner) : TMenu(owner) {}
+  // Every popup menu is on the popup list while it exists (PostPopupCommand).
+  explicit TPopupMenu(TComponent* owner);
+  ~TPopupMenu() override;
   // The component that the menu was last popped up for (watched: it is
   // forgotten when it goes).
   [[nodiscard]] TComponent* PopupComponent() const noexcept { return FPopupComponent; }
@@ -131,5 +133,13 @@ class TPopupMenu : public TMenu {
   TPoint FPopupPoint;
   bool FAutoPopup = true;
 };
+
+// The popup list: a posted command reaches the item that holds its number in any popup
+// menu of the process, after the messages already queued. The list's hidden window is
+// made on the first post and goes with the last popup menu. False when nothing could be
+// posted (no command, or no popup menu exists).
+bool PostPopupCommand(uint16_t command);
+// The list's window (null while none is made).
+[[nodiscard]] void* PopupListWindow() noexcept;
 
 }  // namespace vb

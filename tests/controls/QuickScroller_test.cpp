@@ -250,7 +250,7 @@ TEST_F(Scroller, DraggingTheSelectionsStartPastItsEndKeepsSelMinAtTheAnchor) {
 }
 
 TEST_F(Scroller, KeysMoveAlongEitherOrientationButUpAndDownDoNot) {
-  for (TScrollerOrientation o : {trHorizontal, trVertical}) {
+  for (TTrackBarOrientation o : {trHorizontal, trVertical}) {
     SCOPED_TRACE(int(o));
     TTestScroller* s =
         Make(nbHideArrows, o == trVertical ? Bounds(10, 10, 17, 100) : Bounds(10, 10, 170, 17));

@@ -9,13 +9,15 @@
 
 #include "forms/QuickDispMetrics.h"
 #include "graphics/QuickFont.h"
+#include "tests/controls/MenuFonts.h"
 #include "tests/support/TempFolder.h"
 
 namespace vb::test {
 
 class TInstalledFonts {
  public:
-  explicit TInstalledFonts(const char* name) : FFolder(name) {
+  // withMenuFonts: the popup menus' stand-ins too (tests/controls/MenuFonts.h).
+  explicit TInstalledFonts(const char* name, bool withMenuFonts = false) : FFolder(name) {
     namespace fs = std::filesystem;
     const fs::path artwork = FFolder.Path() / "shared" / "Artwork" / "Fonts";
     fs::create_directories(FFolder.Path() / "sys");
@@ -24,6 +26,8 @@ class TInstalledFonts {
                   FFolder.Path() / "sys" / "Arial.ttf");
     fs::copy_file("/usr/share/fonts/truetype/open-sans/OpenSans-CondLight.ttf",
                   artwork / "OpenSans-CondLight.ttf");
+    if (withMenuFonts)
+      for (const char* sub : {"sys", "shared"}) CopyMenuFontStandIns(FFolder.Path() / sub);
   }
   // The font unit on these folders (FontUnitShutDown ends it).
   void StartUp() const {

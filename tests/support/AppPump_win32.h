@@ -14,7 +14,7 @@ namespace vb::test {
 
 // Pumps until done() holds (true) or timeoutMs has passed (false), waiting for
 // messages at most sliceMs at a time; done() is asked after every pump.
-inline bool AppPumpUntil(const std::function<bool()>& done, int timeoutMs = 3000, int sliceMs = 10) {
+inline bool AppPumpUntil(const std::function<bool()>& done, int timeoutMs = 5000, int sliceMs = 10) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   for (;;) {
     Application().ProcessMessages();

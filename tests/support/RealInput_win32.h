@@ -70,6 +70,9 @@ inline bool SendKey(WORD vk, bool down) {
   return SendInput(1, &in, sizeof(in)) == 1;
 }
 
+// Presses and releases a key (virtual-key code).
+inline bool PressKey(WORD vk) { return SendKey(vk, true) && SendKey(vk, false); }
+
 // Dispatches the thread's messages until done() holds (true) or timeoutMs
 // has passed (false). done() is asked after every batch of messages.
 inline bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 3000) {
