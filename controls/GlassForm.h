@@ -56,9 +56,15 @@ struct TGestureInfo {
 };
 inline constexpr uint32_t gidPan = 4, gidTwoFingerTap = 6;
 inline constexpr uint32_t gfBegin = 1, gfEnd = 4;
+#ifndef WM_GESTURE
 inline constexpr uint32_t WM_GESTURE = 0x0119;
+#endif
+#ifndef WM_NCRBUTTONDOWN
 inline constexpr uint32_t WM_NCRBUTTONDOWN = 0x00A4;
+#endif
+#ifndef WM_TABLET_QUERYSYSTEMGESTURESTATUS
 inline constexpr uint32_t WM_TABLET_QUERYSYSTEMGESTURESTATUS = 0x02CC;
+#endif
 inline constexpr int32_t mrNone = 0, mrCancel = 2;
 
 // --- what touches the system (GlassForm_win32.cpp / GlassForm_posix.cpp) --------------------
