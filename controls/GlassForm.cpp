@@ -516,8 +516,8 @@ void TVectorForm::SetVisible(bool value) {
     FActivatedOnce = false;
     return;
   }
-  AnimationVisible();
   if (AnimLevel() > 2 && !(Options() & wpNoBorderAnimOnShow) && !Maximized()) StartFlash();
+  AnimationVisible();
 }
 
 void TVectorForm::InvalidateBorderStrips() {
