@@ -101,5 +101,67 @@ TEST_F(GlassForms, GlassContentIsScaledOnAllChannelsByTheOpacity) {
   Free(g);
 }
 
+// A caption control with the look the forms show their active level in.
+class TCaptionBar : public TGraphicControl, public ICaptionLook {
+ public:
+  using TGraphicControl::TGraphicControl;
+  uint32_t ActiveFontColor() const override { return 0x000000FF; }
+  uint32_t InactiveFontColor() const override { return 0x00FF0000; }
+  uint32_t ActiveColor() const override { return 0x00FFFFFF; }
+  uint32_t InactiveColor() const override { return 0x00000000; }
+  int32_t LookMode() const override { return Mode; }
+  uint32_t LookFlags() const override { return 0; }
+  float ActiveLevel() const override { return Level; }
+  void SetActiveLevel(float level) override { Level = level; }
+  uint32_t FontColor() const override { return Font; }
+  void SetFontColor(uint32_t c) override {
+    Font = c;
+    ++FontChanges;
+  }
+  int32_t Mode = 0;
+  float Level = -1;
+  uint32_t Font = 0;
+  int FontChanges = 0;
+};
+
+TEST_F(GlassForms, TheCaptionControlShowsTheFormsActivationAndCaption) {
+  const struct {
+    int32_t Mode;
+    bool Active;
+    uint32_t Font, Color;
+    int32_t Alpha;
+  } cases[] = {{0, true, 0x000000FF, 0x00FFFFFF, 256},
+               {0, false, 0x00FF0000, 0x00000000, 256},
+               {1, true, 0x000000FF, 0x00123456, 256},
+               {2, true, 0, 0x00123456, 256},
+               {2, false, 0, 0x00123456, 128}};
+  for (const auto& c : cases) {
+    auto* f = CreateComponent<TWPForm>(nullptr);
+    auto* bar = new TCaptionBar(f);
+    bar->SetParent(f);
+    bar->SetColor(0x00123456);
+    bar->Mode = c.Mode;
+    f->SetCaptionControl(bar);
+    f->SetCaption("Mixer");
+    EXPECT_EQ(bar->Caption(), "Mixer");
+    f->Perform(WM_NCACTIVATE, 1, 0);
+    if (!c.Active) f->Perform(WM_NCACTIVATE, 0, 0);
+    EXPECT_EQ(bar->Level, c.Active ? 1.0f : 0.0f) << c.Mode;
+    EXPECT_EQ(bar->Font, c.Font) << c.Mode << c.Active;
+    EXPECT_EQ(bar->Color(), c.Color) << c.Mode << c.Active;
+    EXPECT_EQ(bar->PaintAlpha(), c.Alpha) << c.Mode << c.Active;
+    Free(f);
+  }
+  // The font is refreshed only when its colour changes.
+  auto* f = CreateComponent<TWPForm>(nullptr);
+  auto* bar = new TCaptionBar(f);
+  bar->SetParent(f);
+  f->SetCaptionControl(bar);
+  f->ShowActiveLevel(1);
+  f->ShowActiveLevel(1);
+  EXPECT_EQ(bar->FontChanges, 1);
+  Free(f);
+}
+
 }  // namespace
 }  // namespace vb
