@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <optional>
 #include <thread>
@@ -21,6 +22,7 @@
 
 #include "controls/GlassForm.h"
 #include "forms/AnimationClock.h"
+#include "graphics/vector/DIBRenderer.h"
 #include "tests/support/RealInput_win32.h"
 #include "toolkit/Forms.h"
 
@@ -49,6 +51,13 @@ bool SendKey(WORD vk, bool down) {
   in.ki.wScan = WORD(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
   in.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
   return SendInput(1, &in, sizeof(in)) == 1;
+}
+
+// No channel more than 2 apart.
+bool AlikeColors(uint32_t a, uint32_t b) {
+  for (int i = 0; i < 32; i += 8)
+    if (std::abs(int((a >> i) & 0xFF) - int((b >> i) & 0xFF)) > 2) return false;
+  return true;
 }
 
 HCURSOR SystemCursor(LPCWSTR id) { return LoadCursorW(nullptr, id); }
@@ -82,6 +91,7 @@ class VectorForms : public ::testing::Test {
     TScreenAt screen;
     TNoSettings settings;
     DispMetricsStartUp(screen, settings);
+    vec::InstallVectorRenderer();
     test::MoveMouseTo(5, 5);
   }
   void TearDown() override {
@@ -124,10 +134,25 @@ TEST_F(VectorForms, APressNearTheRightEdgeSizesWithTheResizeCursorUnlessTheWidth
   EXPECT_TRUE(f->GlowTarget());
   MoveTo(300 + 200 - 3 + 10, 262);
   EXPECT_EQ(f->BoundsRect(), Bounds(300, 200, 210, 120));
+  // The border glows from the dragged edge: the glow colour there, the plain border colour
+  // far from it.
+  ASSERT_TRUE(AppPumpUntil([&] { return f->GlowLevel() == 1.0f; }));
+  const uint32_t glow = 0xFF000000u | ((f->GlowColor() & 0xFF) << 16) | (f->GlowColor() & 0xFF00) |
+                        ((f->GlowColor() >> 16) & 0xFF);
+  const uint32_t base = BorderBaseColor(f->GetBackColor() | 0xFF000000u);
+  const auto ring = [&](int32_t x, int32_t y) {
+    TDIB s(f->Width(), f->Height(), 32);
+    PaintControlTo(*f, s, 0, 0);
+    return s.ReadPixel(x, y);
+  };
+  EXPECT_PRED2(AlikeColors, ring(209, 60), glow);  // the gradient's centre is on the edge
+  EXPECT_EQ(ring(0, 60), base);
   ASSERT_TRUE(test::Release());
   PumpFor(40);
   EXPECT_EQ(f->DragState(), -2);
   EXPECT_FALSE(f->GlowTarget());
+  ASSERT_TRUE(AppPumpUntil([&] { return f->GlowLevel() == 0.0f; }));
+  EXPECT_EQ(ring(209, 60), BorderBaseColor(f->GetBackColor() | 0xFF000000u));
   RECT r{};
   GetWindowRect(H(*f), &r);
   EXPECT_EQ(r.right - r.left, 210);
@@ -374,7 +399,30 @@ struct TContent {
   }
 };
 
+// A black window to show a translucent one over.
+HWND MakeBackdrop(int x, int y, int w, int h) {
+  static const bool registered = [] {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof(wc);
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    wc.lpszClassName = L"VbGlassFormTestBackdrop";
+    return RegisterClassExW(&wc) != 0;
+  }();
+  if (!registered) return nullptr;
+  return CreateWindowExW(WS_EX_NOACTIVATE, L"VbGlassFormTestBackdrop", L"", WS_POPUP | WS_VISIBLE, x, y, w, h,
+                         nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+}
+
 TEST_F(VectorForms, ALayeredGlassFormAtOpacity128ShowsItsContentHalved) {
+  const HWND backdrop = MakeBackdrop(580, 280, 80, 70);
+  ASSERT_NE(backdrop, nullptr);
+  struct TDestroy {
+    HWND W;
+    ~TDestroy() { DestroyWindow(W); }
+  } destroy{backdrop};
+  PumpFor(60);
   auto* g = Make<TBaseGlassForm>();
   TContent content{g};
   g->OnPaint = TNotifyEvent::Bind<TContent, &TContent::Paint>(&content);
@@ -395,6 +443,11 @@ TEST_F(VectorForms, ALayeredGlassFormAtOpacity128ShowsItsContentHalved) {
   // Premultiplied: colour and alpha halved alike.
   EXPECT_EQ(layer->ReadPixel(15, 15), 0x80804020u);
   EXPECT_EQ(layer->ReadPixel(2, 2), 0x80808080u);
+  // And on the screen, over the black backdrop: the premultiplied colours as they are.
+  HDC screen = GetDC(nullptr);
+  EXPECT_EQ(GetPixel(screen, 600 + 15, 300 + 15), RGB(0x80, 0x40, 0x20));
+  EXPECT_EQ(GetPixel(screen, 600 + 2, 300 + 2), RGB(0x80, 0x80, 0x80));
+  ReleaseDC(nullptr, screen);
   g->SetOpacity(255);
   PumpFor(80);
   EXPECT_EQ(layer->ReadPixel(15, 15), 0xFFFF8040u);
