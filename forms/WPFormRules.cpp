@@ -29,6 +29,36 @@ void ShiftY(TRect& q, int32_t dy) noexcept {
   q.Bottom += dy;
 }
 
+// One direction of a rectangle: its low and high sides and how the rectangle moves along it.
+struct TAxis {
+  int32_t TRect::*Low;
+  int32_t TRect::*High;
+  void (*Shift)(TRect&, int32_t) noexcept;
+};
+constexpr TAxis kAcross{&TRect::Left, &TRect::Right, ShiftX};
+constexpr TAxis kDown{&TRect::Top, &TRect::Bottom, ShiftY};
+
+// Moves q by what takes p's side `from` onto s's side `to`, where that is nearer than d
+// (which becomes that distance); answers whether it did.
+bool SnapSide(const TRect& p, TRect& q, const TRect& s, const TAxis& axis, int32_t TRect::*from,
+              int32_t TRect::*to, int32_t& d) noexcept {
+  if (Distance(p.*from, s.*to) >= d) return false;
+  d = Distance(p.*from, s.*to);
+  axis.Shift(q, s.*to - q.*from);
+  return true;
+}
+
+// p's sides along `along` against s's opposite ones (dAlong the nearest yet), and only
+// where one of them snapped, lined up with s's own sides along `other` (dOther).
+void SnapBeside(const TRect& p, TRect& q, const TRect& s, const TAxis& along, int32_t& dAlong,
+                const TAxis& other, int32_t& dOther) noexcept {
+  const bool low = SnapSide(p, q, s, along, along.Low, along.High, dAlong);
+  const bool high = SnapSide(p, q, s, along, along.High, along.Low, dAlong);
+  if (!low && !high) return;
+  SnapSide(p, q, s, other, other.Low, other.Low, dOther);
+  SnapSide(p, q, s, other, other.High, other.High, dOther);
+}
+
 }  // namespace
 
 std::vector<TWallpaperPiece> WallpaperPieces(int32_t bw, int32_t bh, const TRect& border, TPoint offset,
@@ -179,50 +209,8 @@ void SnapRect(const TRect& p, TRect& q, const TRect& s, int32_t& dx, int32_t& dy
   const bool near = int64_t(p.Left) < int64_t(s.Right) + dx && int64_t(p.Right) > int64_t(s.Left) - dx &&
                     int64_t(p.Top) < int64_t(s.Bottom) + dy && int64_t(p.Bottom) > int64_t(s.Top) - dy;
   if (!near) return;
-  // Side by side, then lined up with its top or bottom.
-  bool side = false;
-  if (Distance(p.Left, s.Right) < dx) {
-    dx = Distance(p.Left, s.Right);
-    ShiftX(q, s.Right - q.Left);
-    side = true;
-  }
-  if (Distance(p.Right, s.Left) < dx) {
-    dx = Distance(p.Right, s.Left);
-    ShiftX(q, s.Left - q.Right);
-    side = true;
-  }
-  if (side) {
-    if (Distance(p.Top, s.Top) < dy) {
-      dy = Distance(p.Top, s.Top);
-      ShiftY(q, s.Top - q.Top);
-    }
-    if (Distance(p.Bottom, s.Bottom) < dy) {
-      dy = Distance(p.Bottom, s.Bottom);
-      ShiftY(q, s.Bottom - q.Bottom);
-    }
-  }
-  // Stacked, then lined up with its left or right.
-  bool stacked = false;
-  if (Distance(p.Top, s.Bottom) < dy) {
-    dy = Distance(p.Top, s.Bottom);
-    ShiftY(q, s.Bottom - q.Top);
-    stacked = true;
-  }
-  if (Distance(p.Bottom, s.Top) < dy) {
-    dy = Distance(p.Bottom, s.Top);
-    ShiftY(q, s.Top - q.Bottom);
-    stacked = true;
-  }
-  if (stacked) {
-    if (Distance(p.Left, s.Left) < dx) {
-      dx = Distance(p.Left, s.Left);
-      ShiftX(q, s.Left - q.Left);
-    }
-    if (Distance(p.Right, s.Right) < dx) {
-      dx = Distance(p.Right, s.Right);
-      ShiftX(q, s.Right - q.Right);
-    }
-  }
+  SnapBeside(p, q, s, kAcross, dx, kDown, dy);  // side by side, then lined up with its top or bottom
+  SnapBeside(p, q, s, kDown, dy, kAcross, dx);  // stacked, then lined up with its left or right
 }
 
 int32_t SnapToGrid(int32_t client, int32_t minimum, int32_t maximum, int32_t grid) noexcept {

@@ -44,7 +44,8 @@ struct THostRecord {
       0;  // request code; parameter index for ParamEdited; kind for LookupPath; slot for Unexpected
   intptr_t Index = 0;
   intptr_t Value = 0;
-  std::string Text;  // hint, looked-up path, translated source, exception message
+  std::string Text;   // hint, looked-up path, translated source, exception message
+  std::string Trace;  // hrException: the stack trace
 };
 
 class THost {

@@ -229,10 +229,10 @@ intptr_t THost::OnRequest(intptr_t tag, int32_t code, intptr_t index, intptr_t v
     case hrException: {
       const std::string message = Narrow(reinterpret_cast<const char16_t*>(index));
       r.Text = message;
+      r.Trace = Narrow(reinterpret_cast<const char16_t*>(value));
       if (FConfig.EchoExceptions) {
         std::fprintf(stderr, "plug-in exception: %s\n", message.c_str());
-        const std::string trace = Narrow(reinterpret_cast<const char16_t*>(value));
-        if (!trace.empty()) std::fprintf(stderr, "%s\n", trace.c_str());
+        if (!r.Trace.empty()) std::fprintf(stderr, "%s\n", r.Trace.c_str());
       }
       r.Index = r.Value = 0;  // the texts are gone after the call
       break;

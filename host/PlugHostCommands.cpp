@@ -232,6 +232,24 @@ void LoadState(TPlugInstance& p, const std::string& file, const std::vector<uint
         bytes.size() - read, bytes.size(), name.c_str());
 }
 
+// An input file as the plug-in takes it: stereo, a mono file only when asked (fed to both sides).
+TAudioData ReadStereoInput(const std::string& path, bool monoToStereo) {
+  TAudioData in = ReadWavFile(path);
+  if (in.Channels == 1) {
+    if (!monoToStereo)
+      throw EUsageError(
+          path +
+          " is mono; the plug-in takes stereo (add --mono-to-stereo to feed the channel to both sides)");
+    std::vector<float> st(in.Samples.size() * 2);
+    for (size_t i = 0; i < in.Samples.size(); ++i) st[2 * i] = st[2 * i + 1] = in.Samples[i];
+    in.Samples = std::move(st);
+    in.Channels = 2;
+  } else if (in.Channels != 2) {
+    throw EUsageError(path + " has " + std::to_string(in.Channels) + " channels; the plug-in takes stereo");
+  }
+  return in;
+}
+
 int CmdInfo(const std::vector<std::string>& args) {
   const auto a = ParseArgs(args, With({}));
   ExpectWords(a, 1, "info PLUGIN.dll");
@@ -302,19 +320,7 @@ int CmdRender(const std::vector<std::string>& args, TPlugHostPlatform& platform)
   std::optional<TSampleFormat> format;
   if (auto f = a.Value("format")) format = ParseSampleFormat(*f);
 
-  TAudioData in = ReadWavFile(inPath);
-  if (in.Channels == 1) {
-    if (!a.Has("mono-to-stereo"))
-      throw EUsageError(
-          inPath +
-          " is mono; the plug-in takes stereo (add --mono-to-stereo to feed the channel to both sides)");
-    std::vector<float> st(in.Samples.size() * 2);
-    for (size_t i = 0; i < in.Samples.size(); ++i) st[2 * i] = st[2 * i + 1] = in.Samples[i];
-    in.Samples = std::move(st);
-    in.Channels = 2;
-  } else if (in.Channels != 2) {
-    throw EUsageError(inPath + " has " + std::to_string(in.Channels) + " channels; the plug-in takes stereo");
-  }
+  TAudioData in = ReadStereoInput(inPath, a.Has("mono-to-stereo"));
   std::vector<TAutomationEvent> events;
   if (auto file = a.Value("automation")) {
     const auto bytes = ReadFileBytes(*file);
@@ -565,22 +571,126 @@ std::vector<uint8_t> EncodeBmp(const std::vector<uint8_t>& bottomUp, int w, int 
   return b;
 }
 
+constexpr const char* kSnapshotForm =
+    "snapshot PLUGIN.dll OUT.png|OUT.bmp [--set NAME=VALUE]... [--ppi N] [--size W,H] [--input IN.wav --at "
+    "SECONDS] [--hover CONTROL|X,Y]";
+constexpr const char* kShowForm =
+    "show PLUGIN.dll [--ppi N] [--input IN.wav [--loop] [--play]] [--seconds S]";
+constexpr long long kLowestPpi = 96, kHighestPpi = 384;
+constexpr int32_t kLargestEditor = 8192;
+
+std::string FormatSeconds(double s) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3f s", s);
+  return text;
+}
+
 const char* kNoEditor =
     "the plug-in has no editor yet: it never set EditorWindow when asked to show one (hcEditor)";
 
+// --ppi N: the plug-in starts with "Main PPI" N, read where it reads its shared settings.
+std::unique_ptr<TSettingOverride> PpiOverride(const TParsedArgs& a, TPlugHostPlatform& platform) {
+  const auto ppi = a.Integer("ppi", kLowestPpi, kHighestPpi);
+  if (!ppi) return nullptr;
+  return platform.OverrideSharedSetting("Main PPI", static_cast<int32_t>(*ppi));
+}
+
+// --input IN.wav: the audio the editor sees while it is shown.
+TEditorAudio EditorAudio(const TParsedArgs& a) {
+  TEditorAudio audio;
+  const auto path = a.Value("input");
+  if (!path) return audio;
+  TAudioData in = ReadStereoInput(*path, a.Has("mono-to-stereo"));
+  if (in.Frames() == 0) throw EUsageError(*path + " holds no audio");
+  audio.SampleRate = in.SampleRate;
+  audio.Samples = std::move(in.Samples);
+  return audio;
+}
+
+// The host's side of showing an editor with audio: the rate, then the effect on.
+void PrepareForAudio(TPlugInstance& p, const TEditorAudio& audio) {
+  if (audio.Samples.empty()) return;
+  p.Command(hcSampleRate, 0, static_cast<intptr_t>(audio.SampleRate));
+  p.Command(hcEnable, 0, 1);
+}
+
+// "W,H" with both from 1 to 8192.
+void ParseSize(const std::string& text, int32_t& w, int32_t& h) {
+  const size_t comma = text.find(',');
+  auto number = [&](const std::string& t) {
+    size_t used = 0;
+    long v = 0;
+    try {
+      v = std::stol(t, &used);
+    } catch (const std::exception&) {
+      used = 0;
+    }
+    if (used == 0 || used != t.size() || v < 1 || v > kLargestEditor)
+      throw EUsageError("--size needs W,H with both from 1 to " + std::to_string(kLargestEditor) +
+                        ", not \"" + text + "\"");
+    return static_cast<int32_t>(v);
+  };
+  if (comma == std::string::npos) number("");
+  w = number(text.substr(0, comma));
+  h = number(text.substr(comma + 1));
+}
+
+// "X,Y" (editor coordinates, from 0), or the name of a parameter.
+bool ParsePoint(const std::string& text, int32_t& x, int32_t& y) {
+  const size_t comma = text.find(',');
+  if (comma == std::string::npos) return false;
+  auto number = [](const std::string& t, int32_t& v) {
+    if (t.empty() || t.size() > 5 || t.find_first_not_of("0123456789") != std::string::npos) return false;
+    v = static_cast<int32_t>(std::stol(t));
+    return v < kLargestEditor;
+  };
+  return number(text.substr(0, comma), x) && number(text.substr(comma + 1), y);
+}
+
 int CmdSnapshot(const std::vector<std::string>& args, TPlugHostPlatform& platform) {
-  const auto a = ParseArgs(args, With({{"set", true, true}, {"force", false, false}}));
-  ExpectWords(a, 2, "snapshot PLUGIN.dll OUT.png|OUT.bmp [--set NAME=VALUE]...");
+  const auto a = ParseArgs(args, With({{"set", true, true},
+                                       {"force", false, false},
+                                       {"ppi", true, false},
+                                       {"size", true, false},
+                                       {"input", true, false},
+                                       {"mono-to-stereo", false, false},
+                                       {"at", true, false},
+                                       {"hover", true, false}}));
+  ExpectWords(a, 2, kSnapshotForm);
   const std::string& out = a.Positional[1];
   std::string ext = out.size() >= 4 ? out.substr(out.size() - 4) : "";
   for (auto& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   if (ext != ".bmp" && ext != ".png") throw EUsageError(out + ": the picture must be a .png or .bmp file");
   RequireWritable(a, out);
+  TSnapshotOptions o;
+  if (auto size = a.Value("size")) ParseSize(*size, o.MaxWidth, o.MaxHeight);
+  if (a.Has("at") != a.Has("input")) throw EUsageError("--input IN.wav and --at SECONDS go together");
+  o.Audio = EditorAudio(a);
+  if (a.Has("input")) {
+    const double length = double(o.Audio.Frames()) / o.Audio.SampleRate;
+    o.At = *a.Number("at");
+    if (!(o.At >= 0) || o.At > length)
+      throw EUsageError("--at needs a time from 0 to the end of " + *a.Value("input") + " (" +
+                        FormatSeconds(length) + "), not " + *a.Value("at"));
+  }
+  const auto hover = a.Value("hover");
+  if (hover) o.Hover = ParsePoint(*hover, o.HoverX, o.HoverY);
+  const auto ppi = PpiOverride(a, platform);
   auto s = Open(a.Positional[0], a);
   ApplySettings(*s.Plug, a);
+  if (hover && !o.Hover) {
+    int32_t index = 0;
+    try {
+      index = s.Plug->ParamIndex(*hover);
+    } catch (const EHostError& e) {
+      throw EUsageError(std::string("--hover needs X,Y or a parameter: ") + e.what());
+    }
+    o.HoverParam = s.Plug->BareNames()[static_cast<size_t>(index)];
+  }
+  PrepareForAudio(*s.Plug, o.Audio);
   std::vector<uint8_t> pixels;
   int w = 0, h = 0;
-  if (!platform.SnapshotEditor(*s.Host, *s.Plug, pixels, w, h)) throw EHostError(kNoEditor);
+  if (!platform.SnapshotEditor(*s.Host, *s.Plug, o, pixels, w, h)) throw EHostError(kNoEditor);
   std::vector<uint8_t> file;
   if (ext == ".png") {
     file = platform.EncodePng(pixels, w, h);
@@ -594,13 +704,28 @@ int CmdSnapshot(const std::vector<std::string>& args, TPlugHostPlatform& platfor
 }
 
 int CmdShow(const std::vector<std::string>& args, TPlugHostPlatform& platform) {
-  const auto a = ParseArgs(args, With({{"set", true, true}, {"seconds", true, false}}));
-  ExpectWords(a, 1, "show PLUGIN.dll [--seconds S]");
-  const double seconds = a.Number("seconds").value_or(0);
+  const auto a = ParseArgs(args, With({{"set", true, true},
+                                       {"seconds", true, false},
+                                       {"ppi", true, false},
+                                       {"input", true, false},
+                                       {"mono-to-stereo", false, false},
+                                       {"loop", false, false},
+                                       {"play", false, false}}));
+  ExpectWords(a, 1, kShowForm);
+  TShowOptions o;
+  o.Seconds = a.Number("seconds").value_or(0);
+  if (!(o.Seconds >= 0)) throw EUsageError("--seconds needs a time of 0 (until closed) or more");
+  if ((a.Has("loop") || a.Has("play")) && !a.Has("input"))
+    throw EUsageError("--loop and --play go with --input IN.wav");
+  o.Audio = EditorAudio(a);
+  o.Audio.Loop = a.Has("loop");
+  o.Audio.Play = a.Has("play");
+  const auto ppi = PpiOverride(a, platform);
   auto s = Open(a.Positional[0], a);
   ApplySettings(*s.Plug, a);
+  PrepareForAudio(*s.Plug, o.Audio);
   bool shown = false;
-  platform.ShowEditor(*s.Host, *s.Plug, seconds, shown);
+  platform.ShowEditor(*s.Host, *s.Plug, o, shown);
   if (!shown) throw EHostError(kNoEditor);
   return kExitOk;
 }
@@ -620,8 +745,9 @@ std::string PlugHostUsage() {
          "[--list] "
          "[--timeout S]\n"
          "  plughost diff     A.wav B.wav [--tolerance DB]\n"
-         "  plughost snapshot PLUGIN.dll OUT.png|OUT.bmp [--set NAME=VALUE]... [--force]\n"
-         "  plughost show     PLUGIN.dll [--seconds S]\n"
+         "  plughost snapshot PLUGIN.dll OUT.png|OUT.bmp [--set NAME=VALUE]... [--ppi N] [--size W,H]\n"
+         "                    [--input IN.wav --at SECONDS] [--hover CONTROL|X,Y] [--force]\n"
+         "  plughost show     PLUGIN.dll [--ppi N] [--input IN.wav [--loop] [--play]] [--seconds S]\n"
          "host options: --catalogues DIR  --menu CAPTION[:disabled][:checked]...  --no-menu  --no-translator "
          " --verbose\n"
          "  --timeout S (each call into the plug-in; default 5, 0 for no limit; validate: each check, "

@@ -15,6 +15,7 @@
 #include <sstream>
 #include <thread>
 
+#include "host/EditorDesk.h"
 #include "host/ImportWatch.h"
 #include "host/JsonWriter.h"
 #include "host/ParamNames.h"
@@ -197,6 +198,68 @@ class TValidator {
   void MultiInstanceThreads();
   void RenderNoSystemCalls();
   void Performance();
+  void EditorLifecycle();
+  void EditorSnapshot();
+  void EditorHints();
+  void EditorEnable();
+  void EditorException();
+  void EditorIdleCpu();
+
+  // Editor helpers. The frames are the host's windows an editor is shown in; hidden
+  // ones where the pointer is not needed (a mapped window is slow to go under Wine).
+  TEditorDesk& Desk() {
+    if (!FDesk) FDesk = CreateEditorDesk();
+    return *FDesk;
+  }
+  struct TFrame {
+    TEditorDesk& Desk;
+    intptr_t Window;
+    TFrame(TEditorDesk& d, int32_t x, int32_t y, bool shown)
+        : Desk(d), Window(d.NewFrame(x, y, 640, 480, shown)) {
+      Require(Window != 0, "the host could not make a window for the editor");
+    }
+    ~TFrame() { Desk.DestroyFrame(Window); }
+    TFrame(const TFrame&) = delete;
+    TFrame& operator=(const TFrame&) = delete;
+  };
+  // Shows p's editor in frame; false when the plug-in sets no editor window.
+  static bool ShowEditor(TPlugInstance& p, const TFrame& frame) {
+    p.Command(hcEditor, 0, frame.Window);
+    return p.Object()->EditorWindow != 0;
+  }
+  // A plug-in without an editor has nothing to check here: the check says so and passes.
+  bool HasEditor() {
+    auto p = New();
+    const TFrame frame(Desk(), 0, 0, false);
+    const bool has = ShowEditor(*p, frame);
+    p->Command(hcEditor, 0, 0);
+    if (!has) Note("the plug-in shows no editor (it sets no EditorWindow): nothing to check");
+    return has;
+  }
+  // The editor's picture at its full size, bottom row first.
+  static std::vector<uint8_t> Picture(TPlugInstance& p, int32_t& w, int32_t& h) {
+    int32_t four[4] = {}, two[2] = {};
+    p.Command(hcEditorSize, reinterpret_cast<intptr_t>(four), reinterpret_cast<intptr_t>(two));
+    Require(four[0] > 0 && four[1] > 0 && four[0] <= 8192 && four[1] <= 8192,
+            "hcEditorSize gives " + std::to_string(four[0]) + " x " + std::to_string(four[1]));
+    std::vector<uint8_t> pixels(static_cast<size_t>(four[0]) * four[1] * 3);
+    TEditorSnapshot r{pixels.data(), four[0], four[1], 0, 0, 0};
+    p.Command(hcSnapshot, 0, reinterpret_cast<intptr_t>(&r));
+    Require(r.WidthWritten == four[0] && r.HeightWritten == four[1],
+            "a snapshot of the whole editor wrote " + std::to_string(r.WidthWritten) + " x " +
+                std::to_string(r.HeightWritten) + ", not its size");
+    w = four[0], h = four[1];
+    return pixels;
+  }
+  // Audio through p in blocks of 10 ms, each followed by 10 ms of the message loop, so
+  // that the editor's animation frames run in step with it.
+  void RunAudio(TPlugInstance& p, const TBuffer& block, double seconds) {
+    TBuffer out(block.size());
+    for (double t = 0; t < seconds; t += 0.01) {
+      p.Render(block.data(), out.data(), static_cast<int32_t>(block.size()));
+      Desk().Pump(10);
+    }
+  }
 
   TPlugLibrary& FLib;
   const TValidateOptions& FOptions;
@@ -206,6 +269,7 @@ class TValidator {
   std::string FLongName, FShortName;
   TCheckResult* FCurrent = nullptr;
   TValidateReport FReport;
+  std::unique_ptr<TEditorDesk> FDesk;
 };
 
 const TValidator::TCheckDef TValidator::kChecks[] = {
@@ -235,6 +299,18 @@ const TValidator::TCheckDef TValidator::kChecks[] = {
      &TValidator::MultiInstanceThreads},
     {"render_no_system_calls", "RenderEffect allocates nothing, locks nothing, calls no system function",
      &TValidator::RenderNoSystemCalls},
+    {"editor_lifecycle",
+     "the editor created, shown, hidden and destroyed 100 times leaks no window, GDI object or memory",
+     &TValidator::EditorLifecycle},
+    {"editor_snapshot", "snapshots at full size, 100 x 50 and 1 x 1 write exactly w x h x 3 bytes",
+     &TValidator::EditorSnapshot},
+    {"editor_hints", "two open editors: the hint under the pointer comes from the editor's own instance",
+     &TValidator::EditorHints},
+    {"editor_enable", "with hcEnable 0 the editor shows silence while audio runs", &TValidator::EditorEnable},
+    {"editor_exception", "an exception inside the editor reaches the host as hrException with a trace",
+     &TValidator::EditorException},
+    {"editor_idle_cpu", "CPU time of the process with the editor shown and nothing moving, at most 2 %",
+     &TValidator::EditorIdleCpu},
     {"performance", "render time per frame; cost of silence and of denormal tails, no editor open",
      &TValidator::Performance},
 };
@@ -346,7 +422,6 @@ void TValidator::HostCommands() {
       {hcSampleRate, 0, 1},       {hcSampleRate, 0, 8000},
       {hcSampleRate, 0, 768000},  {hcSampleRate, 0, 0},
       {hcSampleRate, 0, -1},      {hcSampleRate, 0, INT32_MAX},
-      {hcEditor, 0, 0},           {hcEditor, 5, 0},
   };
   for (const auto& o : odd) p->Command(o.Command, o.Index, o.Value);
   Require(p->Object()->EditorWindow == 0, "EditorWindow became set without an editor being shown");
@@ -379,6 +454,9 @@ void TValidator::HostCommands() {
     for (intptr_t v : {intptr_t(0), intptr_t(1), big})
       Require(p->Command(c, v, v) == 0, "unknown command " + std::to_string(c) + " answered non-zero");
   Require(p->Command(hcProbe, small, big) == 1, "hcProbe with odd arguments did not answer 1");
+  // Hiding an editor never shown: the plug-in may park it (and say where: EditorWindow).
+  p->Command(hcEditor, 0, 0);
+  p->Command(hcEditor, 5, 0);
   // After all that the instance still works.
   p->Command(hcSampleRate, 0, 44100);
   p->Command(hcEnable, 0, 1);
@@ -955,6 +1033,234 @@ void TValidator::Performance() {
        " ns/frame");
   Require(normal < realtime,
           "rendering takes " + Num(normal) + " ns per frame, slower than real time at 192 kHz");
+}
+
+void TValidator::EditorLifecycle() {
+  if (!HasEditor()) return;
+  const TFrame frame(Desk(), 0, 0, false);
+  // Nothing of the plug-in is alive between rounds, so every round also starts and ends
+  // the library's own process-wide state.
+  auto round = [&] {
+    auto p = New();
+    Require(ShowEditor(*p, frame), "the editor did not come up again");
+    Desk().Pump(5);
+    p->Command(hcEditor, 0, 0);
+    Desk().Pump(1);
+    p.reset();
+    Desk().Pump(1);
+  };
+  for (int i = 0; i < 3; ++i) round();  // first-use caches
+  const TProcessCounts before = Desk().Counts();
+  const auto t0 = Clock::now();
+  for (int i = 0; i < 100; ++i) round();
+  const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+  const TProcessCounts after = Desk().Counts();
+  const double kb = double(after.PrivateBytes - before.PrivateBytes) / 1024.0;
+  Measure("windows_left", double(after.Windows - before.Windows), "windows");
+  Measure("private_memory_growth", kb, "KiB");
+  Measure("round_ms", seconds * 10.0, "ms");
+  std::string gdi = "GDI and USER objects not counted by this system";
+  if (before.GdiObjects >= 0 && after.GdiObjects >= 0) {
+    Measure("gdi_objects_left", double(after.GdiObjects - before.GdiObjects), "objects");
+    Measure("user_objects_left", double(after.UserObjects - before.UserObjects), "objects");
+    gdi = std::to_string(after.GdiObjects - before.GdiObjects) + " GDI and " +
+          std::to_string(after.UserObjects - before.UserObjects) + " USER objects left";
+    Require(
+        after.GdiObjects <= before.GdiObjects,
+        "100 rounds left " + std::to_string(after.GdiObjects - before.GdiObjects) + " GDI objects behind");
+    Require(
+        after.UserObjects <= before.UserObjects,
+        "100 rounds left " + std::to_string(after.UserObjects - before.UserObjects) + " USER objects behind");
+  }
+  Require(after.Windows <= before.Windows,
+          "100 rounds left " + std::to_string(after.Windows - before.Windows) + " windows behind");
+  // The heap keeps some of what it was given back; a leak grows with every round.
+  Require(kb < 1024, "100 rounds grew the private memory by " + Num(kb) + " KiB");
+  Note(Num(seconds * 10.0) + " ms per round; windows " + std::to_string(after.Windows - before.Windows) +
+       " left; " + gdi + "; private memory " + Num(kb) + " KiB more");
+}
+
+void TValidator::EditorSnapshot() {
+  if (!HasEditor()) return;
+  auto p = New();
+  // Without an editor window, a snapshot writes nothing.
+  std::vector<uint8_t> untouched(64, 0xA5);
+  TEditorSnapshot none{untouched.data(), 4, 4, 0, 0, 0};
+  p->Command(hcSnapshot, 0, reinterpret_cast<intptr_t>(&none));
+  Require(none.WidthWritten == 0 && none.HeightWritten == 0 && untouched == std::vector<uint8_t>(64, 0xA5),
+          "a snapshot before the editor was shown wrote something");
+  const TFrame frame(Desk(), 0, 0, false);
+  Require(ShowEditor(*p, frame), "the editor did not come up");
+  Desk().Pump(50);
+  int32_t four[4] = {}, two[2] = {};
+  p->Command(hcEditorSize, reinterpret_cast<intptr_t>(four), reinterpret_cast<intptr_t>(two));
+  const int32_t fw = four[0], fh = four[1];
+  Require(fw > 0 && fh > 0 && fw <= 8192 && fh <= 8192,
+          "hcEditorSize gives " + std::to_string(fw) + " x " + std::to_string(fh));
+  constexpr size_t kGuard = 64;
+  constexpr uint8_t kMark = 0xA5;
+  struct TSize {
+    int32_t W, H;
+  };
+  for (const TSize want : {TSize{fw, fh}, TSize{100, 50}, TSize{1, 1}}) {
+    const int32_t w = std::min(want.W, fw), h = std::min(want.H, fh);
+    const size_t bytes = static_cast<size_t>(w) * h * 3;
+    std::vector<uint8_t> buffer(kGuard + bytes + kGuard, kMark);
+    TEditorSnapshot r{buffer.data() + kGuard, want.W, want.H, 0, 0, 0};
+    p->Command(hcSnapshot, 0, reinterpret_cast<intptr_t>(&r));
+    const std::string what =
+        "a snapshot of at most " + std::to_string(want.W) + " x " + std::to_string(want.H);
+    Require(r.WidthWritten == w && r.HeightWritten == h,
+            what + " wrote " + std::to_string(r.WidthWritten) + " x " + std::to_string(r.HeightWritten) +
+                ", not " + std::to_string(w) + " x " + std::to_string(h));
+    for (size_t i = 0; i < kGuard; ++i) {
+      Require(buffer[i] == kMark, what + " wrote before the buffer");
+      Require(buffer[kGuard + bytes + i] == kMark, what + " wrote past its " + std::to_string(bytes) +
+                                                       " bytes (at byte " + std::to_string(bytes + i) + ")");
+    }
+  }
+  // A record already written is left alone.
+  std::vector<uint8_t> buffer(300, kMark);
+  TEditorSnapshot done{buffer.data(), 10, 10, 0, 3, 4};
+  p->Command(hcSnapshot, 0, reinterpret_cast<intptr_t>(&done));
+  Require(done.WidthWritten == 3 && done.HeightWritten == 4 && buffer == std::vector<uint8_t>(300, kMark),
+          "a snapshot request whose width written was not 0 changed the record or the buffer");
+  p->Command(hcEditor, 0, 0);
+  Note("editor " + std::to_string(fw) + " x " + std::to_string(fh) + "; 100 x 50 and 1 x 1 exact");
+}
+
+void TValidator::EditorHints() {
+  if (!HasEditor()) return;
+  auto a = New(), b = New();
+  const TFrame fa(Desk(), 20, 20, true);
+  int32_t w = 0, h = 0;
+  Require(ShowEditor(*a, fa), "the editor did not come up");
+  Require(Desk().ClientSize(a->Object()->EditorWindow, w, h), "the editor window has no size");
+  const TFrame fb(Desk(), 20 + w + 60, 20, true);
+  Require(ShowEditor(*b, fb), "the second editor did not come up");
+  Desk().Pump(100);
+  // Sweep the pointer over one editor until it sends a hint; every hint sent meanwhile
+  // must carry that instance's tag.
+  auto sweep = [&](TPlugInstance& p, const char* which) {
+    const intptr_t window = p.Object()->EditorWindow;
+    int32_t ew = 0, eh = 0;
+    Desk().ClientSize(window, ew, eh);
+    const size_t from = FHost.RecordCount();
+    for (int32_t y = 4; y < eh; y += 8)
+      for (int32_t x = 4; x < ew; x += 8) {
+        Desk().PointAt(window, x, y);
+        Desk().Pump(35);
+        const auto records = FHost.Records();
+        for (size_t i = from; i < records.size(); ++i) {
+          if (records[i].Kind != TRecordKind::Hint) continue;
+          Require(records[i].Tag == p.Tag(), std::string("with the pointer over the ") + which +
+                                                 " editor the hint \"" + records[i].Text +
+                                                 "\" came from another instance (tag " +
+                                                 std::to_string(records[i].Tag) + ")");
+          return records[i].Text;
+        }
+      }
+    Fail(std::string("the pointer went over the whole ") + which + " editor and no hint came");
+  };
+  const std::string first = sweep(*a, "first"), second = sweep(*b, "second");
+  a->Command(hcEditor, 0, 0);
+  b->Command(hcEditor, 0, 0);
+  Note("first editor: \"" + first + "\"; second: \"" + second + "\"");
+}
+
+void TValidator::EditorEnable() {
+  if (!HasEditor()) return;
+  const TFrame frame(Desk(), 0, 0, false);
+  int32_t w = 0, h = 0;
+  // The picture of an editor that never saw audio.
+  std::vector<uint8_t> quiet;
+  {
+    auto fresh = New();
+    Require(ShowEditor(*fresh, frame), "the editor did not come up");
+    Desk().Pump(100);
+    quiet = Picture(*fresh, w, h);
+    fresh->Command(hcEditor, 0, 0);
+  }
+  auto p = New();
+  p->Command(hcSampleRate, 0, 44100);
+  p->Command(hcEnable, 0, 1);
+  p->Command(hcReset);
+  Require(ShowEditor(*p, frame), "the editor did not come up");
+  const TBuffer loud = Constant(441, 0.99f, 0.99f);
+  RunAudio(*p, loud, 0.5);
+  int32_t w1 = 0, h1 = 0;
+  const auto playing = Picture(*p, w1, h1);
+  if (playing == quiet || w1 != w || h1 != h) {
+    p->Command(hcEditor, 0, 0);
+    Note("the editor's picture does not follow the audio: nothing to check");
+    return;
+  }
+  // Disabled: whatever the audio, the editor falls back to the picture of silence (a
+  // meter's hold and fall take their time).
+  p->Command(hcEnable, 0, 0);
+  std::vector<uint8_t> now;
+  double waited = 0;
+  for (; waited < 6; waited += 0.5) {
+    RunAudio(*p, loud, 0.5);
+    now = Picture(*p, w1, h1);
+    if (now == quiet) break;
+  }
+  p->Command(hcEditor, 0, 0);
+  size_t differ = 0;
+  for (size_t i = 0; i < now.size(); i += 3)
+    if (std::memcmp(&now[i], &quiet[i], 3) != 0) ++differ;
+  Measure("seconds_to_silence", waited + 0.5, "s");
+  Require(differ == 0, "with hcEnable 0 and audio running for 6 s the editor still shows sound (" +
+                           std::to_string(differ) + " pixels differ from an editor that never had audio)");
+  Note("silent after " + Num(waited + 0.5) + " s of audio with hcEnable 0");
+}
+
+void TValidator::EditorException() {
+  if (!HasEditor()) return;
+  using TInject = void (*)(const char* operation, int32_t fault);
+  const auto inject = reinterpret_cast<TInject>(Desk().LibraryExport(FLib.Module(), "VbInjectFault"));
+  if (!inject) {
+    Note("not checked: the plug-in has no fault hook (VbInjectFault), as in its test build");
+    return;
+  }
+  auto p = New();
+  const TFrame frame(Desk(), 0, 0, false);
+  Require(ShowEditor(*p, frame), "the editor did not come up");
+  const size_t from = FHost.RecordCount();
+  inject("EditorTick", 1);
+  Desk().Pump(300);
+  inject("", 0);
+  p->Command(hcEditor, 0, 0);
+  const auto records = FHost.Records();
+  const std::string module = Lower(TEditorDesk::FileName(FLib.Path()));
+  for (size_t i = from; i < records.size(); ++i) {
+    const auto& r = records[i];
+    if (r.Kind != TRecordKind::Request || r.Code != hrException) continue;
+    Require(r.Tag == p->Tag(), "the exception came with another instance's tag");
+    Require(r.Text.find("EditorTick") != std::string::npos, "the exception's message is \"" + r.Text + "\"");
+    Require(Lower(r.Trace).find(module) != std::string::npos,
+            "the exception's trace does not name " + module + ": \"" + r.Trace.substr(0, 200) + "\"");
+    Note("\"" + r.Text + "\", the trace naming " + module);
+    return;
+  }
+  Fail("an exception thrown in the editor's tick did not reach the host as hrException");
+}
+
+void TValidator::EditorIdleCpu() {
+  if (!HasEditor()) return;
+  auto p = New();
+  const TFrame frame(Desk(), 20, 20, true);
+  Require(ShowEditor(*p, frame), "the editor did not come up");
+  Desk().Pump(500);  // painted and settled
+  const double cpu0 = Desk().ProcessCpuSeconds();
+  const auto t0 = Clock::now();
+  Desk().Pump(3000);
+  const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
+  const double percent = (Desk().ProcessCpuSeconds() - cpu0) / wall * 100.0;
+  p->Command(hcEditor, 0, 0);
+  Measure("idle_cpu_percent", percent, "%");
+  Note(Num(percent) + " % of one core over " + Num(wall) + " s with the editor shown");
+  Require(percent <= 2.0, "the idle editor costs " + Num(percent) + " % of one core (at most 2 %)");
 }
 
 // ---------------------------------------------------------------------------

@@ -7,8 +7,11 @@
 #include "forms/AnimationClock.h"
 #include "forms/QuickTimers.h"
 #include "graphics/DIBmp.h"
+#include "graphics/vector/AggLoader.h"
+#include "graphics/vector/DIBRenderer.h"
 #include "plugin/FaultPoint.h"
 #include "plugin/Language.h"
+#include "plugin/PlugDisplay.h"
 #include "plugin/PlugOS.h"
 #include "plugin/SharedPaths.h"
 #include "plugin/TestPlug.h"
@@ -44,14 +47,28 @@ void StartUpLocked() {
   //    also resets the floating-point state.
   InstallLibraryLocator();
   LoadPrimitives();
-  // 5. the bitmap surface's picture formats.
+  // 5. the bitmap surface's picture formats, then the vector renderer: the primitives
+  //    library's "AggCreateInstance" (else the built-in one) behind every surface.
   InitializeDIBmp();
+  vec::LookUpAggCreateInstance(PlatformPrimitivesLibrary(), PrimitivesModule());
+  vec::InstallVectorRenderer();
+  // 6. the GUI scale from the screen and the shared settings, the fonts made for it, the
+  //    touch input and cursors.
+  DisplayServicesStartUp();
+  // 7. the toolkit's application: idle, main-window and hint handlers bound to the helper.
+  InstallApplicationHooks();
   GStarted = true;
 }
 
 void ShutDownLocked() noexcept {
   if (!GStarted) return;
+  RemoveApplicationHooks();
+  DisplayServicesShutDown();
+  // Every surface's renderer may come from the primitives library: the surfaces go first
+  // (the scratch pool with them), then the renderer's entry, then the library.
   FinalizeDIBmp();
+  TDIB::SetRendererFactory(nullptr);
+  vec::ForgetAggCreateInstance();
   UnloadPrimitives();
   // The folder state belongs to this start of the library: the next one finds the folders afresh.
   ClearPaths();
@@ -94,7 +111,6 @@ TLibraryReference::~TLibraryReference() {
   const std::lock_guard lock(GLifeLock);
   if (--GReferences == 0) ShutDownLocked();
 }
-
 
 void SetUpLanguage(THostObjectView* host, intptr_t tag) {
   auto request = [&](int32_t code) { return host->Operations->HostRequest(host, tag, code, 0, 0); };

@@ -6,8 +6,12 @@
 #include <numbers>
 
 #include "audio/SoundProcs.h"
+#include "controls/QuickSelector.h"
+#include "editor/SynthForm.h"
+#include "forms/AnimationClock.h"
 #include "plugin/Language.h"
 #include "plugin/StreamView.h"
+#include "util/Utf8.h"
 
 namespace vb {
 
@@ -47,7 +51,15 @@ TTestPlug::TTestPlug(intptr_t tag, THostObjectView* host) : TNativeVelkanPlug(ta
   FLawFactor = static_cast<float>(1.0 / (std::cos(std::numbers::pi / 4.0) * 10.0));
   FPanCompensation = FLawFactor;
   FPanPosition = 0.5f;
-  for (int32_t i = 0; i < kParamCount; ++i) FParamValue[i] = kParams[i].Default;
+  // The editor form, kept for the object's whole life; its knobs' design values are the
+  // parameters' first values.
+  auto* form = CreateComponent<TSynthEditorForm>(nullptr, &TranslateText);
+  SetEditorForm(form);
+  form->SetPlugin(&FLink);
+  for (int32_t i = 0; i < kParamCount; ++i) {
+    const TCustomSelector* knob = Knob(i);
+    FParamValue[i] = knob ? knob->Value() : kParams[i].Default;
+  }
   for (int32_t i = 0; i < PlugInfo->ParamCount; ++i) {
     const int32_t v = AccessParam(i, 0, paGet);
     AccessParam(i, v, paSet | paUpdate);
@@ -64,7 +76,8 @@ void TTestPlug::ApplyParam(int32_t index) {
         (1.0 - 0.5 * std::sin(std::fabs(static_cast<double>(FPanPosition) - 0.5) * std::numbers::pi)) *
         FLawFactor);
   } else {
-    FVolumeFraction = static_cast<float>(value) / static_cast<float>(kParams[1].Max);
+    const int32_t max = ParamMax(1);
+    FVolumeFraction = max > 0 ? static_cast<float>(value) / static_cast<float>(max) : 0.0f;
   }
   const float x = FVolumeFraction * 1.25f;
   // G stays in double precision into the pan law: rounded to single first, the
@@ -85,28 +98,63 @@ int32_t TTestPlug::ParamAccess(int32_t index, int32_t value, uint32_t flags) {
 
 int32_t TTestPlug::AccessParam(int32_t index, int32_t value, uint32_t flags) {
   if (index < 0 || index >= kParamCount || index >= PlugInfo->ParamCount) return value;
-  const TParamDef& def = kParams[index];
+  const int32_t min = ParamMin(index), max = ParamMax(index);
   if (flags & paScaled) {
     // A fraction beyond 0 ... 2^30 would give a value outside the range.
     const double f = std::clamp(static_cast<double>(value), 0.0, static_cast<double>(kScaledOne));
-    value = static_cast<int32_t>(std::nearbyint(f * 0x1p-30 * (def.Max - def.Min))) + def.Min;
+    value = static_cast<int32_t>(std::nearbyint(f * 0x1p-30 * (max - min))) + min;
   }
   if (flags & paSet) {
     // Unchecked values would give infinite or absurd gains: keep them in range.
-    value = std::clamp(value, def.Min, def.Max);
+    value = std::clamp(value, min, max);
     FParamValue[index] = value;
     ApplyParam(index);
   } else if (flags & paGet) {
     value = FParamValue[index];
   }
-  // paUpdate: the editor's knob follows here once the editor exists.
+  TCustomSelector* knob = Knob(index);
+  if ((flags & paUpdate) && knob) {
+    VB_THREAD_CONTRACT(OnUiThread(), "paUpdate off the user-interface thread");
+    knob->SetValueEx(value, false);
+    Editor()->ShowParamValue(index, value);
+  }
   if (flags & paHint) {
-    const int32_t shown = FParamValue[index];
+    // The knob's value, which paUpdate has just set when both are asked.
+    const int32_t shown = knob ? knob->Value() : FParamValue[index];
     const std::string text = index == 0 ? PanText(shown / 128.0, TranslateText) : VolumeText(shown);
-    ShowParamHint(text, StripHintCodes(def.Name) + ": ");
+    ShowParamHint(text, StripHintCodes(ParamName(index)) + ": ");
   }
   return value;
 }
+
+TSynthEditorForm* TTestPlug::Editor() const noexcept { return static_cast<TSynthEditorForm*>(EditorForm()); }
+
+TCustomSelector* TTestPlug::Knob(int32_t index) const noexcept {
+  TSynthEditorForm* form = Editor();
+  return form ? form->ParamControl(index) : nullptr;
+}
+
+int32_t TTestPlug::ParamMin(int32_t index) const noexcept {
+  const TCustomSelector* knob = Knob(index);
+  return knob ? knob->Min() : kParams[index].Min;
+}
+
+int32_t TTestPlug::ParamMax(int32_t index) const noexcept {
+  const TCustomSelector* knob = Knob(index);
+  return knob ? knob->Max() : kParams[index].Max;
+}
+
+std::string TTestPlug::ParamName(int32_t index) const {
+  const TCustomSelector* knob = Knob(index);
+  return knob ? GetLongHint(knob->Hint()) : std::string(kParams[index].Name);
+}
+
+void TTestPlug::TEditorLink::UserEditedParameter(int32_t index, int32_t value) {
+  THostObjectView* host = FPlug.Host();
+  if (host->Operations->ParamEdited) host->Operations->ParamEdited(host, FPlug.InstanceTag, index, value);
+}
+
+TTranslateText TTestPlug::TEditorLink::Translator() const noexcept { return &TranslateText; }
 
 namespace {
 uint64_t PackPeaks(float left, float right) noexcept {
@@ -190,11 +238,36 @@ intptr_t TTestPlug::HostCommand(int32_t command, intptr_t index, intptr_t value)
       case hcEnable:
         FEnabled = value != 0;
         break;
-      default:  // hcEditor and hcFramePeriod act on the editor, which comes later
+      case hcEditor:
+      case hcFramePeriod:
+        EditorCommand(command, value);
+        break;
+      default:
         break;
     }
     return 0;
   });
+}
+
+void TTestPlug::EditorCommand(int32_t command, intptr_t value) {
+  TSynthEditorForm* form = Editor();
+  if (!form) return;
+  if (command == hcEditor) {
+    if (value)
+      form->SynthPanel->ShowInWindow(reinterpret_cast<void*>(value));
+    else
+      form->SynthPanel->ParkInForm(form);
+    EditorWindow = reinterpret_cast<intptr_t>(form->SynthPanel->Handle());
+    return;
+  }
+  // hcFramePeriod: a period of 0 or less (or none the clock takes) is no display's.
+  if (value <= 0 || value > 1000 || !SetFramePeriod(static_cast<double>(value))) return;
+  // The meter falls over its whole range in half a second and holds a peak for two,
+  // whatever the frame period.
+  TWAVVolumeter& meter = *form->PeakMeter;
+  const double p = static_cast<double>(value);
+  meter.SetDecaySpeed(static_cast<int32_t>(std::nearbyint(meter.Max() * 2.0 / 1000.0 * p)));
+  meter.SetHoldDuration(static_cast<int32_t>(std::nearbyint(2000.0 / p)));
 }
 
 void TTestPlug::TransferState(IStream* stream, int32_t saving) {
@@ -228,15 +301,16 @@ void TTestPlug::TransferState(IStream* stream, int32_t saving) {
 void TTestPlug::QueryName(int32_t section, int32_t index, intptr_t, char* text) {
   Guard("QueryName", [&] {
     if (section != qnParamName || index < 0 || index >= kParamCount || !text) return;
-    const char* name = kParams[index].Name;
-    std::memcpy(text, name, std::strlen(name) + 1);
+    const std::string name = SanitizeUtf8(ParamName(index));
+    std::memcpy(text, name.c_str(), name.size() + 1);
   });
 }
 
 void TTestPlug::EditorTick() {
   VB_THREAD_CONTRACT(OnUiThread(), "EditorTick off the user-interface thread");
+  // Disabled, the meter sees silence whatever is rendered.
   if (!FEnabled) StorePeaks(0.0f, 0.0f);
-  // The meter takes the peaks here once the editor exists.
+  if (TSynthEditorForm* form = Editor()) form->MeterTick();
 }
 
 float TTestPlug::Peak(int i) const noexcept { return PeakOfPair(FPeaks.load(std::memory_order_relaxed), i); }

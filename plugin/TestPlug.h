@@ -24,12 +24,17 @@
 #include <atomic>
 #include <string>
 
+#include "editor/SynthEditorLink.h"
 #include "plugin/VP_NativePlug.h"
 #include "util/ThreadContract.h"
 
 namespace vb {
 
-// The parameter definitions; the editor's knobs take them over later.
+class TSynthEditorForm;
+class TCustomSelector;
+
+// The parameter definitions as designed; once the editor form exists its knobs hold them
+// (range, name, value), and the effect reads them there.
 struct TParamDef {
   int32_t Min;
   int32_t Max;
@@ -50,6 +55,8 @@ class TTestPlug : public TNativeVelkanPlug {
   int32_t ParamAccess(int32_t index, int32_t value, uint32_t flags) override;
   void RenderEffect(const TStereoFrame* source, TStereoFrame* destination, int32_t frames) override;
   void EditorTick() override;
+  // The editor form, from construction to destruction.
+  [[nodiscard]] TSynthEditorForm* Editor() const noexcept;
 
   // [ui-thread] The peaks of the last block, then marks them taken (-1); false
   // when no block has been rendered since the last call.
@@ -72,6 +79,29 @@ class TTestPlug : public TNativeVelkanPlug {
   void StorePeaks(float left, float right) noexcept;
   // [ui-thread] Publishes the present targets as the reset levels.
   void PostReset() noexcept;
+  // The editor's share of the host commands (hcEditor, hcFramePeriod).
+  void EditorCommand(int32_t command, intptr_t value);
+  // The knob of parameter index (null without one); its Min, Max and long hint are the
+  // parameter's range and name.
+  [[nodiscard]] TCustomSelector* Knob(int32_t index) const noexcept;
+  [[nodiscard]] int32_t ParamMin(int32_t index) const noexcept;
+  [[nodiscard]] int32_t ParamMax(int32_t index) const noexcept;
+  [[nodiscard]] std::string ParamName(int32_t index) const;
+
+  // The form's view of this object.
+  class TEditorLink final : public ISynthEditorLink {
+   public:
+    explicit TEditorLink(TTestPlug& plug) noexcept : FPlug(plug) {}
+    bool TakePeaks(float& left, float& right) override { return FPlug.TakePeaks(left, right); }
+    void UserEditedParameter(int32_t index, int32_t value) override;
+    int32_t ParamAccess(int32_t index, int32_t value, uint32_t flags) override {
+      return FPlug.ParamAccess(index, value, flags);
+    }
+    [[nodiscard]] TTranslateText Translator() const noexcept override;
+
+   private:
+    TTestPlug& FPlug;
+  };
   // [audio-thread] Makes the last published reset levels the gain levels, once.
   void TakeReset() noexcept;
 
@@ -87,6 +117,7 @@ class TTestPlug : public TNativeVelkanPlug {
   std::atomic<uint32_t> FResetSequence;  // hcReset: odd while writing the reset levels, +2 per reset
   uint32_t FResetTaken;                  // audio thread: the sequence of the reset last applied
   TEntryCheck FRendering;                // debug builds: RenderEffect is never re-entered
+  TEditorLink FLink{*this};
 };
 static_assert(std::atomic<float>::is_always_lock_free && std::atomic<uint32_t>::is_always_lock_free &&
               std::atomic<uint64_t>::is_always_lock_free);

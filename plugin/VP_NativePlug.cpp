@@ -1,11 +1,15 @@
 #include "plugin/VP_NativePlug.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <numbers>
 #include <stdexcept>
 
+#include "controls/QuickControls.h"
+#include "controls/QuickSelector.h"
+#include "graphics/DIBmp.h"
 #include "plugin/Diagnostics.h"
 #include "plugin/Language.h"
 #include "plugin/PlugOS.h"
@@ -56,10 +60,60 @@ std::unique_ptr<TPlugHelper> GHelper;
 }
 
 TPlugHelper::TPlugHelper() = default;
-TPlugHelper::~TPlugHelper() = default;
+TPlugHelper::~TPlugHelper() { StopAnimationsOf(this); }
 
 void TPlugHelper::AppIdle() const {
   if (Instances.Count() > 0) Instance(0)->HostRequest(hrAppIdle, 0, 0);
+}
+
+void TPlugHelper::ApplicationIdle(TObject*, bool&) { AppIdle(); }
+
+void TPlugHelper::MainFormHandle(TObject*, void*& handle) { handle = reinterpret_cast<void*>(MainWindow); }
+
+void TPlugHelper::TrackHint() {
+  TApplication& app = Application();
+  if (app.CaptureControl()) return;
+  // Asking the system where the pointer is costs more than the rest of an idle editor's
+  // frame: while it rests, it is asked only every few frames (a hint then follows the
+  // first move within about a tenth of a second), every frame while it moves.
+  if (FHintTracked && FHintRestFrames > 0) {
+    FHintRestFrames -= std::max(1, AnimFramesElapsed());
+    if (FHintRestFrames > 0) return;
+  }
+  const TPoint at = app.WindowSystem().CursorPos();
+  const bool resting = FHintTracked && at.X == FHintPoint.X && at.Y == FHintPoint.Y;
+  FHintRestFrames = resting ? kHintRestFrames : 0;
+  if (resting) return;
+  FHintTracked = true;
+  FHintPoint = at;
+  TControl* control = FindControlAt(at, true);
+  if (!control) return;
+  app.SetMouseControl(control);
+  // The toolkit calls the hint handler only when the text changes.
+  app.SetHint(control->Hint());
+}
+
+void TPlugHelper::ApplicationHint(TObject*) {
+  if (Editors.Count() == 0) return;
+  TApplication& app = Application();
+  TControl* control = app.MouseControl();
+  int32_t at = 0;
+  if (control)
+    for (int32_t i = Editors.Count() - 1; i >= 0; --i)
+      if (Editor(i)->OwnsControl(control)) {
+        at = i;
+        break;
+      }
+  TNativeVelkanPlug* owner = Editor(at);
+  // Over a parameter's control the instance reports the parameter's value.
+  if (const auto* selector = dynamic_cast<const TCustomSelector*>(control);
+      selector && !app.Hint().empty() && owner->OwnsControl(control)) {
+    if (const int32_t index = owner->ControlParamIndex(control); index >= 0) {
+      owner->ParamAccess(index, selector->Value(), paHint);
+      return;
+    }
+  }
+  owner->ShowParamHint(GetLongHint(app.Hint()), {});
 }
 
 TPlugHelper* PlugHelper() noexcept { return GHelper.get(); }
@@ -67,6 +121,25 @@ void CreatePlugHelper() {
   if (!GHelper) GHelper = std::make_unique<TPlugHelper>();
 }
 void FreePlugHelper() noexcept { GHelper.reset(); }
+
+void InstallApplicationHooks() {
+  TPlugHelper* helper = PlugHelper();
+  if (!helper) return;
+  TApplication& app = Application();
+  app.OnIdle = TIdleEvent::Bind<TPlugHelper, &TPlugHelper::ApplicationIdle>(helper);
+  app.OnGetMainFormHandle = TGetHandleEvent::Bind<TPlugHelper, &TPlugHelper::MainFormHandle>(helper);
+  app.OnHint = TNotifyEvent::Bind<TPlugHelper, &TPlugHelper::ApplicationHint>(helper);
+}
+
+void RemoveApplicationHooks() noexcept {
+  TApplication* app = TApplication::Current();
+  if (!app) return;
+  const void* helper = PlugHelper();
+  if (app->OnIdle.Object() == helper) app->OnIdle = {};
+  if (app->OnGetMainFormHandle.Object() == helper) app->OnGetMainFormHandle = {};
+  if (app->OnHint.Object() == helper) app->OnHint = {};
+  app->SetHandle(nullptr);
+}
 
 // --- TRegisteredSideIOList ---------------------------------------------------------------
 TRegisteredSideIOList::TRegisteredSideIOList(TNativeVelkanPlug* owner, uint8_t kind) noexcept
@@ -99,13 +172,21 @@ void TRegisteredSideIOList::Announce() {
 
 // --- TNativeVelkanPlug -------------------------------------------------------------------
 TNativeVelkanPlug::TNativeVelkanPlug(intptr_t tag, THostObjectView* host) : TVelkanPlug(tag), FHost(host) {
-  HostRequest(hrConstructStart, 0, 0);
+  TApplication& app = Application();
+  // The newest instance reports what reaches the user-interface loop.
+  app.OnException = TExceptionEvent::Bind<TNativeVelkanPlug, &TNativeVelkanPlug::ApplicationException>(this);
   CreatePlugHelper();
   TPlugHelper& helper = *PlugHelper();
-  helper.Instances.Add(this);
   try {
+    HostRequest(hrConstructStart, 0, 0);
+    helper.Instances.Add(this);
+    app.SetMainFormOnTaskBar(true);
     helper.MainWindow = HostRequest(hrMainWindow, 0, 0);
+    app.OnHint = TNotifyEvent::Bind<TPlugHelper, &TPlugHelper::ApplicationHint>(&helper);
     helper.AppWindow = host->AppWindow;
+    app.SetHandle(reinterpret_cast<void*>(host->AppWindow));
+    // Hints follow the pointer on the animation clock, not on idle.
+    app.SetUpdateHintOnIdle(false);
     FRenderer = std::make_unique<TAudioRenderer>();
     FRenderer->SetSampleRate(44100);
     FPathManager = std::make_unique<TPathManagerWrapper>(
@@ -115,24 +196,53 @@ TNativeVelkanPlug::TNativeVelkanPlug(intptr_t tag, THostObjectView* host) : TVel
     FSideOutputs = std::make_unique<TRegisteredSideIOList>(this, 1);
   } catch (...) {
     helper.Instances.Remove(this);
+    RebindExceptions();
     throw;
   }
 }
 
+void TNativeVelkanPlug::TFreeComponent::operator()(TComponent* c) const noexcept {
+  try {
+    Free(c);
+  } catch (...) {
+    // A form whose destruction throws is gone all the same; the host hears of it.
+    Application().HandleException(nullptr);
+  }
+}
+
 TNativeVelkanPlug::~TNativeVelkanPlug() {
-  // Normally empty already (DestroyInstance); also covers a failing effect constructor.
+  // Normally done already (DestroyInstance); also covers a failing effect constructor.
+  StopAnimationsOf(this);
   if (TPlugHelper* helper = PlugHelper()) {
     helper->Instances.Remove(this);
-    helper->Editors.Remove(this);
+    if (helper->Editors.Remove(this) >= 0 && helper->Editors.Count() == 0)
+      StopAnimation(TPlugHelper::HintTracking(helper));
   }
+  RebindExceptions();
+  FEditorForm.reset();
+}
+
+void TNativeVelkanPlug::RebindExceptions() noexcept {
+  TApplication* app = TApplication::Current();
+  if (!app || app->OnException.Object() != this) return;
+  TPlugHelper* helper = PlugHelper();
+  if (helper && helper->Instances.Count() > 0)
+    app->OnException = TExceptionEvent::Bind<TNativeVelkanPlug, &TNativeVelkanPlug::ApplicationException>(
+        helper->Instance(0));
+  else
+    app->OnException = {};
 }
 
 void TNativeVelkanPlug::DestroyInstance() {
   Guard("DestroyInstance", [&] {
     VB_THREAD_CONTRACT(OnUiThread(), "DestroyInstance off the user-interface thread");
+    StopAnimationsOf(this);
     if (TPlugHelper* helper = PlugHelper()) {
-      helper->Editors.Remove(this);
+      // Hint tracking has nothing to follow once the last open editor is gone.
+      if (helper->Editors.Remove(this) >= 0 && helper->Editors.Count() == 0)
+        StopAnimation(TPlugHelper::HintTracking(helper));
       helper->Instances.Remove(this);
+      RebindExceptions();
       for (int32_t i = 0; i < helper->Instances.Count(); ++i)
         helper->Instance(i)->InstanceClosing(this, i == 0);
     }
@@ -140,6 +250,7 @@ void TNativeVelkanPlug::DestroyInstance() {
   // Whatever the others did with the news, this object goes: the host's pointer is
   // invalid after this call.
   FRenderer.reset();
+  FEditorForm.reset();
   FPathManager.reset();
   FSideInputs.reset();
   FSideOutputs.reset();
@@ -167,7 +278,7 @@ intptr_t TNativeVelkanPlug::FrameworkCommand(int32_t command, intptr_t index, in
   switch (command) {
     case hcEditorSize: {
       int32_t w = 0, h = 0;
-      if (EditorWindow && index && value && os::WindowClientSize(EditorWindow, w, h)) {
+      if (EditorWindow && index && value && EditorClientSize(w, h)) {
         auto* four = reinterpret_cast<int32_t*>(index);
         auto* two = reinterpret_cast<int32_t*>(value);
         four[0] = w, four[1] = h, four[2] = w, four[3] = h;
@@ -183,10 +294,120 @@ intptr_t TNativeVelkanPlug::FrameworkCommand(int32_t command, intptr_t index, in
       return 0;
     case hcProbe:
       return 1;
+    case hcEditor:
+      if (value)
+        EditorShown();
+      else
+        EditorHidden();
+      return 0;
+    case hcSnapshot:
+      if (auto* record = reinterpret_cast<TEditorSnapshot*>(value);
+          record && EditorWindow && record->WidthWritten == 0)
+        DrawSnapshot(*record);
+      return 0;
     default:
       return 0;
   }
 }
+
+bool TNativeVelkanPlug::EditorClientSize(int32_t& w, int32_t& h) const {
+  // The toolkit's own window (on every window side); a foreign one through the system.
+  if (TWinControl* panel = WindowSystem().FindControl(reinterpret_cast<void*>(EditorWindow))) {
+    w = panel->ClientWidth();
+    h = panel->ClientHeight();
+    return true;
+  }
+  return os::WindowClientSize(EditorWindow, w, h);
+}
+
+void TNativeVelkanPlug::EditorShown() {
+  TPlugHelper& helper = *PlugHelper();
+  if (helper.Editors.Count() == 0) {
+    helper.ForgetHintPoint();
+    StartAnimation(TPlugHelper::HintTracking(&helper), false);
+  }
+  bool listed = false;
+  for (int32_t i = 0; i < helper.Editors.Count() && !listed; ++i) listed = helper.Editor(i) == this;
+  if (!listed) helper.Editors.Add(this);
+  StartAnimation(EditorTicking(), false);
+}
+
+void TNativeVelkanPlug::EditorHidden() {
+  TPlugHelper& helper = *PlugHelper();
+  StopAnimation(EditorTicking());
+  helper.Editors.Remove(this);
+  if (helper.Editors.Count() == 0) StopAnimation(TPlugHelper::HintTracking(&helper));
+}
+
+void TNativeVelkanPlug::TickEditor() {
+  // The test builds can make it fail here, to show that the report reaches the host.
+  struct TEnd {
+    ~TEnd() { FaultPointEnd(); }
+  } end;
+  FaultPoint("EditorTick");
+  EditorTick();
+}
+
+bool TNativeVelkanPlug::OwnsControl(const TControl* control) const {
+  if (!FEditorForm || !control) return false;
+  if (control->Owner() == FEditorForm.get()) return true;
+  if (!EditorWindow) return false;
+  const TControl* windowed = control->IsWindowed() ? control : control->Parent();
+  // EditorWindow is the panel's window, a toolkit control: its descendant windows are
+  // the toolkit windows below it.
+  for (const TControl* c = windowed; c; c = c->Parent()) {
+    auto* w = static_cast<TWinControl*>(const_cast<TControl*>(c));
+    if (w->HandleAllocated() && reinterpret_cast<intptr_t>(w->Handle()) == EditorWindow) return true;
+  }
+  return false;
+}
+
+namespace {
+// The control a snapshot shows: the windowed quick control behind the window, or its
+// first child that is one, or else the control itself.
+TControl* SnapshotControl(TWinControl& panel) {
+  if (dynamic_cast<TQuickWinControl*>(&panel)) return &panel;
+  for (int32_t i = 0; i < panel.ControlCount(); ++i)
+    if (auto* quick = dynamic_cast<TQuickWinControl*>(panel.Controls(i))) return quick;
+  return &panel;
+}
+
+class TBorrowedSurface {
+ public:
+  TBorrowedSurface(int32_t w, int32_t h) : FSurface(AcquireScratchSurface(w, h, false)) {}
+  ~TBorrowedSurface() { ReleaseScratchSurface(FSurface); }
+  TBorrowedSurface(const TBorrowedSurface&) = delete;
+  TBorrowedSurface& operator=(const TBorrowedSurface&) = delete;
+  [[nodiscard]] TDIB& operator*() const noexcept { return *FSurface; }
+
+ private:
+  TDIB* FSurface;
+};
+}  // namespace
+
+void TNativeVelkanPlug::DrawSnapshot(TEditorSnapshot& record) {
+  TWinControl* panel = WindowSystem().FindControl(reinterpret_cast<void*>(EditorWindow));
+  if (!panel || !record.Pixels) return;
+  TControl& control = *SnapshotControl(*panel);
+  const int32_t w = std::min(control.Width(), record.MaxWidth);
+  const int32_t h = std::min(control.Height(), record.MaxHeight);
+  if (w <= 0 || h <= 0) return;
+  record.WidthWritten = w;
+  record.HeightWritten = h;
+  const TBorrowedSurface surface(w, h);
+  TDIB& s = *surface;
+  s.FillRect({0, 0, w, h}, 0);
+  PaintControlTo(control, s, 0, 0);
+  // The host's rows: bottom row first, exactly w * 3 bytes each; alpha is dropped.
+  const size_t row = static_cast<size_t>(w) * 3;
+  for (int32_t y = 0; y < h; ++y) {
+    const uint8_t* from = s.ScanLineFlushed(y);
+    uint8_t* to = record.Pixels + static_cast<size_t>(h - 1 - y) * row;
+    for (int32_t x = 0; x < w; ++x, from += 4, to += 3) to[0] = from[0], to[1] = from[1], to[2] = from[2];
+  }
+}
+
+void TNativeVelkanPlug::ApplicationException(TObject*, const std::exception& e) { ReportException(e.what()); }
 
 void TNativeVelkanPlug::InstanceClosing(TNativeVelkanPlug*, bool) {}
 
@@ -201,7 +422,10 @@ std::string TNativeVelkanPlug::PluginSubfolder() {
   return (PlugInfo && PlugInfo->LongName ? SanitizeUtf8(PlugInfo->LongName) : std::string()) + "\\";
 }
 
-int32_t TNativeVelkanPlug::ControlParamIndex(void*) { return -1; }  // no editor form yet
+int32_t TNativeVelkanPlug::ControlParamIndex(TControl* control) {
+  if (!control || !FEditorForm || control->Owner() != FEditorForm.get()) return -1;
+  return static_cast<int32_t>(control->Tag());
+}
 
 namespace {
 // The message is cut off after this many UTF-16 units; the trace holds every line that

@@ -1,8 +1,16 @@
 #pragma once
 // TNativeVelkanPlug: the framework's implementation of the host contract. It
 // keeps one instance's connection to the host, owns the audio renderer, the
-// path-manager wrapper and the side-IO lists, answers the host commands that do
-// not depend on the effect, and keeps the process-wide list of live instances.
+// path-manager wrapper, the side-IO lists and the effect's editor form, answers the
+// host commands that do not depend on the effect, and keeps the process-wide list of
+// live instances.
+//
+// Editor services: the process-wide list of open editors, each shown editor's
+// EditorTick and one hint-tracking routine on the animation clock, the application's
+// hint handler (bound to the plug-in helper) that routes the hint under the pointer to
+// the instance whose editor holds the control, the application's exception handler
+// (bound to one live instance) that reports to the host, and snapshots of the editor
+// into the host's pixel buffer.
 
 #include <atomic>
 #include <memory>
@@ -10,9 +18,11 @@
 #include <string>
 #include <vector>
 
+#include "forms/AnimationClock.h"
 #include "plugin/FaultPoint.h"
 #include "plugin/PlugEntry.h"
 #include "plugin/VP_PlugClass.h"
+#include "toolkit/Forms.h"
 #include "util/HostBarrier.h"
 #include "util/QuickLists.h"
 
@@ -80,12 +90,43 @@ class TPlugHelper {
   [[nodiscard]] TNativeVelkanPlug* Instance(int32_t i) const {
     return static_cast<TNativeVelkanPlug*>(Instances.Item(i));
   }
+  [[nodiscard]] TNativeVelkanPlug* Editor(int32_t i) const {
+    return static_cast<TNativeVelkanPlug*>(Editors.Item(i));
+  }
   // The toolkit's idle step: hrAppIdle with the tag of the head instance.
   void AppIdle() const;
+  // The application's handlers bound to the helper: idle, the main form's handle (the
+  // host's main window) and the hint.
+  void ApplicationIdle(TObject* sender, bool& done);
+  void MainFormHandle(TObject* sender, void*& handle);
+  void ApplicationHint(TObject* sender);
+  // The hint-tracking step routine: the control under the pointer (disabled ones
+  // included) becomes the application's mouse control and gives it its hint, while no
+  // control holds the mouse capture.
+  void TrackHint();
+  [[nodiscard]] static TAnimCallback HintTracking(TPlugHelper* helper) noexcept {
+    return TAnimCallback::Bind<TPlugHelper, &TPlugHelper::TrackHint>(helper);
+  }
+  // The next tracking step looks under the pointer whether it moved or not.
+  void ForgetHintPoint() noexcept {
+    FHintTracked = false;
+    FHintRestFrames = 0;
+  }
+
+ private:
+  static constexpr int32_t kHintRestFrames = 6;
+  TPoint FHintPoint;  // where the pointer was at the last tracking step
+  bool FHintTracked = false;
+  int32_t FHintRestFrames = 0;  // frames until a resting pointer is asked for again
 };
 [[nodiscard]] TPlugHelper* PlugHelper() noexcept;
 void CreatePlugHelper();
 void FreePlugHelper() noexcept;
+// The application's idle, main-window and hint handlers, bound to the helper (after
+// CreatePlugHelper); removed again, with the application window handle, before
+// FreePlugHelper.
+void InstallApplicationHooks();
+void RemoveApplicationHooks() noexcept;
 
 struct TRegisteredSideIO {
   int32_t Identifier;
@@ -132,7 +173,7 @@ class TNativeVelkanPlug : public TVelkanPlug {
   virtual void InstanceClosing(TNativeVelkanPlug* closing, bool first);
   virtual void ShowParamHint(const std::string& text, const std::string& prefix);
   virtual std::string PluginSubfolder();
-  virtual int32_t ControlParamIndex(void* control);
+  virtual int32_t ControlParamIndex(TControl* control);
   virtual void EditorTick() {}
   // Slots 25 and 26 (the two destructor entries): after the contract's slots.
   virtual ~TNativeVelkanPlug();
@@ -166,6 +207,22 @@ class TNativeVelkanPlug : public TVelkanPlug {
   }
   void AnnounceSideIO(TRegisteredSideIOList& list) { list.Announce(); }
 
+  // Whether the control belongs to this instance's editor: owned by the editor form,
+  // or (itself or its window's parent) inside EditorWindow.
+  [[nodiscard]] bool OwnsControl(const TControl* control) const;
+  // [ui-thread] Draws the editor panel into the host's buffer (hcSnapshot): at most the
+  // record's largest size, 24-bit rows bottom row first without padding, composed as
+  // on the screen. Nothing without an editor window or a toolkit control behind it.
+  void DrawSnapshot(TEditorSnapshot& record);
+  [[nodiscard]] TCustomForm* EditorForm() const noexcept { return FEditorForm.get(); }
+  // The application's exception handler of the bound instance: hrException with the
+  // message and the trace of the last throw.
+  void ApplicationException(TObject* sender, const std::exception& e);
+  // The step routine that runs EditorTick once per frame while the editor is shown.
+  [[nodiscard]] TAnimCallback EditorTicking() noexcept {
+    return TAnimCallback::Bind<TNativeVelkanPlug, &TNativeVelkanPlug::TickEditor>(this);
+  }
+
   [[nodiscard]] THostObjectView* Host() const noexcept { return FHost; }
   [[nodiscard]] TAudioRenderer& Renderer() const noexcept { return *FRenderer; }
   [[nodiscard]] TPathManagerWrapper& PathManager() const noexcept { return *FPathManager; }
@@ -178,8 +235,22 @@ class TNativeVelkanPlug : public TVelkanPlug {
   // The framework's share of HostCommand, for the effect's HostCommand to answer first.
   // Throws on failure; only the slot's barrier catches.
   intptr_t FrameworkCommand(int32_t command, intptr_t index, intptr_t value);
+  // The effect's editor form, owned from here on (freed with the instance).
+  void SetEditorForm(TCustomForm* form) noexcept { FEditorForm.reset(form); }
 
  private:
+  struct TFreeComponent {
+    void operator()(TComponent* c) const noexcept;
+  };
+  void EditorShown();
+  void EditorHidden();
+  [[nodiscard]] bool EditorClientSize(int32_t& w, int32_t& h) const;
+  // EditorTick as the clock runs it; what it throws goes to the application's handler.
+  void TickEditor();
+  // Binds the application's exception handler to the head of the live-instance list
+  // (or removes it when the list is empty) when it is bound to this instance.
+  void RebindExceptions() noexcept;
+
   // First, so that it goes last: the last object's end shuts the library down.
   [[no_unique_address]] TLibraryReference FLibrary;
   THostObjectView* FHost;
@@ -187,6 +258,7 @@ class TNativeVelkanPlug : public TVelkanPlug {
   std::unique_ptr<TPathManagerWrapper> FPathManager;
   std::unique_ptr<TRegisteredSideIOList> FSideInputs;
   std::unique_ptr<TRegisteredSideIOList> FSideOutputs;
+  std::unique_ptr<TCustomForm, TFreeComponent> FEditorForm;
 };
 
 // Removes leading formatting codes: "^b^aBalance" gives "Balance".

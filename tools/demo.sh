@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The demo: renders a generated stereo test signal through the Balance plug-in
-# with a few balance and volume settings, using plughost under Wine, and
-# prints the level of each channel and where the files are.
+# with a few balance and volume settings, using plughost under Wine, prints the
+# level of each channel, validates the plug-in, takes a snapshot of its editor
+# (build/demo/editor.png) and says where the files are.
 # ./run demo builds the win64 preset first; this script only renders.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -61,4 +62,26 @@ else
   echo "demo: validate FAILED (see $out/validate.txt)"
   exit 1
 fi
-echo "files: $root/$out/ (test_signal.wav, one WAV per setting, validate.json)"
+# The editor as the host shows it, one second into the test signal (its meter at that moment).
+# The captions' font comes from the maker's shared folder, as an installation has it
+# (Artwork\Fonts); the shared paths name it for the snapshot only.
+shared=$out/shared
+mkdir -p "$shared/Artwork/Fonts"
+cp /usr/share/fonts/truetype/open-sans/OpenSans-CondLight.ttf "$shared/Artwork/Fonts/"
+paths='HKCU\Software\Ovrintek\Shared\Paths'
+forget_shared() { "${winerun[@]}" exec reg delete "$paths" /v "Shared DLLs" /f >/dev/null 2>&1 || true; }
+trap 'forget_shared; "${winerun[@]}" stop' EXIT
+"${winerun[@]}" exec reg add "$paths" /v "Shared DLLs" /t REG_SZ /d "Z:$(cd "$shared" && pwd | tr / '\\')\\" /f >/dev/null
+files="test_signal.wav, one WAV per setting, validate.json"
+if snap=$("${winerun[@]}" exec "$host" snapshot "$plug" "$out/editor.png" --input "$signal" --at 1 2>&1); then
+  echo "editor: $root/$out/editor.png ($(tr -d '\r' <<<"$snap" | sed -n 's/^snapshot: .*(\(.*\))$/\1/p'), 1 s into the signal)"
+  files="$files, editor.png"
+elif grep -q "no editor yet" <<<"$snap"; then
+  echo "editor: the plug-in shows no editor yet"
+else
+  echo "$snap"
+  echo "demo: the editor snapshot FAILED"
+  exit 1
+fi
+forget_shared
+echo "files: $root/$out/ ($files)"

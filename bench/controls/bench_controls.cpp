@@ -10,18 +10,14 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <cstring>
 #include <memory>
-#include <optional>
 #include <string>
-#include <vector>
 
-#include "audio/Primitives.h"
+#include "bench/support/HeadlessBench.h"
 #include "controls/CommonQuickControls.h"
 #include "controls/QuickControls.h"
 #include "graphics/QuickFontDIB.h"
 #include "toolkit/Forms.h"
-#include "toolkit/HeadlessWindows.h"
 
 namespace {
 
@@ -67,28 +63,6 @@ class TPlate : public TQuickGraphicControl {
   uint32_t Colour;
 };
 
-class TBackdrop : public TQuickCustomControl {
- public:
-  explicit TBackdrop(TComponent* owner) : TQuickCustomControl(owner) { SetPaintRoot(true); }
-  void Paint() override {
-    if (TDIB* s = QuickCanvas()->Surface())
-      s->FillGradientV(Rect(0, 0, Width(), Height()), 0xFFD0D8E0, 0xFF607080, 256, 0);
-  }
-};
-
-struct TScreen : IDisplayInfo {
-  explicit TScreen(int ppi) : PPI(ppi) {}
-  int ScreenPPI() override { return PPI; }
-  int DesktopHeight() override { return 1080; }
-  bool FirstMonitorDensity(int&, int&, int&, int&) override { return false; }
-  bool DpiAwareOrUnknown() override { return true; }
-  int DetectedInputDevice() override { return 0; }
-  int PPI;
-};
-struct TNoSettings : ISettingsSource {
-  std::optional<int> ReadInteger(const char*) override { return std::nullopt; }
-};
-
 // A transparent label over its parent, as the editor's captions and read-outs are.
 TQuickLabel* AddLabel(TWinControl* parent, TRect bounds, const char* text) {
   auto* l = new TQuickLabel(parent);
@@ -112,27 +86,22 @@ T* Add(TWinControl* parent, TRect bounds, A&&... args) {
 
 // The tree at ppi, composed into a surface of the root's size.
 struct TTree {
-  THeadlessWindowSystem* Sys;
-  void* Host;
-  TBackdrop* Root;
+  bench::THeadlessHost Site;
+  bench::TGradientBackdrop* Root;
   TDial* Dial;
   std::unique_ptr<TDIB> Surface;
   // extra: that many more small plates in the free strip at the bottom right.
   TTree(int ppi, int extra) {
-    auto ws = std::make_unique<THeadlessWindowSystem>();
-    Sys = ws.get();
-    Application().SetWindowSystem(std::move(ws));
-    Host = Sys->CreateForeignWindow(Bounds(0, 0, 800, 600));
     TFontUnitConfig fonts;
     fonts.SystemFontFolder = "/usr/share/fonts/truetype/liberation2/";
     fonts.Library = BuiltInFontCache();
     fonts.SystemFonts = BuildSystemFontTable({{"Arial (TrueType)", "LiberationSans-Regular.ttf"}});
     fonts.Separator = '/';
     FontUnitStartUp(fonts);
-    TScreen screen(ppi);
-    TNoSettings settings;
+    bench::TFixedScreen screen(ppi);
+    bench::TNoSettings settings;
     DispMetricsStartUp(screen, settings);
-    Root = new TBackdrop(nullptr);
+    Root = new bench::TGradientBackdrop(nullptr, 0xFFD0D8E0, 0xFF607080);
     Root->SetBounds(0, 0, 227, 148);
     Add<TPlate>(Root, Bounds(4, 4, 219, 20), 0xFF8090A0);
     Dial = Add<TDial>(Root, Bounds(12, 34, 56, 56));
@@ -145,7 +114,7 @@ struct TTree {
     Add<TPlate>(Root, Bounds(162, 42, 44, 20), 0xFFA0C0E0);
     for (int i = 0; i < extra; ++i)
       Add<TPlate>(Root, Bounds(150 + (i % 10) * 7, 118 + (i / 10) * 7, 6, 6), 0xFF406080);
-    Root->SetParentWindow(Host);
+    Root->SetParentWindow(Site.Host);
     ApplyDispMetrics(Root);
     Application().ProcessMessages();
     Surface = std::make_unique<TDIB>(Root->Width(), Root->Height(), 32);
@@ -154,8 +123,6 @@ struct TTree {
     Free(Root);
     DispMetricsShutDown();
     FontUnitShutDown();
-    Sys->DestroyForeignWindow(Host);
-    Application().ProcessMessages();
   }
   [[nodiscard]] TRect DialRect() const { return Dial->BoundsRect(); }
 };
@@ -189,13 +156,7 @@ void Copy(benchmark::State& state, bool oneDial) {
     w = area.Width();
     h = area.Height();
   }
-  std::vector<uint32_t> from(size_t(w * h), 0xFF8090A0u), to(size_t(w * h));
-  for (auto _ : state) {
-    std::memcpy(to.data(), from.data(), to.size() * sizeof(uint32_t));
-    benchmark::DoNotOptimize(to.data());
-    benchmark::ClobberMemory();
-  }
-  state.counters["pixels"] = static_cast<double>(w * h);
+  bench::CopyPixels(state, w * h);
   state.SetItemsProcessed(state.iterations() * w * h);
 }
 
@@ -215,11 +176,4 @@ BENCHMARK(BM_CopyOneDial)->Args({96, 0})->Args({144, 0})->Args({192, 0});
 
 // The plug-in composes with the primitives table filled at start-up (the fastest built-in
 // set natively); without this the table would still point at the scalar reference.
-int main(int argc, char** argv) {
-  vb::LoadPrimitives();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return vb::bench::RunWithPrimitives(argc, argv); }

@@ -8,8 +8,8 @@
 #include <benchmark/benchmark.h>
 
 #include "controls/VectorWheelPaint.h"
-#include "forms/QuickDispMetrics.h"
 #include "graphics/vector/DIBRenderer.h"
+#include "tools/knobsheet/KnobSheet.h"
 
 namespace {
 
@@ -17,28 +17,9 @@ using namespace vb;
 
 TParams_VectorWheel EditorKnob(int scale, float fx) {
   static const double pauses[] = {256.0 / 320};
-  TDispMetrics m;
-  m.SetPPI(96 * scale, 96 * scale);
-  TParams_VectorWheel p;
-  p.Width = p.Height = m.Scale(56);
+  TParams_VectorWheel p = EditorKnobLook(96 * scale);
   p.RailStyle = VWR_FlatGauge;
-  p.GearStyle = VWG_Dented;
-  p.GearTexture = VWGT_SmoothGlossy;
-  p.CapStyle = VWC_SoftBump2;
-  p.PointerStyle = VWP_LongLine;
-  p.RailColor = 0x38342E;
-  p.GearOutColor = GearOutlineFromRail(p.RailColor);
-  p.HighlightColor = HighlightFromGearOutline(p.GearOutColor);
-  p.GearColor = 0xFF4D483F;
-  p.CapColor = 0x6A6762;
-  p.FillColor = 0xFFCC4E;
-  p.FillPressedColor = 0xDEA840;
-  p.CapSize = 0.85f;
-  p.GearShadowSize = 0.2f;
   p.CapShadowSize = -1;
-  p.DentSize = 0.07f;
-  p.DentGap = -0.3f;
-  p.DentCount = 5;
   p.StartAngle = p.EndAngle = 4.712388992309571f;
   p.Options = WheelBit(wwAutoSize) | WheelBit(wwPause) | WheelBit(wwSmoothing);
   p.PausePositions = pauses;
@@ -46,10 +27,6 @@ TParams_VectorWheel EditorKnob(int scale, float fx) {
   p.RestingPause = 0;
   p.DisplayPos = pauses[0];
   p.FXLevel = fx;
-  p.LineWidth = float(m.LineWidth());
-  p.ThinLineWidth = float(m.ThinLineWidth());
-  p.HalfLine = m.HalfLineScale();
-  p.Scale = m.GuiScale();
   return p;
 }
 

@@ -12,15 +12,12 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <memory>
-#include <optional>
 #include <vector>
 
-#include "audio/Primitives.h"
+#include "bench/support/HeadlessBench.h"
 #include "editor/WAVScope.h"
 #include "toolkit/Forms.h"
-#include "toolkit/HeadlessWindows.h"
 
 namespace {
 
@@ -29,28 +26,6 @@ using namespace vb;
 constexpr TRect kPanel{0, 0, 227, 148};
 constexpr TRect kMeter{89, 16, 89 + 46, 16 + 118};
 
-class TBackdrop : public TQuickCustomControl {
- public:
-  explicit TBackdrop(TComponent* owner) : TQuickCustomControl(owner) { SetPaintRoot(true); }
-  void Paint() override {
-    if (TDIB* s = QuickCanvas()->Surface())
-      s->FillGradientV(Rect(0, 0, Width(), Height()), 0xFF8A857C, 0xFF5A554C, 256, 0);
-  }
-};
-
-struct TScreen : IDisplayInfo {
-  explicit TScreen(int ppi) : PPI(ppi) {}
-  int ScreenPPI() override { return PPI; }
-  int DesktopHeight() override { return 1080; }
-  bool FirstMonitorDensity(int&, int&, int&, int&) override { return false; }
-  bool DpiAwareOrUnknown() override { return true; }
-  int DetectedInputDevice() override { return 0; }
-  int PPI;
-};
-struct TNoSettings : ISettingsSource {
-  std::optional<int> ReadInteger(const char*) override { return std::nullopt; }
-};
-
 uint32_t Rgb(int32_t r, int32_t g, int32_t b) {
   return 0xFF000000u | uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
 }
@@ -58,21 +33,16 @@ uint32_t Rgb(int32_t r, int32_t g, int32_t b) {
 // The editor's meter with a three-cell strip (background, lit, clipping), 46 wide per
 // cell (23 per channel), at ppi.
 struct TMeterPanel {
-  THeadlessWindowSystem* Sys;
-  void* Host;
+  bench::THeadlessHost Site;
   std::unique_ptr<TDIBmpList> Strip;
-  TBackdrop* Root;
+  bench::TGradientBackdrop* Root;
   TWAVVolumeter* Meter;
   TNotifyEvent Painted;
   int64_t Paints = 0;
 
   explicit TMeterPanel(int ppi) {
-    auto ws = std::make_unique<THeadlessWindowSystem>();
-    Sys = ws.get();
-    Application().SetWindowSystem(std::move(ws));
-    Host = Sys->CreateForeignWindow(Bounds(0, 0, 800, 600));
-    TScreen screen(ppi);
-    TNoSettings settings;
+    bench::TFixedScreen screen(ppi);
+    bench::TNoSettings settings;
     DispMetricsStartUp(screen, settings);
     TDIBmp art(3 * 46, 118, 32);
     for (int32_t y = 0; y < 118; ++y)
@@ -85,7 +55,7 @@ struct TMeterPanel {
     art.SetOTCount(3);
     Strip = std::make_unique<TDIBmpList>(nullptr);
     Strip->SetGlyph(&art);
-    Root = new TBackdrop(nullptr);
+    Root = new bench::TGradientBackdrop(nullptr, 0xFF8A857C, 0xFF5A554C);
     Root->SetBoundsRect(kPanel);
     Meter = new TWAVVolumeter(Root);
     Meter->SetBoundsRect(kMeter);
@@ -99,7 +69,7 @@ struct TMeterPanel {
     Meter->SetBmpList(Strip.get());
     Meter->SetOnPaint(TNotifyEvent::Bind<TMeterPanel, &TMeterPanel::Count>(this));
     Meter->SetParent(Root);
-    Root->SetParentWindow(Host);
+    Root->SetParentWindow(Site.Host);
     ApplyDispMetrics(Root);
     Application().ProcessMessages();
   }
@@ -107,8 +77,6 @@ struct TMeterPanel {
     Free(Root);
     Strip.reset();
     DispMetricsShutDown();
-    Sys->DestroyForeignWindow(Host);
-    Application().ProcessMessages();
   }
   void Count(TObject*) { ++Paints; }
 };
@@ -147,13 +115,7 @@ void BM_Copy(benchmark::State& state) {
   const int ppi = static_cast<int>(state.range(0));
   const TRect r = state.range(1) ? kPanel : kMeter;
   const int64_t w = r.Width() * ppi / 96, h = r.Height() * ppi / 96;
-  std::vector<uint32_t> from(size_t(w * h), 0xFF8090A0u), to(size_t(w * h));
-  for (auto _ : state) {
-    std::memcpy(to.data(), from.data(), to.size() * sizeof(uint32_t));
-    benchmark::DoNotOptimize(to.data());
-    benchmark::ClobberMemory();
-  }
-  state.counters["pixels"] = static_cast<double>(w * h);
+  bench::CopyPixels(state, w * h);
 }
 
 // Arguments: pixels per inch (96 = 1x, 192 = 2x); for the copies also meter (0) or panel (1).
@@ -163,11 +125,4 @@ BENCHMARK(BM_Copy)->Args({96, 0})->Args({192, 0})->Args({96, 1})->Args({192, 1})
 }  // namespace
 
 // The editor paints with the primitives table filled at start-up.
-int main(int argc, char** argv) {
-  vb::LoadPrimitives();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return vb::bench::RunWithPrimitives(argc, argv); }

@@ -13,9 +13,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
-#include <optional>
 #include <string>
 
+#include "bench/support/HeadlessBench.h"
 #include "editor/SynthForm.h"
 #include "forms/QuickDispMetrics.h"
 #include "graphics/vector/DIBRenderer.h"
@@ -26,19 +26,6 @@ namespace {
 
 using namespace vb;
 namespace fs = std::filesystem;
-
-struct TBenchScreen : IDisplayInfo {
-  explicit TBenchScreen(int ppi) : PPI(ppi) {}
-  int ScreenPPI() override { return PPI; }
-  int DesktopHeight() override { return 2160; }
-  bool FirstMonitorDensity(int&, int&, int&, int&) override { return false; }
-  bool DpiAwareOrUnknown() override { return true; }
-  int DetectedInputDevice() override { return 0; }
-  int PPI;
-};
-struct TBenchNoSettings : ISettingsSource {
-  std::optional<int> ReadInteger(const char*) override { return std::nullopt; }
-};
 
 // Fonts as installed ("Arial.ttf" is Liberation Sans), the metrics at ppi, a host window.
 class TEditorSite {
@@ -59,8 +46,8 @@ class TEditorSite {
     c.Library = BuiltInFontCache();
     c.Separator = '/';
     FontUnitStartUp(c);
-    TBenchScreen screen(ppi);
-    TBenchNoSettings settings;
+    bench::TFixedScreen screen(ppi, 2160);
+    bench::TNoSettings settings;
     DispMetricsStartUp(screen, settings);
     vec::InstallVectorRenderer();
     auto ws = std::make_unique<THeadlessWindowSystem>();

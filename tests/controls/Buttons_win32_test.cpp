@@ -14,7 +14,9 @@
 
 #include "controls/MyTransBtn.h"
 #include "controls/Numb.h"
+#include "tests/support/AppPump_win32.h"
 #include "tests/support/RealInput_win32.h"
+#include "tests/support/TestWindows_win32.h"
 #include "toolkit/Forms.h"
 
 namespace vb {
@@ -36,28 +38,13 @@ class TClickCounter : public TObject {
 };
 
 HWND SharedHost() {
-  static HWND host = [] {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof(wc);
-    wc.lpfnWndProc = DefWindowProcW;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-    wc.lpszClassName = L"VbButtonTestHost";
-    RegisterClassExW(&wc);
-    return CreateWindowExW(0, L"VbButtonTestHost", L"Host", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 100, 100,
-                           360, 200, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
-  }();
+  static HWND host = test::MakeHostWindow(L"VbButtonTestHost", 100, 100, 360, 200);
   return host;
 }
 
+// Short waits: the repeat's times are read to a few milliseconds.
 bool AppPumpUntil(const std::function<bool()>& done, int timeoutMs = 3000) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  for (;;) {
-    Application().ProcessMessages();
-    if (done()) return true;
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-  }
+  return test::AppPumpUntil(done, timeoutMs, 5);
 }
 
 class ButtonWindow : public ::testing::Test {

@@ -12,24 +12,13 @@
 #include "controls/QuickControls.h"
 #include "forms/AnimationClock.h"
 #include "graphics/fonts/AnimClock.h"
+#include "tests/controls/RoutingRoot.h"
 #include "toolkit/Forms.h"
 #include "toolkit/HeadlessWindows.h"
 
 namespace vb::test {
 
 using TLog = std::vector<std::string>;
-
-// A paint root that hands wheels to the control under the pointer.
-class TRootPane : public TQuickCustomControl {
- public:
-  explicit TRootPane(TComponent* owner) : TQuickCustomControl(owner) { SetPaintRoot(true); }
-
- protected:
-  void MouseWheelHandler(TMessage& m) override {
-    RouteMouseWheel(*this, m, false);
-    if (!m.Result) TQuickCustomControl::MouseWheelHandler(m);
-  }
-};
 
 // Frames when the test says so, each a given number of milliseconds after the last.
 struct TManualFrames : font::TFrameSource {

@@ -476,28 +476,7 @@ TEST_F(Button, TheHoveredButtonsHintIsTheApplications) {
 namespace vb {
 namespace {
 
-class ButtonTouch : public Button {
- protected:
-  void SetUp() override {
-    Button::SetUp();
-    auto fed = std::make_unique<test::TFedTouch>();
-    Fed = fed.get();
-    TouchToolsStartUp(std::move(fed), std::make_unique<test::TNoCursors>());
-  }
-  void TearDown() override {
-    Button::TearDown();
-    TouchToolsShutDown();
-  }
-  // One touch message with one contact at a client point of the control.
-  void Touch(TControl& c, uint32_t flags, int32_t x, int32_t y) {
-    const TPoint s = c.ClientToScreen({x, y});
-    const intptr_t handle = ++Handles;
-    Fed->Pending[handle] = {TTouchInput{s.X * 100, s.Y * 100, 1, flags, 0, uint32_t(handle * 10), 0, 0}};
-    Root->Perform(WM_TOUCH, 1, handle);
-  }
-  test::TFedTouch* Fed = nullptr;
-  intptr_t Handles = 0;
-};
+class ButtonTouch : public test::TFedTouchFixture<Button> {};
 
 TEST_F(ButtonTouch, AContactIsALeftPressMoveAndRelease) {
   TTestBtn* b = Make();

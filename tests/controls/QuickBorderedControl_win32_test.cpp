@@ -11,6 +11,7 @@
 
 #include "controls/QuickBorderedControl.h"
 #include "graphics/ClassicFrames.h"
+#include "tests/support/TestWindows_win32.h"
 
 namespace vb {
 namespace {
@@ -38,17 +39,10 @@ class THolder : public TQuickCustomControl {
   }
 };
 
+using test::WindowPixels;
+
 HWND Host() {
-  static HWND host = [] {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof(wc);
-    wc.lpfnWndProc = DefWindowProcW;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = L"VbBorderedTestHost";
-    RegisterClassExW(&wc);
-    return CreateWindowExW(0, L"VbBorderedTestHost", L"Host", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 60, 60,
-                           300, 200, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
-  }();
+  static HWND host = test::MakeHostWindow(L"VbBorderedTestHost", 60, 60, 300, 200);
   return host;
 }
 
@@ -60,12 +54,6 @@ void PumpFor(int ms) {
     ProcessMessages();
     MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
   }
-}
-
-TRect ClientOf(HWND w) {
-  RECT r{};
-  GetClientRect(w, &r);
-  return {r.left, r.top, r.right, r.bottom};
 }
 
 // Where the client area starts inside the window.
@@ -86,27 +74,6 @@ void ProcessMessages() {
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }
-}
-
-// The whole window's pixels as shown now (0x00RRGGBB), non-client area included.
-std::vector<uint32_t> WindowPixels(HWND w, int32_t width, int32_t height) {
-  std::vector<uint32_t> out(size_t(width) * size_t(height));
-  BITMAPINFO bi{};
-  bi.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-  void* bits = nullptr;
-  HDC dc = GetWindowDC(w);
-  HBITMAP section = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HDC mem = CreateCompatibleDC(dc);
-  HGDIOBJ old = SelectObject(mem, section);
-  BitBlt(mem, 0, 0, width, height, dc, 0, 0, SRCCOPY);
-  GdiFlush();
-  const auto* p = static_cast<const uint32_t*>(bits);
-  for (size_t i = 0; i < out.size(); ++i) out[i] = p[i] & 0xFFFFFF;
-  SelectObject(mem, old);
-  DeleteDC(mem);
-  DeleteObject(section);
-  ReleaseDC(w, dc);
-  return out;
 }
 
 class BorderedWindows : public ::testing::Test {
@@ -138,18 +105,18 @@ TEST_F(BorderedWindows, DoubleBorderTakesTwoPixelsFromEverySide) {
   TFramedPane* pane = NewPane(Holder, bsDouble, Bounds(10, 10, 60, 40));
   ASSERT_FALSE(pane->PaintedByRoot());
   HWND w = static_cast<HWND>(pane->Handle());
-  EXPECT_EQ(ClientOf(w), Rect(0, 0, 56, 36));
+  EXPECT_EQ(test::ClientRectOf(w), Rect(0, 0, 56, 36));
   EXPECT_EQ(ClientOffset(w), (TPoint{2, 2}));
   EXPECT_EQ(pane->GetInnerRect(), Rect(0, 0, 56, 36));
   // The system asks again when the window is sized.
   SetWindowPos(w, nullptr, 0, 0, 80, 50, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-  EXPECT_EQ(ClientOf(w), Rect(0, 0, 76, 46));
+  EXPECT_EQ(test::ClientRectOf(w), Rect(0, 0, 76, 46));
   // And when the style changes: one pixel for a single border, none without one.
   pane->SetBorderStyle(bsSingle);
-  EXPECT_EQ(ClientOf(w), Rect(0, 0, 78, 48));
+  EXPECT_EQ(test::ClientRectOf(w), Rect(0, 0, 78, 48));
   EXPECT_EQ(ClientOffset(w), (TPoint{1, 1}));
   pane->SetBorderStyle(bsNone);
-  EXPECT_EQ(ClientOf(w), Rect(0, 0, 80, 50));
+  EXPECT_EQ(test::ClientRectOf(w), Rect(0, 0, 80, 50));
   EXPECT_EQ(ClientOffset(w), (TPoint{0, 0}));
 }
 
@@ -157,7 +124,7 @@ TEST_F(BorderedWindows, PaintedByItsRootTheClientAreaIsTheWindow) {
   Holder->SetPaintRoot(true);
   TFramedPane* pane = NewPane(Holder, bsDouble, Bounds(10, 10, 60, 40));
   ASSERT_TRUE(pane->PaintedByRoot());
-  EXPECT_EQ(ClientOf(static_cast<HWND>(pane->Handle())), Rect(0, 0, 60, 40));
+  EXPECT_EQ(test::ClientRectOf(static_cast<HWND>(pane->Handle())), Rect(0, 0, 60, 40));
 }
 
 TEST_F(BorderedWindows, TheBorderIsPaintedInTheNonClientArea) {

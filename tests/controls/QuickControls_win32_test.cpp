@@ -6,13 +6,13 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "controls/QuickControls.h"
+#include "tests/support/AppPump_win32.h"
 #include "tests/support/RealInput_win32.h"
+#include "tests/support/TestWindows_win32.h"
 #include "toolkit/Forms.h"
 
 namespace vb {
@@ -113,50 +113,11 @@ class TChildPane : public TQuickCustomControl {
   }
 };
 
+using test::AppPumpUntil;
+
 HWND SharedHost() {
-  static HWND host = [] {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof(wc);
-    wc.lpfnWndProc = DefWindowProcW;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-    wc.lpszClassName = L"VbQuickTestHost";
-    RegisterClassExW(&wc);
-    return CreateWindowExW(0, L"VbQuickTestHost", L"Host", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 100, 100,
-                           400, 300, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
-  }();
+  static HWND host = test::MakeHostWindow(L"VbQuickTestHost", 100, 100, 400, 300);
   return host;
-}
-
-bool AppPumpUntil(const std::function<bool()>& done, int timeoutMs = 3000) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  for (;;) {
-    Application().ProcessMessages();
-    if (done()) return true;
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-  }
-}
-
-// The pixels a window shows now, read back from its device context (0xAARRGGBB, alpha dropped).
-std::vector<uint32_t> ScreenPixels(HWND w, int32_t width, int32_t height) {
-  std::vector<uint32_t> out(size_t(width) * size_t(height));
-  BITMAPINFO bi{};
-  bi.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-  void* bits = nullptr;
-  HDC dc = GetDC(w);
-  HBITMAP section = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HDC mem = CreateCompatibleDC(dc);
-  HGDIOBJ old = SelectObject(mem, section);
-  BitBlt(mem, 0, 0, width, height, dc, 0, 0, SRCCOPY);
-  GdiFlush();
-  const auto* p = static_cast<const uint32_t*>(bits);
-  for (size_t i = 0; i < out.size(); ++i) out[i] = p[i] & 0xFFFFFF;
-  SelectObject(mem, old);
-  DeleteDC(mem);
-  DeleteObject(section);
-  ReleaseDC(w, dc);
-  return out;
 }
 
 int64_t CountColour(const std::vector<uint32_t>& pixels, uint32_t colour) {
@@ -202,7 +163,7 @@ class QuickWindows : public ::testing::Test {
 
 TEST_F(QuickWindows, InvalidatingOneControlRepaintsOnlyItsPixels) {
   HWND w = static_cast<HWND>(Root->Handle());
-  const std::vector<uint32_t> before = ScreenPixels(w, 120, 80);
+  const std::vector<uint32_t> before = test::ClientPixels(w, 120, 80);
   ASSERT_EQ(CountColour(before, ColourOf(0x800020)), 200);
   ASSERT_EQ(CountColour(before, ColourOf(0x002080)), 600);
   ASSERT_EQ(CountColour(before, ColourOf(0x400000)), 120 * 80 - 800);
@@ -211,7 +172,7 @@ TEST_F(QuickWindows, InvalidatingOneControlRepaintsOnlyItsPixels) {
   const int32_t paints = Root->Paints;
   B->Invalidate();
   ASSERT_TRUE(AppPumpUntil([&] { return Root->Paints > paints; }));
-  const std::vector<uint32_t> after = ScreenPixels(w, 120, 80);
+  const std::vector<uint32_t> after = test::ClientPixels(w, 120, 80);
   EXPECT_EQ(CountColour(after, ColourOf(0x800020)), 200);
   EXPECT_EQ(CountColour(after, ColourOf(0x002080)), 0);
   EXPECT_EQ(CountColour(after, ColourOf(0x400000)), 0);
@@ -236,7 +197,7 @@ TEST_F(QuickWindows, WindowedChildIsPaintedByTheRootUnderItsFrontLayer) {
   ASSERT_TRUE(AppPumpUntil([&] { return Root->Paints > paints; }));
   test::PumpFor(50);
   // The child's pixels are in the root's window, the root's front bar over them.
-  const std::vector<uint32_t> shown = ScreenPixels(w, 120, 80);
+  const std::vector<uint32_t> shown = test::ClientPixels(w, 120, 80);
   EXPECT_EQ(CountColour(shown, ColourOf(0x802080)), 60 * 30 - 60 * 8);
   EXPECT_EQ(CountColour(shown, ColourOf(0x008040)), 120 * 8);
   EXPECT_EQ(shown[60 * 120 + 50], ColourOf(0x008040) & 0xFFFFFF);
@@ -248,12 +209,12 @@ TEST_F(QuickWindows, WindowedChildIsPaintedByTheRootUnderItsFrontLayer) {
   RedrawWindow(cw, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
   AppPumpUntil([] { return false; }, 100);
   EXPECT_EQ(GetUpdateRect(cw, nullptr, FALSE), FALSE);
-  EXPECT_EQ(ScreenPixels(w, 120, 80), shown);
+  EXPECT_EQ(test::ClientPixels(w, 120, 80), shown);
   EXPECT_EQ(Root->Paints, paints);
   // Invalidated through the toolkit, the child is repainted by the root, bar and all.
   child->Invalidate();
   ASSERT_TRUE(AppPumpUntil([&] { return Root->Paints > paints; }));
-  const std::vector<uint32_t> again = ScreenPixels(w, 120, 80);
+  const std::vector<uint32_t> again = test::ClientPixels(w, 120, 80);
   EXPECT_EQ(CountColour(again, ColourOf(0x802080)), 60 * 30 - 60 * 8);
   EXPECT_EQ(again[60 * 120 + 50], ColourOf(0x008040) & 0xFFFFFF);
 }

@@ -6,39 +6,22 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <string>
 #include <vector>
 
 #include "controls/HiddenCursorDrag.h"
 #include "forms/HeadlessTimers.h"
 #include "forms/TouchTools.h"
+#include "tests/controls/FedTouch.h"
 #include "tests/controls/HeadlessTree.h"
+#include "tests/controls/TestWheel.h"
 
 namespace vb {
 namespace {
 
 using test::TLog;
 
-// A knob with the balance knob's range and speeds, logging its notifications in
-// order. Click-to-set answers the value of the x coordinate (a ruler along x).
-class TTestWheel : public TBaseVectorWheel {
- public:
-  TTestWheel(TComponent* owner, TLog* log) : TBaseVectorWheel(owner), Log(log) {
-    OnChange = TNotifyEvent::Bind<TTestWheel, &TTestWheel::Change>(this);
-    OnRelease = TNotifyEvent::Bind<TTestWheel, &TTestWheel::Release>(this);
-  }
-  void Change(TObject*) { Log->push_back("change " + std::to_string(Value())); }
-  void Release(TObject*) { Log->push_back("release " + std::to_string(Value())); }
-  bool ValueAt(int32_t x, int32_t, int32_t& value) override {
-    if (!SetsByClick) return false;
-    value = Min() + x;
-    return true;
-  }
-  void Randomize() override {}
-  TLog* Log;
-  bool SetsByClick = false;
-};
+using test::TTestWheel;
 
 class Knob : public test::HeadlessTree {
  protected:
@@ -418,53 +401,7 @@ TEST_F(Knob, ShiftDragHidesThePauseMarksUntilTheRelease) {
   EXPECT_EQ(w->PauseMarkState(), 0);
 }
 
-// Touch inputs fed where the system's touch message would be read.
-class TFedTouch : public ITouchSystem {
- public:
-  bool Available() override { return true; }
-  TInputDevices Devices() override { return {}; }
-  bool ReadInputs(intptr_t handle, uint32_t, std::vector<TTouchInput>& inputs) override {
-    inputs = Pending[handle];
-    return true;
-  }
-  void CloseInputs(intptr_t handle) override { Pending.erase(handle); }
-  TPoint PhysicalToLogical(TWinControl&, TPoint p) override { return p; }
-  bool RegisterTouchWindow(void*) override { return true; }
-  bool UnregisterTouchWindow(void*) override { return true; }
-  std::map<intptr_t, std::vector<TTouchInput>> Pending;
-};
-
-class TNoCursors : public ICursorPlatform {
- public:
-  TCreateCursorFromFont LoadCursorLibrary() override { return nullptr; }
-  void FreeCursorLibrary() override {}
-  int32_t SystemCursorSize() override { return 32; }
-  void* MakeCursor(const TDIB&, TPoint) override { return nullptr; }
-  void DebugOutput(const std::string&) override {}
-};
-
-class KnobTouch : public Knob {
- protected:
-  void SetUp() override {
-    Knob::SetUp();
-    auto fed = std::make_unique<TFedTouch>();
-    Fed = fed.get();
-    TouchToolsStartUp(std::move(fed), std::make_unique<TNoCursors>());
-  }
-  void TearDown() override {
-    Knob::TearDown();
-    TouchToolsShutDown();
-  }
-  // One touch message with one contact at a client point of the control.
-  void Touch(TControl& c, uint32_t flags, int32_t x, int32_t y) {
-    const TPoint s = c.ClientToScreen({x, y});
-    const intptr_t handle = ++Handles;
-    Fed->Pending[handle] = {TTouchInput{s.X * 100, s.Y * 100, 1, flags, 0, uint32_t(handle * 10), 0, 0}};
-    Root->Perform(WM_TOUCH, 1, handle);
-  }
-  TFedTouch* Fed = nullptr;
-  intptr_t Handles = 0;
-};
+class KnobTouch : public test::TFedTouchFixture<Knob> {};
 
 TEST_F(KnobTouch, TouchDragMovesTwiceAsFarPerPixelAndReleasesAtTheEnd) {
   TTestWheel* w = Make(0);

@@ -5,75 +5,30 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "controls/HiddenCursorDrag.h"
 #include "controls/QuickWheel.h"
+#include "tests/controls/RoutingRoot.h"
+#include "tests/controls/TestWheel.h"
+#include "tests/support/AppPump_win32.h"
 #include "tests/support/RealInput_win32.h"
+#include "tests/support/TestWindows_win32.h"
 #include "toolkit/Forms.h"
 
 namespace vb {
 namespace {
 
 using TLog = std::vector<std::string>;
-
-class TTestWheel : public TBaseVectorWheel {
- public:
-  TTestWheel(TComponent* owner, TLog* log) : TBaseVectorWheel(owner), Log(log) {
-    OnChange = TNotifyEvent::Bind<TTestWheel, &TTestWheel::Change>(this);
-    OnRelease = TNotifyEvent::Bind<TTestWheel, &TTestWheel::Release>(this);
-  }
-  void Change(TObject*) { Log->push_back("change " + std::to_string(Value())); }
-  void Release(TObject*) { Log->push_back("release " + std::to_string(Value())); }
-  void Randomize() override {}
-  TLog* Log;
-};
-
-class TRootPane : public TQuickCustomControl {
- public:
-  explicit TRootPane(TComponent* owner) : TQuickCustomControl(owner) { SetPaintRoot(true); }
-
- protected:
-  void MouseWheelHandler(TMessage& m) override {
-    RouteMouseWheel(*this, m, false);
-    if (!m.Result) TQuickCustomControl::MouseWheelHandler(m);
-  }
-};
+using test::AppPumpUntil;
+using test::SendKey;
+using test::TRootPane;
+using test::TTestWheel;
 
 HWND SharedHost() {
-  static HWND host = [] {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof(wc);
-    wc.lpfnWndProc = DefWindowProcW;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-    wc.lpszClassName = L"VbKnobTestHost";
-    RegisterClassExW(&wc);
-    return CreateWindowExW(0, L"VbKnobTestHost", L"Host", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 100, 100,
-                           300, 200, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
-  }();
+  static HWND host = test::MakeHostWindow(L"VbKnobTestHost", 100, 100, 300, 200);
   return host;
-}
-
-bool AppPumpUntil(const std::function<bool()>& done, int timeoutMs = 3000) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  for (;;) {
-    Application().ProcessMessages();
-    if (done()) return true;
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-  }
-}
-
-bool SendKey(WORD vk, bool down) {
-  INPUT in{};
-  in.type = INPUT_KEYBOARD;
-  in.ki.wVk = vk;
-  in.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
-  return SendInput(1, &in, sizeof(in)) == 1;
 }
 
 bool CursorShowing() {

@@ -9,28 +9,22 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <functional>
 #include <vector>
 
 #include "controls/WPControl.h"
+#include "tests/support/AppPump_win32.h"
 #include "tests/support/RealInput_win32.h"
+#include "tests/support/TestWindows_win32.h"
 
 namespace vb {
 namespace {
 
-bool AppPumpUntil(const std::function<bool()>& done, int timeoutMs = 3000) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  for (;;) {
-    Application().ProcessMessages();
-    if (done()) return true;
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-  }
-}
-void PumpFor(int ms) {
-  AppPumpUntil([] { return false; }, ms);
-}
+using test::AppPumpUntil;
+using test::ClientRectOf;
+using test::SendKey;
+using test::WindowPixels;
+
+void PumpFor(int ms) { test::AppPumpFor(ms); }
 
 // A window of somebody else (the host's), keeping the key messages it receives.
 std::vector<MSG> gHostKeys;
@@ -40,18 +34,7 @@ LRESULT CALLBACK HostProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   return DefWindowProcW(h, msg, wp, lp);
 }
 HWND MakeHost(int x, int y, int w, int h) {
-  static const bool registered = [] {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof(wc);
-    wc.lpfnWndProc = HostProc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-    wc.lpszClassName = L"VbWPFormTestHost";
-    return RegisterClassExW(&wc) != 0;
-  }();
-  if (!registered) return nullptr;
-  return CreateWindowExW(0, L"VbWPFormTestHost", L"Host", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, x, y, w, h,
-                         nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  return test::MakeHostWindow(L"VbWPFormTestHost", x, y, w, h, HostProc);
 }
 
 HWND H(TWinControl& c) { return static_cast<HWND>(c.Handle()); }
@@ -63,45 +46,10 @@ TRect WindowRect(HWND w) {
     MapWindowPoints(HWND_DESKTOP, parent, reinterpret_cast<POINT*>(&r), 2);
   return {r.left, r.top, r.right, r.bottom};
 }
-TRect ClientRectOf(HWND w) {
-  RECT r{};
-  GetClientRect(w, &r);
-  return {r.left, r.top, r.right, r.bottom};
-}
 LRESULT HitAt(HWND w, int x, int y) {
   RECT r{};
   GetWindowRect(w, &r);
   return SendMessageW(w, WM_NCHITTEST, 0, MAKELPARAM(r.left + x, r.top + y));
-}
-
-// The pixels of the whole window (non-client area included), 0x00RRGGBB.
-std::vector<uint32_t> WindowPixels(HWND w, int32_t width, int32_t height) {
-  std::vector<uint32_t> out(size_t(width) * size_t(height));
-  BITMAPINFO bi{};
-  bi.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-  void* bits = nullptr;
-  HDC dc = GetWindowDC(w);
-  HBITMAP section = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HDC mem = CreateCompatibleDC(dc);
-  HGDIOBJ old = SelectObject(mem, section);
-  BitBlt(mem, 0, 0, width, height, dc, 0, 0, SRCCOPY);
-  GdiFlush();
-  const auto* p = static_cast<const uint32_t*>(bits);
-  for (size_t i = 0; i < out.size(); ++i) out[i] = p[i] & 0xFFFFFF;
-  SelectObject(mem, old);
-  DeleteDC(mem);
-  DeleteObject(section);
-  ReleaseDC(w, dc);
-  return out;
-}
-
-bool SendKey(WORD vk, bool down) {
-  INPUT in{};
-  in.type = INPUT_KEYBOARD;
-  in.ki.wVk = vk;
-  in.ki.wScan = WORD(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
-  in.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
-  return SendInput(1, &in, sizeof(in)) == 1;
 }
 
 class WPWindows : public ::testing::Test {

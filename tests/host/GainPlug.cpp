@@ -9,8 +9,10 @@
 // VB_FAULT_HANGS: a block of 7 frames never returns, nor does loading a state
 // whose gain is 7777, a value the plug-in never saves), so
 // that the validator is seen to catch each fault and name it. VB_FAKE_EDITOR
-// adds a stand-in editor (a plain child window and a generated picture) for
-// the host's snapshot and show commands.
+// adds a stand-in editor for the host's snapshot and show commands: a child window
+// sized by the shared "Main PPI" setting, a "knob" area that sends the gain's hint while
+// the pointer is over it, and a generated picture with a meter row (the last block's
+// peak) and a hover row.
 #include <objidl.h>
 #include <windows.h>
 #include <xmmintrin.h>
@@ -43,6 +45,10 @@ struct TGainPlug {
   float Level;   // gain reached at the end of the last block
   float Target;  // gain the parameters ask for
   float LargestStep;
+  float Peak;    // of the last block's output
+  bool Hovered;  // the pointer is over the stand-in editor's knob
+  int32_t Ppi;   // "Main PPI" when the editor was shown
+  bool Enabled;  // hcEnable: the stand-in meter shows silence while off
 };
 static_assert(offsetof(TGainPlug, Host) == kPlugOwnFieldsOffset);
 
@@ -57,10 +63,16 @@ void Recompute(TGainPlug* p) {
   p->Target = static_cast<float>(p->Values[0]) / 100.0f * sign;
 }
 
+#ifdef VB_FAKE_EDITOR
+HINSTANCE ThisModule();
+#endif
+
 void Destroy(TPlugObjectView* v) {
   TGainPlug* p = Self(v);
 #ifdef VB_FAKE_EDITOR
   if (p->View.EditorWindow) DestroyWindow(reinterpret_cast<HWND>(p->View.EditorWindow));
+  // The class's window procedure goes with the library; another instance's window keeps it.
+  UnregisterClassW(L"VbGainEditor", ThisModule());
 #endif
   p->~TGainPlug();
   std::free(p);
@@ -68,18 +80,77 @@ void Destroy(TPlugObjectView* v) {
 
 #ifdef VB_FAKE_EDITOR
 constexpr int32_t kEditorWidth = 120, kEditorHeight = 80;
+constexpr int32_t kMeterRow = 40, kHoverRow = 41;
+constexpr RECT kKnob = {40, 20, 80, 60};  // at 96 pixels per inch
 
-// Blue rises to the right, green downwards, red holds the gain value.
+int32_t Scaled(const TGainPlug* p, int32_t v) { return v * p->Ppi / 96; }
+
+HINSTANCE ThisModule() {
+  HMODULE m = nullptr;
+  GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                     reinterpret_cast<LPCWSTR>(&ThisModule), &m);
+  return m;
+}
+
+int32_t MainPpi() {
+  DWORD v = 0, size = sizeof v;
+  if (RegGetValueW(HKEY_CURRENT_USER, L"Software\\Ovrintek\\Shared\\General", L"Main PPI", RRF_RT_REG_DWORD,
+                   nullptr, &v, &size) != ERROR_SUCCESS ||
+      v < 96 || v > 384)
+    return 96;
+  return static_cast<int32_t>(v);
+}
+
+LRESULT CALLBACK EditorProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+  auto* p = reinterpret_cast<TGainPlug*>(GetWindowLongPtrW(w, GWLP_USERDATA));
+  if (m == WM_MOUSEMOVE && p) {
+    const int32_t x = static_cast<int16_t>(LOWORD(lp)) * 96 / p->Ppi,
+                  y = static_cast<int16_t>(HIWORD(lp)) * 96 / p->Ppi;
+    const bool over = x >= kKnob.left && x < kKnob.right && y >= kKnob.top && y < kKnob.bottom;
+    if (over != p->Hovered) {
+      p->Hovered = over;
+      char text[64];
+      std::snprintf(text, sizeof text, over ? "Gain: %d" : "Gain Test editor", p->Values[0]);
+      p->Host->Operations->ShowHintText(p->Host, p->View.InstanceTag, text);
+    }
+    return 0;
+  }
+  return DefWindowProcW(w, m, wp, lp);
+}
+
+HWND CreateEditor(TGainPlug* p, HWND parent) {
+  WNDCLASSW wc = {};
+  wc.lpfnWndProc = EditorProc;
+  wc.hInstance = ThisModule();
+  wc.lpszClassName = L"VbGainEditor";
+  RegisterClassW(&wc);
+  p->Ppi = MainPpi();
+  p->Hovered = false;
+  HWND w = CreateWindowExW(0, wc.lpszClassName, L"gain", WS_CHILD | WS_VISIBLE, 0, 0, Scaled(p, kEditorWidth),
+                           Scaled(p, kEditorHeight), parent, nullptr, ThisModule(), nullptr);
+  if (w) SetWindowLongPtrW(w, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(p));
+  return w;
+}
+
+// Blue rises to the right, green downwards, red holds the gain value; row 40 is the
+// meter (red full up to the last peak), row 41 full red while the pointer is on the knob.
 void FillSnapshot(TGainPlug* p, TEditorSnapshot* s) {
-  const int32_t w = std::min(kEditorWidth, s->MaxWidth), h = std::min(kEditorHeight, s->MaxHeight);
+  const int32_t w = std::min(Scaled(p, kEditorWidth), s->MaxWidth);
+  const int32_t h = std::min(Scaled(p, kEditorHeight), s->MaxHeight);
+  const int32_t lit = static_cast<int32_t>(std::min(1.0f, p->Peak) * static_cast<float>(w));
   for (int32_t y = 0; y < h; ++y) {
     uint8_t* row = s->Pixels + static_cast<size_t>(h - 1 - y) * w * 3;  // bottom row first
     for (int32_t x = 0; x < w; ++x) {
       row[3 * x] = static_cast<uint8_t>(2 * x);
       row[3 * x + 1] = static_cast<uint8_t>(3 * y);
-      row[3 * x + 2] = static_cast<uint8_t>(p->Values[0]);
+      const bool red = (y == kMeterRow && x < lit) || (y == kHoverRow && p->Hovered);
+      row[3 * x + 2] = red ? 255 : static_cast<uint8_t>(p->Values[0]);
     }
   }
+#ifdef VB_FAULT_EDITOR
+  // One pixel too many.
+  std::memset(s->Pixels + static_cast<size_t>(w) * h * 3, 0x42, 3);
+#endif
   s->WidthWritten = w;
   s->HeightWritten = h;
 }
@@ -93,18 +164,27 @@ intptr_t Command(TPlugObjectView* v, int32_t command, [[maybe_unused]] intptr_t 
       if (p->View.EditorWindow) DestroyWindow(reinterpret_cast<HWND>(p->View.EditorWindow));
       p->View.EditorWindow = 0;
       if (value)
-        p->View.EditorWindow = reinterpret_cast<intptr_t>(
-            CreateWindowExW(0, L"STATIC", L"gain", WS_CHILD | WS_VISIBLE, 0, 0, kEditorWidth, kEditorHeight,
-                            reinterpret_cast<HWND>(value), nullptr, nullptr, nullptr));
+        p->View.EditorWindow = reinterpret_cast<intptr_t>(CreateEditor(p, reinterpret_cast<HWND>(value)));
+#ifdef VB_FAULT_EDITOR
+      // Each showing leaves a window (of a system class, so harmless once the library
+      // is gone) and a brush behind.
+      if (value) {
+        CreateWindowExW(0, L"STATIC", L"left behind", 0, 0, 0, 1, 1, HWND_MESSAGE, nullptr, nullptr, nullptr);
+        CreateSolidBrush(RGB(1, 2, 3));
+      }
+#endif
       return 0;
     case hcEditorSize:
       if (p->View.EditorWindow) {
         auto* four = reinterpret_cast<int32_t*>(index);
         auto* two = reinterpret_cast<int32_t*>(value);
-        four[0] = four[2] = kEditorWidth;
-        four[1] = four[3] = kEditorHeight;
+        four[0] = four[2] = Scaled(p, kEditorWidth);
+        four[1] = four[3] = Scaled(p, kEditorHeight);
         two[0] = two[1] = 1;
       }
+      return 0;
+    case hcEnable:
+      p->Enabled = value != 0;
       return 0;
     case hcSnapshot: {
       auto* s = reinterpret_cast<TEditorSnapshot*>(value);
@@ -203,13 +283,18 @@ void Render(TPlugObjectView* v, const TStereoFrame* src, TStereoFrame* dst, int3
     p->Level = p->Target;
   }
 #endif
-  float g = gain0;
+  float g = gain0, peak = 0;
   for (int32_t k = 0; k < frames; ++k) {
     const TStereoFrame in = src[k];
     dst[k].L = in.L * g;
     dst[k].R = in.R * g;
+    peak = std::max(peak, std::max(std::fabs(dst[k].L), std::fabs(dst[k].R)));
     g += step;
   }
+#if defined(VB_FAKE_EDITOR) && !defined(VB_FAULT_EDITOR)
+  if (!p->Enabled) peak = 0;
+#endif
+  p->Peak = peak;
 }
 
 void Unimplemented() { std::abort(); }
@@ -240,6 +325,7 @@ extern "C" __declspec(dllexport) TPlugObjectView* CreatePlugInstance(THostObject
   p->View.InstanceTag = tag;
   p->Host = host;
   p->LargestStep = 0.01f;
+  p->Ppi = 96;
   // The requests a framework makes while it is built, in the contract's order.
   auto* paths = reinterpret_cast<TPathManagerView*>(Ask(p, hrPathManager));
   if (paths) {

@@ -16,8 +16,14 @@ std::string Native(std::string p) {
 class TNoScreen final : public TPlugHostPlatform {
  public:
   bool StderrIsTerminal() override { return false; }
-  void ShowEditor(THost&, TPlugInstance&, double, bool& shown) override { shown = false; }
-  bool SnapshotEditor(THost&, TPlugInstance&, std::vector<uint8_t>&, int&, int&) override { return false; }
+  void ShowEditor(THost&, TPlugInstance&, const TShowOptions&, bool& shown) override { shown = false; }
+  bool SnapshotEditor(THost&, TPlugInstance&, const TSnapshotOptions&, std::vector<uint8_t>&, int&,
+                      int&) override {
+    return false;
+  }
+  std::unique_ptr<TSettingOverride> OverrideSharedSetting(const std::string&, int32_t) override {
+    return std::make_unique<TSettingOverride>();
+  }
   std::vector<uint8_t> EncodePng(const std::vector<uint8_t>&, int, int) override { return {}; }
 };
 }  // namespace

@@ -1,6 +1,7 @@
 #include "host/PlugHostCommands.h"
 
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <algorithm>
 #include <cmath>
@@ -203,6 +204,149 @@ TEST(PlugHost, SnapshotAndShowWorkWithAnEditor) {
   r = test::RunHost({"snapshot", test::PlugPath("gain_plug"), dir + "\\none.bmp"}, platform.get());
   EXPECT_EQ(r.Code, 2);
   EXPECT_TRUE(Has(r.Err, "no editor yet")) << r.Err;
+}
+
+// A stereo float file of `seconds` of a sine at amplitude `level`.
+std::string ToneFile(const std::string& dir, const std::string& name, float level, double seconds) {
+  TAudioData d;
+  d.SampleRate = 44100;
+  d.Channels = 2;
+  const size_t frames = static_cast<size_t>(seconds * d.SampleRate);
+  for (size_t i = 0; i < frames; ++i) {
+    const float v = level * static_cast<float>(std::sin(2 * 3.14159265358979 * 441.0 * double(i) / 44100));
+    d.Samples.push_back(v);
+    d.Samples.push_back(v);
+  }
+  const std::string path = dir + "\\" + name;
+  WriteFileAtomic(path, EncodeWav(d).Bytes, false);
+  return path;
+}
+
+// The picture of a BMP file: 24-bit, bottom row first, rows padded to 4 bytes.
+struct TBmp {
+  std::vector<uint8_t> Bytes;
+  uint32_t Width() const { return Le32(Bytes, 18); }
+  uint32_t Height() const { return Le32(Bytes, 22); }
+  // Red of the pixel (x, y) counted from the top.
+  uint8_t Red(uint32_t x, uint32_t y) const {
+    const size_t stride = (Width() * 3 + 3) & ~size_t(3);
+    return Bytes[54 + (Height() - 1 - y) * stride + 3 * x + 2];
+  }
+  uint32_t RedRun(uint32_t y) const {  // full-red pixels from the left of row y
+    uint32_t n = 0;
+    while (n < Width() && Red(n, y) == 255) ++n;
+    return n;
+  }
+};
+
+TEST(PlugHost, SnapshotTakesItsSizeAudioMomentAndPointerFromTheCommandLine) {
+  const std::string dir = test::ScratchDir("editor_options");
+  const auto platform = CreateWin32Platform();
+  const std::string plug = test::PlugPath("gain_plug_editor"), out = dir + "\\e.bmp";
+  const std::string tone = ToneFile(dir, "tone.wav", 1.0f, 0.6),
+                    silence = ToneFile(dir, "silence.wav", 0, 0.6);
+  auto snap = [&](std::vector<std::string> extra) {
+    std::vector<std::string> args = {"snapshot", plug, out, "--force"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    const auto r = test::RunHost(args, platform.get());
+    EXPECT_EQ(r.Code, 0) << r.Err;
+    return TBmp{ReadFileBytes(out)};
+  };
+  // --size is the record's largest size; the editor gives what fits.
+  auto b = snap({"--size", "50,20"});
+  EXPECT_EQ(b.Width(), 50u);
+  EXPECT_EQ(b.Height(), 20u);
+  // The meter row shows the last block before --at: full for a 0 dBFS tone, dark for silence.
+  b = snap({"--input", tone, "--at", "0.3"});
+  ASSERT_EQ(b.Width(), 120u);
+  EXPECT_EQ(b.RedRun(40), 120u);
+  EXPECT_EQ(b.RedRun(41), 0u);  // the pointer is elsewhere
+  b = snap({"--input", silence, "--at", "0.3"});
+  EXPECT_EQ(b.RedRun(40), 0u);
+  // The pointer over the control whose hint names the parameter, found by its hint; or a point.
+  b = snap({"--hover", "gain"});
+  EXPECT_EQ(b.RedRun(41), 120u);
+  b = snap({"--hover", "50,30"});
+  EXPECT_EQ(b.RedRun(41), 120u);
+  b = snap({"--hover", "5,5"});
+  EXPECT_EQ(b.RedRun(41), 0u);
+  // Bad combinations and values are refused before anything is written.
+  for (const auto& bad : std::vector<std::vector<std::string>>{{"--at", "0.1"},
+                                                               {"--input", tone},
+                                                               {"--input", tone, "--at", "5"},
+                                                               {"--size", "0,20"},
+                                                               {"--size", "50"},
+                                                               {"--ppi", "50"},
+                                                               {"--hover", "nosuch"}}) {
+    std::vector<std::string> args = {"snapshot", plug, dir + "\\never.bmp"};
+    args.insert(args.end(), bad.begin(), bad.end());
+    const auto r = test::RunHost(args, platform.get());
+    EXPECT_EQ(r.Code, 2) << bad[0];
+    EXPECT_TRUE(OneCleanLine(r.Err)) << r.Err;
+  }
+  EXPECT_FALSE(fs::exists(dir + "\\never.bmp"));
+}
+
+// The shared setting as a test reads it back: the DWORD, or -1 when absent.
+int64_t MainPpiSetting() {
+  DWORD v = 0, size = sizeof v;
+  if (RegGetValueW(HKEY_CURRENT_USER, L"Software\\Ovrintek\\Shared\\General", L"Main PPI", RRF_RT_REG_DWORD,
+                   nullptr, &v, &size) != ERROR_SUCCESS)
+    return -1;
+  return v;
+}
+
+TEST(PlugHost, PpiIsTheSharedSettingForTheRunAndIsPutBackAfter) {
+  const std::string dir = test::ScratchDir("editor_ppi");
+  const auto platform = CreateWin32Platform();
+  const std::string plug = test::PlugPath("gain_plug_editor"), out = dir + "\\e.bmp";
+  RegDeleteKeyValueW(HKEY_CURRENT_USER, L"Software\\Ovrintek\\Shared\\General", L"Main PPI");
+  ASSERT_EQ(MainPpiSetting(), -1);
+  // The plug-in reads it where it always does: its editor comes out at 1.5 times the size.
+  auto r = test::RunHost({"snapshot", plug, out, "--ppi", "144"}, platform.get());
+  ASSERT_EQ(r.Code, 0) << r.Err;
+  EXPECT_TRUE(Has(r.Out, "(180 x 120)")) << r.Out;
+  EXPECT_EQ(MainPpiSetting(), -1) << "absent before, absent after";
+  // A value the user had is put back, also when the run fails later on.
+  const DWORD mine = 120;
+  ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, L"Software\\Ovrintek\\Shared\\General", L"Main PPI", REG_DWORD,
+                            &mine, sizeof mine),
+            ERROR_SUCCESS);
+  r = test::RunHost({"snapshot", plug, out, "--force", "--ppi", "192"}, platform.get());
+  ASSERT_EQ(r.Code, 0) << r.Err;
+  EXPECT_TRUE(Has(r.Out, "(240 x 160)")) << r.Out;
+  EXPECT_EQ(MainPpiSetting(), 120);
+  r = test::RunHost({"snapshot", test::PlugPath("gain_plug"), out, "--force", "--ppi", "192"},
+                    platform.get());
+  EXPECT_EQ(r.Code, 2);
+  EXPECT_EQ(MainPpiSetting(), 120);
+  RegDeleteKeyValueW(HKEY_CURRENT_USER, L"Software\\Ovrintek\\Shared\\General", L"Main PPI");
+}
+
+TEST(PlugHost, ShowRunsAudioThroughTheEditorAndSaysWhereItGoes) {
+  const std::string dir = test::ScratchDir("editor_show");
+  const auto platform = CreateWin32Platform();
+  const std::string plug = test::PlugPath("gain_plug_editor");
+  const std::string tone = ToneFile(dir, "tone.wav", 0.5f, 0.2);
+  // Real time by the clock; with --loop the file starts again, so the run outlasts it.
+  auto r = test::RunHost({"show", plug, "--input", tone, "--loop", "--seconds", "0.6"}, platform.get());
+  ASSERT_EQ(r.Code, 0) << r.Err;
+  double rendered = 0;
+  const size_t at = r.Out.find("rendered ");
+  ASSERT_NE(at, std::string::npos) << r.Out;
+  rendered = std::stod(r.Out.substr(at + 9));
+  EXPECT_GE(rendered, 0.4) << r.Out;
+  EXPECT_LE(rendered, 1.2) << r.Out;
+  // Without --loop it stops at the end of the file.
+  r = test::RunHost({"show", plug, "--input", tone, "--seconds", "0.5"}, platform.get());
+  EXPECT_TRUE(Has(r.Out, "rendered 0.20 s")) << r.Out;
+  // --play goes to the default device, or says there is none and keeps time by the clock.
+  r = test::RunHost({"show", plug, "--input", tone, "--play", "--seconds", "0.3"}, platform.get());
+  ASSERT_EQ(r.Code, 0) << r.Err;
+  EXPECT_TRUE(Has(r.Out, "playing to the default audio device") || Has(r.Out, "keeping time by the clock"))
+      << r.Out;
+  r = test::RunHost({"show", plug, "--loop"}, platform.get());
+  EXPECT_EQ(r.Code, 2);
 }
 
 TEST(PlugHost, RenderNeverReplacesAFileItReadsUnlessAskedWhateverItsPath) {

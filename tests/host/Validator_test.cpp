@@ -62,6 +62,24 @@ TEST(Validator, EachDeliberateFaultFailsTheCheckThatNamesIt) {
   }
 }
 
+const std::vector<std::string> kEditorChecks = {"editor_lifecycle", "editor_snapshot",  "editor_hints",
+                                                "editor_enable",    "editor_exception", "editor_idle_cpu"};
+
+TEST(Validator, EditorChecksPassAWellBehavedEditorAndNameTheFaultsOfAnother) {
+  const auto good = Validation("gain_plug_editor", 3, kEditorChecks);
+  EXPECT_TRUE(good.AllPassed()) << Details(good);
+  ASSERT_EQ(good.Checks.size(), 7u);
+  EXPECT_NE(good.Json().find("\"idle_cpu_percent\""), std::string::npos);
+  const auto bad =
+      Validation("gain_plug_editor_faults", 3, {"editor_lifecycle", "editor_snapshot", "editor_enable"});
+  EXPECT_EQ(Failed(bad), (std::set<std::string>{"editor_lifecycle", "editor_snapshot", "editor_enable"}))
+      << Details(bad);
+  for (const auto& c : bad.Checks)
+    if (c.Name == "editor_snapshot") {
+      EXPECT_NE(c.Detail.find("past its"), std::string::npos) << c.Detail;
+    }
+}
+
 TEST(Validator, TheSameSeedReplaysTheSameChecks) {
   const std::vector<std::string> only = {"state_roundtrip", "block_invariance"};
   const auto a = Validation("gain_plug_ignores_state", 99, only);

@@ -121,10 +121,11 @@ TEST_F(Boundary, AThrowInsideAnOperationIsReportedAndAnswersNeutrally) {
 TEST_F(Boundary, AFailingAllocationInsideAHintIsReportedWithItsTrace) {
   if (HostSharesTheAllocator()) GTEST_SKIP() << "natively the test host would run out of memory too";
   InjectFault("ParamAccess", vb::TFault::OutOfMemory);
-  EXPECT_EQ(Plug.Param(0, 64, paSet | paHint), 64);
+  EXPECT_EQ(Plug.Param(0, 64, paSet | paUpdate | paHint), 64);
   ExpectOneReport("std::bad_alloc");
   EXPECT_TRUE(Host.Hints.empty());
-  Plug.Param(0, 64, paSet | paHint);
+  // A user edit: the knob moves, the hint tells its value.
+  Plug.Param(0, 64, paSet | paUpdate | paHint);
   ASSERT_EQ(Host.Hints.size(), 1u);
   EXPECT_EQ(Host.Hints[0], "Balance: 50% right");
   EXPECT_EQ(Host.ExceptionMessages.size(), 1u);

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "audio/SoundProcs.h"
+#include "editor/SynthForm.h"
 #include "plugin/PlugEntry.h"
 #include "plugin/TestPlug.h"
 #include "tests/plugin/TestHost.h"
@@ -183,12 +184,16 @@ TEST(TestPlug, PeaksAreTakenOnceAndEnableGatesTheMeter) {
   EXPECT_EQ(p->Peak(1), 0.0f);
   p->RenderEffect(in.data(), out.data(), 2);
   EXPECT_FALSE(p->Enabled());
-  p->EditorTick();  // disabled: the meter sees silence
-  EXPECT_EQ(p->Peak(0), 0.0f);
+  p->EditorTick();  // disabled: the meter takes silence
+  const TWAVVolumeter& meter = *p->Editor()->PeakMeter;
+  EXPECT_EQ(p->Peak(0), -1.0f);  // taken
+  EXPECT_EQ(meter.HoldLevel(0), 0.0f);
   p->HostCommand(hcEnable, 0, 1);
   p->RenderEffect(in.data(), out.data(), 2);
   p->EditorTick();
-  EXPECT_EQ(p->Peak(0), 1.0f);
+  EXPECT_EQ(p->Peak(0), -1.0f);
+  EXPECT_GT(meter.HoldLevel(0), 0.0f);
+  EXPECT_GT(meter.HoldLevel(1), 0.0f);
   p->DestroyInstance();
 }
 
@@ -225,7 +230,8 @@ TEST(TestPlug, BlocksRunInOneModeWhateverTheHostsMode) {
       {"already flushing, inexact flag set", 0x9FE0u},
   };
   std::vector<TStereoFrame> in(37);
-  for (size_t k = 0; k < in.size(); ++k) in[k] = {0.3f + 0.01f * static_cast<float>(k), -0.7f + 0.003f * static_cast<float>(k)};
+  for (size_t k = 0; k < in.size(); ++k)
+    in[k] = {0.3f + 0.01f * static_cast<float>(k), -0.7f + 0.003f * static_cast<float>(k)};
   const auto render = [&](unsigned csr, unsigned& after) {
     TTestHost host;
     auto* p = new TTestPlug(7, &host.View);

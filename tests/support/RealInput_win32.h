@@ -1,6 +1,6 @@
 #pragma once
 // Real input for tests under Wine/Xvfb (or on Windows): the pointer moved,
-// buttons pressed and released and the wheel turned with SendInput, so that
+// buttons pressed and released, the wheel turned and keys typed with SendInput, so that
 // the messages come from the system's input path into real windows; and
 // pumping the thread's messages until a condition holds or a time limit
 // passes. Windows only.
@@ -57,6 +57,16 @@ inline bool Wheel(int delta) {
   in.type = INPUT_MOUSE;
   in.mi.dwFlags = MOUSEEVENTF_WHEEL;
   in.mi.mouseData = DWORD(delta);
+  return SendInput(1, &in, sizeof(in)) == 1;
+}
+
+// Presses (down) or releases a key, with its scan code as a keyboard sends it.
+inline bool SendKey(WORD vk, bool down) {
+  INPUT in{};
+  in.type = INPUT_KEYBOARD;
+  in.ki.wVk = vk;
+  in.ki.wScan = WORD(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
+  in.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
   return SendInput(1, &in, sizeof(in)) == 1;
 }
 

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "graphics/DIBmp.h"
+#include "tests/support/AppPump_win32.h"
 #include "tests/support/RealInput_win32.h"
+#include "tests/support/TestWindows_win32.h"
 #include "tests/toolkit/ProbeControls.h"
 #include "toolkit/Forms.h"
 
@@ -21,17 +23,7 @@ using test::TProbe;
 // A plain top-level window that knows nothing of the toolkit: the host's.
 class THostWindow {
  public:
-  THostWindow() {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof(wc);
-    wc.lpfnWndProc = DefWindowProcW;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-    wc.lpszClassName = L"VbTestHostWindow";
-    RegisterClassExW(&wc);
-    FHandle = CreateWindowExW(0, L"VbTestHostWindow", L"Host", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 100,
-                              100, 500, 400, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
-  }
+  THostWindow() : FHandle(test::MakeHostWindow(L"VbTestHostWindow", 100, 100, 500, 400)) {}
   ~THostWindow() {
     if (IsWindow(FHandle)) DestroyWindow(FHandle);
   }
@@ -49,16 +41,7 @@ HWND SharedHost() {
   return host->Handle();
 }
 
-// Pumps through the application, as the toolkit's own loop does.
-bool AppPumpUntil(const std::function<bool()>& done, int timeoutMs = 3000) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  for (;;) {
-    Application().ProcessMessages();
-    if (done()) return true;
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-  }
-}
+using test::AppPumpUntil;
 
 class ToolkitWindows : public ::testing::Test {
  protected:

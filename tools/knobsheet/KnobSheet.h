@@ -32,19 +32,18 @@ inline constexpr TKnobFamilyInfo kKnobFamilies[] = {
     {kfPointerOnCap, kPointerStyleCount},
 };
 
-// The knob of one cell: the family's base with `member` in the family's style.
-inline TParams_VectorWheel KnobSheetKnob(TKnobFamily family, int member) {
-  static const std::vector<TRulerTick> ruler = BuildRuler(4, 3, 0);
-  static const double pauses[] = {0.25, 0.75};
+// The editor's knob at ppi as far as its look goes: its size and line widths, its gear,
+// cap and pointer, their colours and proportions. Rail, shadow of the cap, pauses and
+// position are the caller's (the sheet's families start from it; bench_knob paints it).
+inline TParams_VectorWheel EditorKnobLook(int32_t ppi) {
   TDispMetrics m;
-  m.SetPPI(kKnobSheetPPI, kKnobSheetPPI);
+  m.SetPPI(ppi, ppi);
   TParams_VectorWheel p;
   p.Width = p.Height = m.Scale(56);
   p.LineWidth = float(m.LineWidth());
   p.ThinLineWidth = float(m.ThinLineWidth());
   p.HalfLine = m.HalfLineScale();
   p.Scale = m.GuiScale();
-  p.RailStyle = VWR_Gauge;
   p.GearStyle = VWG_Dented;
   p.GearTexture = VWGT_SmoothGlossy;
   p.CapStyle = VWC_SoftBump2;
@@ -56,13 +55,22 @@ inline TParams_VectorWheel KnobSheetKnob(TKnobFamily family, int member) {
   p.CapColor = 0x6A6762;
   p.FillColor = 0xFFCC4E;
   p.FillPressedColor = 0xDEA840;
-  p.GearSize = 0.9f;
   p.CapSize = 0.85f;
   p.GearShadowSize = 0.2f;
-  p.CapShadowSize = 0.2f;
   p.DentSize = 0.07f;
   p.DentGap = -0.3f;
   p.DentCount = 5;
+  return p;
+}
+
+// The knob of one cell: the family's base with `member` in the family's style.
+inline TParams_VectorWheel KnobSheetKnob(TKnobFamily family, int member) {
+  static const std::vector<TRulerTick> ruler = BuildRuler(4, 3, 0);
+  static const double pauses[] = {0.25, 0.75};
+  TParams_VectorWheel p = EditorKnobLook(kKnobSheetPPI);
+  p.RailStyle = VWR_Gauge;
+  p.GearSize = 0.9f;
+  p.CapShadowSize = 0.2f;
   p.DisplayPos = 0.62;
   p.FXLevel = 0.6f;
   p.Ruler = ruler;

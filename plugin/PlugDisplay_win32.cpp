@@ -1,0 +1,42 @@
+#include "controls/QuickSelector.h"
+#include "forms/AnimationClock.h"
+#include "forms/QuickDispMetrics.h"
+#include "forms/TouchTools.h"
+#include "graphics/DIBmp.h"
+#include "graphics/QuickFont.h"
+#include "plugin/PlugDisplay.h"
+#include "toolkit/Forms.h"
+
+namespace vb {
+
+namespace {
+bool GDisplayStarted = false;
+}
+
+void DisplayServicesStartUp() {
+  if (GDisplayStarted) return;
+  TDispMetricsHooks hooks;
+  hooks.InputDeviceTypeApplied = &TouchToolsInputDeviceTypeApplied;
+  hooks.SmoothingApplied = &AnimationSmoothingApplied;
+  hooks.ScaleChanged = &DIBmpScaleChanged;
+  // The fonts are made for the metrics just read.
+  hooks.FontsStartUp = &FontUnitStartUpFromSystem;
+  DispMetricsStartUpFromSystem(hooks);
+  // The selectors' high-visibility look, from the same shared settings.
+  ReadHighVisibilityFromSystem();
+  TouchToolsStartUpFromSystem();
+  GDisplayStarted = true;
+}
+
+void DisplayServicesShutDown() noexcept {
+  if (!GDisplayStarted) return;
+  TouchToolsShutDown();
+  FontUnitShutDownFromSystem();
+  DispMetricsShutDown();
+  // No toolkit window is left: the window side goes with its window classes, whose
+  // window procedure lives in this library. The next start makes a new one.
+  if (TApplication* app = TApplication::Current()) app->SetWindowSystem(nullptr);
+  GDisplayStarted = false;
+}
+
+}  // namespace vb
