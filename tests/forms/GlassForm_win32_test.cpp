@@ -23,35 +23,17 @@
 #include "controls/GlassForm.h"
 #include "forms/AnimationClock.h"
 #include "graphics/vector/DIBRenderer.h"
+#include "tests/support/AppPump_win32.h"
 #include "tests/support/RealInput_win32.h"
 #include "toolkit/Forms.h"
 
 namespace vb {
 namespace {
 
-bool AppPumpUntil(const std::function<bool()>& done, int timeoutMs = 3000) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  for (;;) {
-    Application().ProcessMessages();
-    if (done()) return true;
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-  }
-}
-void PumpFor(int ms) {
-  AppPumpUntil([] { return false; }, ms);
-}
+using test::AppPumpUntil;
+void PumpFor(int ms) { test::AppPumpFor(ms); }
 
 HWND H(TWinControl& c) { return static_cast<HWND>(c.Handle()); }
-
-bool SendKey(WORD vk, bool down) {
-  INPUT in{};
-  in.type = INPUT_KEYBOARD;
-  in.ki.wVk = vk;
-  in.ki.wScan = WORD(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
-  in.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
-  return SendInput(1, &in, sizeof(in)) == 1;
-}
 
 // No channel more than 2 apart.
 bool AlikeColors(uint32_t a, uint32_t b) {
@@ -96,7 +78,7 @@ class VectorForms : public ::testing::Test {
   }
   void TearDown() override {
     test::Release(test::TButton::Left);
-    SendKey(VK_SHIFT, false);
+    test::SendKey(VK_SHIFT, false);
     test::MoveMouseTo(5, 5);
     for (auto it = Owned.rbegin(); it != Owned.rend(); ++it) Free(*it);
     Owned.clear();
@@ -214,7 +196,7 @@ TEST_F(VectorForms, ShiftOnTheBottomRightCornerMakesTheWindowSquare) {
     MoveTo(300 + 200 - 2, 200 + 120 - 2);
     EXPECT_EQ(CurrentCursor(), SystemCursor(IDC_SIZENWSE));
     if (c.Shift) {
-      ASSERT_TRUE(SendKey(VK_SHIFT, true));
+      ASSERT_TRUE(test::SendKey(VK_SHIFT, true));
     }
     ASSERT_TRUE(test::Press());
     PumpFor(40);
@@ -222,7 +204,7 @@ TEST_F(VectorForms, ShiftOnTheBottomRightCornerMakesTheWindowSquare) {
     MoveTo(300 + 230 - 2, 200 + 125 - 2);
     EXPECT_EQ(f->BoundsRect(), c.Want) << c.Shift;
     ASSERT_TRUE(test::Release());
-    if (c.Shift) SendKey(VK_SHIFT, false);
+    if (c.Shift) test::SendKey(VK_SHIFT, false);
     PumpFor(40);
     f->Hide();
   }
