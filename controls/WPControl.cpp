@@ -212,7 +212,15 @@ void TWPControl::WMNCPaint(TMessage& m) {
     Inherited(ClassMessages(), m);
     return;
   }
-  void* window = Site()->Handle();
+  PaintWindowFrame(*this, m.WParam, FWindowBorder, FWallpaper, FFrameCount);
+  m.Result = 0;
+}
+
+void PaintWindowFrame(TWinControl& control, uintptr_t wParam, const TRect& border, const TWallpaperRecord& wp,
+                      int32_t frames) {
+  TWindowSite* site = control.Site();
+  if (!site) return;
+  void* window = site->Handle();
   void* dc = wpsys::GetWindowDC(window);
   if (!dc) return;
   struct TRelease {
@@ -221,26 +229,24 @@ void TWPControl::WMNCPaint(TMessage& m) {
     ~TRelease() { wpsys::ReleaseWindowDC(W, DC); }
   } release{window, dc};
   TWindowSystem& ws = WindowSystem();
-  const int32_t w = Width(), h = Height();
-  const TRect client{FWindowBorder.Left, FWindowBorder.Top, w - FWindowBorder.Right,
-                     h - FWindowBorder.Bottom};
+  const int32_t w = control.Width(), h = control.Height();
+  const TRect client{border.Left, border.Top, w - border.Right, h - border.Bottom};
   TRegion update;
-  if (wpsys::NCPaintRegion(window, m.WParam, update)) {
+  if (wpsys::NCPaintRegion(window, wParam, update)) {
     update.Subtract(client);
     if (update.IsEmpty()) return;
     ws.IntersectClipRegion(dc, update);
   } else {
     ws.ExcludeClip(dc, client);
   }
-  if (FWallpaper.Bmp && !FWallpaper.Bmp->Empty()) {
-    TWallpaperRecord whole = FWallpaper;
+  if (wp.Bmp && !wp.Bmp->Empty()) {
+    TWallpaperRecord whole = wp;
     whole.Offset = {};
     TileWallpaperDC(whole, dc, w, h, false);
   } else {
-    for (const TFrameFill& f : FrameFills(w, h, FWindowBorder, Color(), FFrameCount))
+    for (const TFrameFill& f : FrameFills(w, h, border, control.Color(), frames))
       ws.FillRect(dc, f.Rect, f.Color);
   }
-  m.Result = 0;
 }
 
 void TWPControl::WMWindowPosChanging(TMessage& m) {
@@ -869,23 +875,5 @@ void TPluginSupportForm::WndProc(TMessage& m) {
 }
 
 void TPluginSupportForm::MouseWheelHandler(TMessage& m) { PanelWheelHandler(*this, m); }
-
-// ---------------------------------------------------------------------------
-// The forms the vector and glass forms build on
-
-TWPForm::TWPForm(TComponent* owner) : TUnpaintedWPForm(owner) { FWallpaper.Owner = this; }
-
-void TWPForm::SetWindowBorder(const TRect& r) {
-  FWallpaper.Offset = {-r.Left, -r.Top};
-  TUnpaintedWPForm::SetWindowBorder(r);
-}
-
-TVectorForm::TVectorForm(TComponent* owner) : TUnpaintedWPForm(owner) {
-  SetPaintFlags(PaintFlags() | qfRegionPaint);
-}
-
-TChildVectorForm::TChildVectorForm(TComponent* owner) : TVectorForm(owner) {
-  SetOptions(Options() | wpNoFlickerSizing);
-}
 
 }  // namespace vb

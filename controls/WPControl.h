@@ -13,9 +13,9 @@
 //                     maximises inside its parent and stays reachable
 //   TPluginSupportForm  the base of plug-in editor forms (never shown itself:
 //                     its panel is shown in the host's window instead)
-//   TUnpaintedWPForm, TWPForm, TVectorForm, TChildVectorForm, TBaseGlassForm
-//                     the child-window, wallpapered, vector and glass forms
-//                     built on TCustomWPForm (their behaviour comes with them)
+//
+// The child-window, wallpapered, vector and glass forms built on TCustomWPForm
+// are in controls/GlassForm.h.
 //
 // These are quick controls (the panel derives from TExtraQuickCustomControl,
 // the forms are paint roots with a quick canvas), so they sit with the
@@ -100,6 +100,13 @@ void SetFocusTo(void* window);
 // Sets and clears extended window-style bits (WS_EX_*).
 void ChangeExStyle(void* window, uint32_t set, uint32_t clear);
 }  // namespace wpsys
+
+// Paints a window's non-client border (the part of the whole window outside the client area
+// inset by border, limited to the update region a WM_NCPAINT with this wParam carries): the
+// wallpaper over the whole window when it has a bitmap, else `frames` black frames, a bevel
+// and the control's Color.
+void PaintWindowFrame(TWinControl& control, uintptr_t wParam, const TRect& border, const TWallpaperRecord& wp,
+                      int32_t frames);
 
 // --- the panel ---------------------------------------------------------------------------------
 
@@ -307,57 +314,5 @@ class TPluginSupportForm : public TCustomWPForm {
 
 // The form currently recorded by MakeCurrent (null when it went).
 [[nodiscard]] TCustomWPForm* CurrentWPForm() noexcept;
-
-// The forms that come with the vector and glass forms; here with the fields
-// the form hierarchy itself needs.
-class TUnpaintedWPForm : public TCustomWPForm {
- public:
-  explicit TUnpaintedWPForm(TComponent* owner) : TCustomWPForm(owner) {}
-  [[nodiscard]] uint16_t FormOptions() const noexcept { return FFormOptions; }
-  void SetFormOptions(uint16_t v) noexcept { FFormOptions = v; }
-
- private:
-  uint16_t FFormOptions = 1;  // bit 0: a right press outside cancels a modal showing
-};
-
-class TWPForm : public TUnpaintedWPForm {
- public:
-  explicit TWPForm(TComponent* owner);
-  [[nodiscard]] TDIBmp* Bmp() const noexcept { return FWallpaper.Bmp; }
-  void SetBmp(TDIBmp* bmp) noexcept { FWallpaper.Bmp = bmp; }
-  [[nodiscard]] const TRect& Border() const noexcept { return FWallpaper.Border; }
-  void SetBorder(const TRect& r) noexcept { FWallpaper.SetBorder(r); }
-  void SetWindowBorder(const TRect& r) override;
-
- protected:
-  TWallpaperRecord FWallpaper;
-  int32_t FFrameCount = 1;
-};
-
-class TVectorForm : public TUnpaintedWPForm {
- public:
-  explicit TVectorForm(TComponent* owner);
-
- protected:
-  int32_t FDragState = -2;  // idle
-  int32_t FFocusContrast = 4;
-  float FShowProgress = 1;
-  int32_t FPixelsPerInch = 96;
-};
-
-class TChildVectorForm : public TVectorForm {
- public:
-  explicit TChildVectorForm(TComponent* owner);
-};
-
-class TBaseGlassForm : public TChildVectorForm {
- public:
-  explicit TBaseGlassForm(TComponent* owner) : TChildVectorForm(owner) {}
-  [[nodiscard]] uint8_t Opacity() const noexcept { return FOpacity; }
-
- protected:
-  uint8_t FOpacity = 255;
-  float FOpacityFactor = 1.0f;
-};
 
 }  // namespace vb
