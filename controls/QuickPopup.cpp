@@ -168,7 +168,7 @@ void TQuickPopupMenuWindow::SetTargetOpacity(int value) {
 void TQuickPopupMenuWindow::AnimStep() {
   bool moved = false;
   if (FOpacity != FTarget) {
-    const double f = OpacityFactor(FramePeriod(), FTarget > FOpacity);
+    const double f = vb::OpacityFactor(FramePeriod(), FTarget > FOpacity);
     FOpacityF = FTarget + (FOpacityF - FTarget) * f;
     int next = int(std::lround(FOpacityF));
     if (next == FOpacity) next += FTarget > FOpacity ? 1 : -1;

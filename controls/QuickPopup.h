@@ -30,7 +30,7 @@
 #include <vector>
 
 #include "controls/MyTransBtn.h"
-#include "controls/WPControl.h"
+#include "controls/GlassForm.h"
 #include "forms/QuickMenuFace.h"
 #include "forms/QuickMenuRules.h"
 #include "forms/QuickTimers.h"
