@@ -169,55 +169,9 @@ class TWheelPainter {
     Agg->ClosePath();
     return true;
   }
-  // FillDisc about the knob's centre, without the work the primitive would spend inside the
-  // shape: strip by strip of rows, the run that lies wholly inside a ring's hole is skipped
-  // and the run that a disc covers fully is one rectangle, so that only the pixels near the
-  // edges go through the per-pixel coverage. The pixels are the primitive's own.
+  // A disc or ring about the knob's centre.
   void CentredDisc(double inner, double outer, uint32_t argb, double opacity) {
-    const float r = float(inner), rOut = float(outer), op = float(opacity);
-    const bool ring = r > 1;
-    // Pixel centres closer than `solid` to the centre are skipped (ring) or fully covered (disc).
-    double solid;
-    if (ring) {
-      solid = std::max(double(r) - 1, 1.0 / 1024) - 0.01;
-    } else {
-      const double q = double(rOut) * rOut - 2.0 * rOut;
-      solid = q > 0 ? std::sqrt(q) - 0.01 : 0;
-    }
-    const TRect clip = S.GetClipRect();
-    if (solid < 4) {
-      S.FillDisc(float(Pcx), float(Pcy), r, rOut, argb, op);
-      return;
-    }
-    const int32_t full = int32_t(std::nearbyint(op * 256.0f));
-    const int32_t top = int32_t(std::floor(Pcy - solid)) + 1, bottom = int32_t(std::ceil(Pcy + solid));
-    auto part = [&](const TRect& b) {
-      const TRect c = b.Intersect(clip);
-      if (c.IsEmpty()) return;
-      S.SetClipRect(c);
-      S.FillDisc(float(Pcx), float(Pcy), r, rOut, argb, op);
-    };
-    part({clip.Left, clip.Top, clip.Right, top});
-    part({clip.Left, bottom, clip.Right, clip.Bottom});
-    constexpr int32_t kStrip = 6;
-    for (int32_t y = top; y < bottom; y += kStrip) {
-      const int32_t y1 = std::min(bottom, y + kStrip);
-      // The row of the strip farthest from the centre has the narrowest inside run.
-      const double dy = std::max(std::fabs(y - Pcy), std::fabs(y1 - 1 - Pcy));
-      const double half = dy < solid ? std::sqrt(solid * solid - dy * dy) : 0;
-      const int32_t x0 = int32_t(std::floor(Pcx - half)) + 1, x1 = int32_t(std::ceil(Pcx + half));
-      if (half < 1 || x1 <= x0) {
-        part({clip.Left, y, clip.Right, y1});
-        continue;
-      }
-      part({clip.Left, y, x0, y1});
-      part({x1, y, clip.Right, y1});
-      if (!ring) {
-        S.SetClipRect(clip);
-        S.FillRect(TRect{x0, y, x1, y1}.Intersect(clip), argb, full);
-      }
-    }
-    S.SetClipRect(clip);
+    S.FillDisc(float(Pcx), float(Pcy), float(inner), float(outer), argb, float(opacity));
   }
   void FillWith(uint32_t color, double opacity = 1.0) {
     Agg->FillColour(Abgr(color, opacity));

@@ -698,6 +698,66 @@ void TDIB::DrawLineAA(float x1, float y1, float x2, float y2, float h, uint32_t 
   }
 }
 
+namespace {
+
+// The columns of one row of a disc or ring that need no coverage computed: those that lie
+// surely fully inside (value 1) and those surely inside a ring's hole (value 0), in order,
+// within the columns [First, Last) that the outer edge may reach at all. "Surely" keeps a
+// pixel or more from every edge, far beyond what float rounding can move the coverage.
+struct TDiscRow {
+  int32_t First = 0, Last = 0;
+  struct TKnown {
+    int32_t From, To;
+    float Value;
+  } Known[3];
+  int Count = 0;
+};
+
+// Columns whose distance from cx (along the row, at squared vertical distance e) is below
+// sqrt(radius² - e): the closed range [floor(cx - h), ceil(cx + h)], or nothing.
+bool ColumnsWithin(double cx, double e, double radius, int32_t& from, int32_t& to) {
+  if (radius <= 0 || e >= radius * radius) return false;
+  const double h = std::sqrt(radius * radius - e);
+  from = int32_t(std::floor(cx - h));
+  to = int32_t(std::ceil(cx + h));
+  return true;
+}
+
+TDiscRow DiscRow(double cx, double dy, double R, bool ring, double rr, int32_t left, int32_t right) {
+  TDiscRow row;
+  const double e = dy * dy;
+  int32_t a, b;
+  if (!ColumnsWithin(cx, e, R + 1, a, b)) return row;  // beyond R + 1 the coverage is below 0
+  row.First = std::max(left, a - 1);
+  row.Last = std::min(right, b + 2);
+  auto add = [&](int32_t from, int32_t to, float value) {
+    from = std::max(from, row.First), to = std::min(to, row.Last);
+    if (from < to) row.Known[row.Count++] = {from, to, value};
+  };
+  // Within R - 2 the outer coverage is at least 2 - 2/R (one pixel more kept clear).
+  int32_t f0 = 0, f1 = 0;
+  if (R <= 3 || !ColumnsWithin(cx, e, R - 2, f0, f1)) return row;
+  f0 += 2, f1 -= 1;  // [f0, f1): strictly inside by a pixel
+  if (!ring) {
+    add(f0, f1, 1.0f);
+    return row;
+  }
+  // Beyond rr + 2 the inner factor is above 1; within rr - 1 it is below 0.
+  int32_t g0, g1;
+  if (!ColumnsWithin(cx, e, rr + 2, g0, g1)) {
+    add(f0, f1, 1.0f);
+    return row;
+  }
+  g0 -= 1, g1 += 2;  // [g0, g1): every column the inner edge may touch, and a pixel more
+  add(f0, std::min(f1, g0), 1.0f);
+  int32_t z0, z1;
+  if (rr > 2 && ColumnsWithin(cx, e, rr - 1, z0, z1)) add(z0 + 2, z1 - 1, 0.0f);
+  add(std::max(f0, g1), f1, 1.0f);
+  return row;
+}
+
+}  // namespace
+
 void TDIB::FillDisc(float cx, float cy, float r, float R, uint32_t colour, float opacity) {
   if (opacity <= 0 || R <= 0) return;
   TShapeBox b;
@@ -706,21 +766,64 @@ void TDIB::FillDisc(float cx, float cy, float r, float R, uint32_t colour, float
   const float rr = std::max(r - 1.0f, 1.0f / 1024.0f), scale = opacity * 256.0f, R2 = R * R;
   const int32_t full = RoundF(scale);
   const bool spans = !ring || r * 1.25f > R;
+  // Only the columns near an edge take the coverage formula; the rest is known. Far from the
+  // origin or for huge discs, where floats round coarsely, every column takes it.
+  const bool banded = std::fabs(cx) < 1048576.0f && std::fabs(cy) < 1048576.0f && R < 16384.0f;
   std::vector<float> cov(size_t(b.Right - b.Left));
   for (int32_t y = b.Top; y < b.Bottom; ++y) {
     const float dy = float(y) - cy;
-    for (int32_t x = b.Left; x < b.Right; ++x) {
-      const float dx = float(x) - cx, d2 = dx * dx + dy * dy;
-      float o = std::min(1.0f, (R2 - d2) / (2.0f * R));
-      if (ring && o > 0) o *= std::min(1.0f, (d2 - rr * rr) / (2.0f * rr));
-      cov[size_t(x - b.Left)] = o;
+    TDiscRow known;
+    if (banded) {
+      known = DiscRow(cx, dy, R, ring, rr, b.Left, b.Right);
+      if (known.First >= known.Last) continue;
+    } else {
+      known.First = b.Left, known.Last = b.Right;
     }
-    int32_t x = b.Left;
-    while (x < b.Right) {
-      const float o = cov[size_t(x - b.Left)];
+    auto formula = [&](int32_t from, int32_t to) {
+      for (int32_t x = from; x < to; ++x) {
+        const float dx = float(x) - cx, d2 = dx * dx + dy * dy;
+        float o = std::min(1.0f, (R2 - d2) / (2.0f * R));
+        if (ring && o > 0) o *= std::min(1.0f, (d2 - rr * rr) / (2.0f * rr));
+        cov[size_t(x - b.Left)] = o;
+      }
+    };
+    int32_t at = known.First;
+    for (int i = 0; i < known.Count; ++i) {
+      formula(at, known.Known[i].From);
+      at = known.Known[i].To;
+    }
+    formula(at, known.Last);
+    // The known columns are passed over whole: a hole is skipped, a fully covered stretch
+    // joins the run it lies in.
+    int ki = 0;
+    auto knownAt = [&](int32_t p) -> const TDiscRow::TKnown* {
+      while (ki < known.Count && known.Known[ki].To <= p) ++ki;
+      return ki < known.Count && known.Known[ki].From <= p ? &known.Known[ki] : nullptr;
+    };
+    int32_t x = known.First;
+    while (x < known.Last) {
+      const TDiscRow::TKnown* k = knownAt(x);
+      if (k && k->Value <= 0) {
+        x = k->To;
+        continue;
+      }
+      if (k && !spans) {
+        for (; x < k->To; ++x) Put(*this, x, y, colour, full);
+        continue;
+      }
+      const float o = k ? 1.0f : cov[size_t(x - b.Left)];
       if (spans && o >= 1.0f) {
         int32_t e = x;
-        while (e < b.Right && cov[size_t(e - b.Left)] >= 1.0f) ++e;
+        while (e < known.Last) {
+          if (const TDiscRow::TKnown* ke = knownAt(e)) {
+            if (ke->Value <= 0) break;
+            e = ke->To;
+          } else if (cov[size_t(e - b.Left)] >= 1.0f) {
+            ++e;
+          } else {
+            break;
+          }
+        }
         FillRect({x, y, e, y + 1}, colour, full);
         x = e;
         continue;
