@@ -727,32 +727,33 @@ TDiscRow DiscRow(double cx, double dy, double R, bool ring, double rr, int32_t l
   TDiscRow row;
   const double e = dy * dy;
   int32_t a, b;
-  if (!ColumnsWithin(cx, e, R + 1, a, b)) return row;  // beyond R + 1 the coverage is below 0
-  row.First = std::max(left, a - 1);
-  row.Last = std::min(right, b + 2);
+  // From R + 1/4 on the outer coverage is below 0.
+  if (!ColumnsWithin(cx, e, R + 0.25, a, b)) return row;
+  row.First = std::max(left, a + 1);
+  row.Last = std::min(right, b);
   auto add = [&](int32_t from, int32_t to, float value) {
     from = std::max(from, row.First), to = std::min(to, row.Last);
     if (from < to) row.Known[row.Count++] = {from, to, value};
   };
-  // Within R - 2 the outer coverage is at least 2 - 2/R (one pixel more kept clear).
+  // Within R - 5/4 the outer coverage is at least 5/4 - 25/32R: above 1 from R = 3.2 on.
   int32_t f0 = 0, f1 = 0;
-  if (R <= 3 || !ColumnsWithin(cx, e, R - 2, f0, f1)) return row;
-  f0 += 2, f1 -= 1;  // [f0, f1): strictly inside by a pixel
+  if (R < 4 || !ColumnsWithin(cx, e, R - 1.25, f0, f1)) return row;
+  f0 += 1,
+      f1 -= 1;  // the columns at most that far from cx: (floor(cx - h), ceil(cx + h)) shrunk to whole ones
   if (!ring) {
-    add(f0, f1, 1.0f);
+    add(f0, f1 + 1, 1.0f);
     return row;
   }
-  // Beyond rr + 2 the inner factor is above 1; within rr - 1 it is below 0.
+  // From rr + 5/4 on the inner factor is above 5/4; within rr - 1/4 it is below 0.
   int32_t g0, g1;
-  if (!ColumnsWithin(cx, e, rr + 2, g0, g1)) {
-    add(f0, f1, 1.0f);
+  if (!ColumnsWithin(cx, e, rr + 1.25, g0, g1)) {
+    add(f0, f1 + 1, 1.0f);
     return row;
   }
-  g0 -= 1, g1 += 2;  // [g0, g1): every column the inner edge may touch, and a pixel more
-  add(f0, std::min(f1, g0), 1.0f);
+  add(f0, std::min(f1 + 1, g0 + 1), 1.0f);  // up to and with floor(cx - h), which is at least h away
   int32_t z0, z1;
-  if (rr > 2 && ColumnsWithin(cx, e, rr - 1, z0, z1)) add(z0 + 2, z1 - 1, 0.0f);
-  add(std::max(f0, g1), f1, 1.0f);
+  if (rr > 1 && ColumnsWithin(cx, e, rr - 0.25, z0, z1)) add(z0 + 1, z1, 0.0f);
+  add(std::max(f0, g1), f1 + 1, 1.0f);
   return row;
 }
 

@@ -139,11 +139,15 @@ inline __m128i ScalePx4(__m128i px, __m128i k) {
   return _mm_packus_epi16(lo, hi);
 }
 // OverCovered on four pixels; the final sum is a 32-bit one, carries and all, as in Over.
+// Fully covered pixels keep their colour (s x 255 is s), and opaque ones then replace d.
 inline __m128i OverCovered4(__m128i d, __m128i s, __m128 c) {
   const __m128i c8 = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(c, _mm_set1_ps(255.0f)), _mm_set1_ps(0.5f)));
-  const __m128i src = ScalePx4(s, c8);
-  const __m128i ia = _mm_sub_epi32(_mm_set1_epi32(255), _mm_srli_epi32(src, 24));
-  return _mm_add_epi32(src, ScalePx4(d, ia));
+  const __m128i all = _mm_set1_epi32(255);
+  const bool covered = _mm_movemask_epi8(_mm_cmpeq_epi32(c8, all)) == 0xFFFF;
+  const __m128i src = covered ? s : ScalePx4(s, c8);
+  const __m128i alpha = _mm_srli_epi32(src, 24);
+  if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, all)) == 0xFFFF) return src;
+  return _mm_add_epi32(src, ScalePx4(d, _mm_sub_epi32(all, alpha)));
 }
 #endif
 
