@@ -7,6 +7,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "graphics/DIBmp.h"
 #include "graphics/DIBmpClip.h"
 #include "graphics/DIBmpPlatform.h"
@@ -781,7 +785,26 @@ void TDIB::FillDisc(float cx, float cy, float r, float R, uint32_t colour, float
       known.First = b.Left, known.Last = b.Right;
     }
     auto formula = [&](int32_t from, int32_t to) {
-      for (int32_t x = from; x < to; ++x) {
+      int32_t x = from;
+#if defined(__SSE2__)
+      // Four columns at a time with the same float operations.
+      const __m128 vcx = _mm_set1_ps(cx), vdy2 = _mm_set1_ps(dy * dy), vR2 = _mm_set1_ps(R2),
+                   v2R = _mm_set1_ps(2.0f * R), vrr2 = _mm_set1_ps(rr * rr), v2rr = _mm_set1_ps(2.0f * rr),
+                   one = _mm_set1_ps(1.0f), zero = _mm_setzero_ps();
+      for (; x + 4 <= to; x += 4) {
+        const __m128 fx = _mm_cvtepi32_ps(_mm_setr_epi32(x, x + 1, x + 2, x + 3));
+        const __m128 dx = _mm_sub_ps(fx, vcx);
+        const __m128 d2 = _mm_add_ps(_mm_mul_ps(dx, dx), vdy2);
+        __m128 o = _mm_min_ps(_mm_div_ps(_mm_sub_ps(vR2, d2), v2R), one);
+        if (ring) {
+          const __m128 q = _mm_mul_ps(o, _mm_min_ps(_mm_div_ps(_mm_sub_ps(d2, vrr2), v2rr), one));
+          const __m128 inside = _mm_cmpgt_ps(o, zero);
+          o = _mm_or_ps(_mm_and_ps(inside, q), _mm_andnot_ps(inside, o));
+        }
+        _mm_storeu_ps(cov.data() + (x - b.Left), o);
+      }
+#endif
+      for (; x < to; ++x) {
         const float dx = float(x) - cx, d2 = dx * dx + dy * dy;
         float o = std::min(1.0f, (R2 - d2) / (2.0f * R));
         if (ring && o > 0) o *= std::min(1.0f, (d2 - rr * rr) / (2.0f * rr));
