@@ -31,7 +31,15 @@ struct TGammaTables {
 };
 const TGammaTables gGamma;
 
-inline int32_t RoundF(float v) { return int32_t(std::nearbyintf(v)); }
+// To the nearest integer, ties to even (the current rounding mode, as nearbyintf): the vector
+// unit's conversion does exactly that without a library call.
+inline int32_t RoundF(float v) {
+#if defined(__SSE2__)
+  return _mm_cvtss_si32(_mm_set_ss(v));
+#else
+  return int32_t(std::nearbyintf(v));
+#endif
+}
 inline uint8_t Sat(int32_t v) { return uint8_t(std::clamp(v, 0, 255)); }
 inline uint8_t Byte(uint32_t c, int i) { return uint8_t(c >> (8 * i)); }
 
@@ -658,6 +666,20 @@ inline void Put(TDIB& d, int32_t x, int32_t y, uint32_t c, int32_t k) {
     d.WritePixelK(x, y, c, k);
 }
 
+// Put for a 32-bit surface in copy mode, without the call through the surface's writers: the
+// same arithmetic as its coverage writer, d + (c - d) × k / 256 (floored) per byte.
+inline void PutCopy32(uint8_t* p, uint32_t c, int32_t k) {
+  if (k >= 256) {
+    std::memcpy(p, &c, 4);
+    return;
+  }
+  if (k <= 0) return;
+  for (int i = 0; i < 4; ++i) {
+    const int32_t D = p[i], C = int32_t((c >> (8 * i)) & 0xFF);
+    p[i] = uint8_t(std::clamp(D + ((C - D) * k >> 8), 0, 255));
+  }
+}
+
 }  // namespace
 
 void TDIB::DrawLineAA(float x1, float y1, float x2, float y2, float h, uint32_t colour, uint32_t endCuts,
@@ -775,6 +797,13 @@ void TDIB::FillDisc(float cx, float cy, float r, float R, uint32_t colour, float
   // origin or for huge discs, where floats round coarsely, every column takes it.
   const bool banded = std::fabs(cx) < 1048576.0f && std::fabs(cy) < 1048576.0f && R < 16384.0f;
   std::vector<float> cov(size_t(b.Right - b.Left));
+  const bool copy32 = FBitCount == 32 && FPixelMode == pmCopy;
+  auto put = [&](int32_t x, int32_t y, int32_t k) {
+    if (copy32)
+      PutCopy32(PixelPtr(x, y), colour, k);
+    else
+      Put(*this, x, y, colour, k);
+  };
   for (int32_t y = b.Top; y < b.Bottom; ++y) {
     const float dy = float(y) - cy;
     TDiscRow known;
@@ -832,7 +861,7 @@ void TDIB::FillDisc(float cx, float cy, float r, float R, uint32_t colour, float
         continue;
       }
       if (k && !spans) {
-        for (; x < k->To; ++x) Put(*this, x, y, colour, full);
+        for (; x < k->To; ++x) put(x, y, full);
         continue;
       }
       const float o = k ? 1.0f : cov[size_t(x - b.Left)];
@@ -852,7 +881,7 @@ void TDIB::FillDisc(float cx, float cy, float r, float R, uint32_t colour, float
         x = e;
         continue;
       }
-      if (o > 0) Put(*this, x, y, colour, RoundF(o * scale));
+      if (o > 0) put(x, y, RoundF(o * scale));
       ++x;
     }
   }
