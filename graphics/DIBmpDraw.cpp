@@ -667,17 +667,30 @@ inline void Put(TDIB& d, int32_t x, int32_t y, uint32_t c, int32_t k) {
 }
 
 // Put for a 32-bit surface in copy mode, without the call through the surface's writers: the
-// same arithmetic as its coverage writer, d + (c - d) × k / 256 (floored) per byte.
+// same arithmetic as its coverage writer, d + (c - d) × k / 256 (floored) per byte, which is
+// (d × (256 - k) + c × k) / 256 and stays within 16 bits.
 inline void PutCopy32(uint8_t* p, uint32_t c, int32_t k) {
   if (k >= 256) {
     std::memcpy(p, &c, 4);
     return;
   }
   if (k <= 0) return;
+#if defined(__SSE2__)
+  uint32_t d;
+  std::memcpy(&d, p, 4);
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i vd = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(d)), zero);
+  const __m128i vc = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(c)), zero);
+  const __m128i mix = _mm_add_epi16(_mm_mullo_epi16(vd, _mm_set1_epi16(short(256 - k))),
+                                    _mm_mullo_epi16(vc, _mm_set1_epi16(short(k))));
+  const uint32_t r = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_srli_epi16(mix, 8), zero)));
+  std::memcpy(p, &r, 4);
+#else
   for (int i = 0; i < 4; ++i) {
     const int32_t D = p[i], C = int32_t((c >> (8 * i)) & 0xFF);
     p[i] = uint8_t(std::clamp(D + ((C - D) * k >> 8), 0, 255));
   }
+#endif
 }
 
 }  // namespace
@@ -877,7 +890,12 @@ void TDIB::FillDisc(float cx, float cy, float r, float R, uint32_t colour, float
             break;
           }
         }
-        FillRect({x, y, e, y + 1}, colour, full);
+        if (!copy32)
+          FillRect({x, y, e, y + 1}, colour, full);
+        else if (full >= 256)  // FillRect's own fills, without its checks for every row
+          std::fill_n(reinterpret_cast<uint32_t*>(PixelPtr(x, y)), e - x, colour);
+        else if (full > 0)
+          pixops::FillAlpha32(PixelPtr(x, y), FStride, e - x, 1, colour, full);
         x = e;
         continue;
       }
