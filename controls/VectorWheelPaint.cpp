@@ -4,6 +4,10 @@
 #include <cmath>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "graphics/vector/DIBRenderer.h"
 #include "graphics/vector/DIBVectorHelpers.h"
 #include "util/ColorOps.h"
@@ -165,55 +169,9 @@ class TWheelPainter {
     Agg->ClosePath();
     return true;
   }
-  // FillDisc about the knob's centre, without the work the primitive would spend inside the
-  // shape: strip by strip of rows, the run that lies wholly inside a ring's hole is skipped
-  // and the run that a disc covers fully is one rectangle, so that only the pixels near the
-  // edges go through the per-pixel coverage. The pixels are the primitive's own.
+  // A disc or ring about the knob's centre.
   void CentredDisc(double inner, double outer, uint32_t argb, double opacity) {
-    const float r = float(inner), rOut = float(outer), op = float(opacity);
-    const bool ring = r > 1;
-    // Pixel centres closer than `solid` to the centre are skipped (ring) or fully covered (disc).
-    double solid;
-    if (ring) {
-      solid = std::max(double(r) - 1, 1.0 / 1024) - 0.01;
-    } else {
-      const double q = double(rOut) * rOut - 2.0 * rOut;
-      solid = q > 0 ? std::sqrt(q) - 0.01 : 0;
-    }
-    const TRect clip = S.GetClipRect();
-    if (solid < 4) {
-      S.FillDisc(float(Pcx), float(Pcy), r, rOut, argb, op);
-      return;
-    }
-    const int32_t full = int32_t(std::nearbyint(op * 256.0f));
-    const int32_t top = int32_t(std::floor(Pcy - solid)) + 1, bottom = int32_t(std::ceil(Pcy + solid));
-    auto part = [&](const TRect& b) {
-      const TRect c = b.Intersect(clip);
-      if (c.IsEmpty()) return;
-      S.SetClipRect(c);
-      S.FillDisc(float(Pcx), float(Pcy), r, rOut, argb, op);
-    };
-    part({clip.Left, clip.Top, clip.Right, top});
-    part({clip.Left, bottom, clip.Right, clip.Bottom});
-    constexpr int32_t kStrip = 6;
-    for (int32_t y = top; y < bottom; y += kStrip) {
-      const int32_t y1 = std::min(bottom, y + kStrip);
-      // The row of the strip farthest from the centre has the narrowest inside run.
-      const double dy = std::max(std::fabs(y - Pcy), std::fabs(y1 - 1 - Pcy));
-      const double half = dy < solid ? std::sqrt(solid * solid - dy * dy) : 0;
-      const int32_t x0 = int32_t(std::floor(Pcx - half)) + 1, x1 = int32_t(std::ceil(Pcx + half));
-      if (half < 1 || x1 <= x0) {
-        part({clip.Left, y, clip.Right, y1});
-        continue;
-      }
-      part({clip.Left, y, x0, y1});
-      part({x1, y, clip.Right, y1});
-      if (!ring) {
-        S.SetClipRect(clip);
-        S.FillRect(TRect{x0, y, x1, y1}.Intersect(clip), argb, full);
-      }
-    }
-    S.SetClipRect(clip);
+    S.FillDisc(float(Pcx), float(Pcy), float(inner), float(outer), argb, float(opacity));
   }
   void FillWith(uint32_t color, double opacity = 1.0) {
     Agg->FillColour(Abgr(color, opacity));
@@ -575,44 +533,69 @@ class TWheelPainter {
   }
   // A box blur of fractional radius r, horizontal then vertical, on premultiplied black: the
   // window holds the whole pixels within floor(r) and the next ones at weight r - floor(r).
-  // Running sums keep it one addition and one subtraction per pixel and pass.
+  // The horizontal pass sums whole alpha values, which floats hold exactly in any order, so
+  // every pixel takes its window directly; the vertical pass sums fractions, so each column
+  // keeps one running sum (one addition and one subtraction per pixel) in its own order, and
+  // the columns of a row advance together.
   static void BlurAlpha(TDIB& d, int w, int h, double radius) {
     const int n = int(std::floor(radius)), pad = n + 1;
     const float f = float(radius - n);
     const float norm = 1.0f / (float(2 * n + 1) + 2 * f);
-    const size_t stride = size_t(w) + 2 * size_t(pad);
-    // Rows and columns with `pad` zeros on either side, so that the window never leaves the buffer.
-    std::vector<float> a(stride * (size_t(h) + 2 * size_t(pad)), 0.0f),
-        line(size_t(std::max(w, h)) + 2 * size_t(pad));
-    auto at = [&](int x, int y) -> float& { return a[size_t(y + pad) * stride + size_t(x + pad)]; };
+    // The horizontal sums with `pad` zero rows above and below, so that the vertical window
+    // never leaves the buffer; one source row with `pad` zeros on either side.
+    const size_t rows = size_t(h) + 2 * size_t(pad);
+    std::vector<float> b(size_t(w) * rows, 0.0f), line(size_t(w) + 2 * size_t(pad), 0.0f),
+        inner(static_cast<size_t>(w));
     for (int y = 0; y < h; ++y) {
       const uint8_t* src = d.ScanLine(y);
-      for (int x = 0; x < w; ++x) at(x, y) = float(src[4 * x + 3]);
-    }
-    for (int y = 0; y < h; ++y) {
-      float* row = &at(0, y);
-      std::copy(row - pad, row + w + pad, line.begin());
-      const float* l = line.data() + pad;
-      float inner = 0;
-      for (int k = -n; k <= n; ++k) inner += l[k];
-      for (int x = 0; x < w; ++x) {
-        row[x] = (inner + f * (l[x - n - 1] + l[x + n + 1])) * norm;
-        inner += l[x + n + 1] - l[x - n];
+      float* l = line.data() + pad;
+      for (int x = 0; x < w; ++x) l[x] = float(src[4 * x + 3]);
+      float* o = &b[size_t(y + pad) * size_t(w)];
+      int x = 0;
+#if defined(__SSE2__)
+      const __m128 vf = _mm_set1_ps(f), vnorm = _mm_set1_ps(norm);
+      for (; x + 4 <= w; x += 4) {
+        __m128 sum = _mm_setzero_ps();
+        for (int k = -n; k <= n; ++k) sum = _mm_add_ps(sum, _mm_loadu_ps(l + x + k));
+        const __m128 edge = _mm_add_ps(_mm_loadu_ps(l + x - n - 1), _mm_loadu_ps(l + x + n + 1));
+        _mm_storeu_ps(o + x, _mm_mul_ps(_mm_add_ps(sum, _mm_mul_ps(vf, edge)), vnorm));
+      }
+#endif
+      for (; x < w; ++x) {
+        float sum = 0;
+        for (int k = -n; k <= n; ++k) sum += l[x + k];
+        o[x] = (sum + f * (l[x - n - 1] + l[x + n + 1])) * norm;
       }
     }
     for (int x = 0; x < w; ++x) {
-      for (int i = 0; i < h + 2 * pad; ++i) line[size_t(i)] = at(x, i - pad);
-      const float* l = line.data() + pad;
-      float inner = 0;
-      for (int k = -n; k <= n; ++k) inner += l[k];
-      for (int y = 0; y < h; ++y) {
-        at(x, y) = (inner + f * (l[y - n - 1] + l[y + n + 1])) * norm;
-        inner += l[y + n + 1] - l[y - n];
-      }
+      float s = 0;
+      for (int k = -n; k <= n; ++k) s += b[size_t(k + pad) * size_t(w) + size_t(x)];
+      inner[size_t(x)] = s;
     }
     for (int y = 0; y < h; ++y) {
+      const float* above = &b[size_t(y) * size_t(w)];              // row y - n - 1
+      const float* leaving = above + w;                            // row y - n
+      const float* below = above + size_t(2 * n + 2) * size_t(w);  // row y + n + 1
       auto* row = reinterpret_cast<uint32_t*>(d.ScanLine(y));
-      for (int x = 0; x < w; ++x) row[x] = uint32_t(at(x, y) + 0.5f) << 24;
+      float* s = inner.data();
+      int x = 0;
+#if defined(__SSE2__)
+      const __m128 vf = _mm_set1_ps(f), vnorm = _mm_set1_ps(norm), half = _mm_set1_ps(0.5f);
+      for (; x + 4 <= w; x += 4) {
+        const __m128 sum = _mm_loadu_ps(s + x), in = _mm_loadu_ps(below + x);
+        const __m128 v =
+            _mm_mul_ps(_mm_add_ps(sum, _mm_mul_ps(vf, _mm_add_ps(_mm_loadu_ps(above + x), in))), vnorm);
+        _mm_storeu_ps(s + x, _mm_add_ps(sum, _mm_sub_ps(in, _mm_loadu_ps(leaving + x))));
+        const __m128i a = _mm_cvttps_epi32(_mm_add_ps(v, half));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), _mm_slli_epi32(a, 24));
+      }
+#endif
+      for (; x < w; ++x) {
+        const float v = (s[x] + f * (above[x] + below[x])) * norm;
+        s[x] += below[x] - leaving[x];
+        // At most 255.5 and never below -1: the signed conversion truncates as the unsigned one.
+        row[x] = uint32_t(int32_t(v + 0.5f)) << 24;
+      }
     }
   }
   void GearTexture() {

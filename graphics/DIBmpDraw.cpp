@@ -7,6 +7,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "graphics/DIBmp.h"
 #include "graphics/DIBmpClip.h"
 #include "graphics/DIBmpPlatform.h"
@@ -27,7 +31,15 @@ struct TGammaTables {
 };
 const TGammaTables gGamma;
 
-inline int32_t RoundF(float v) { return int32_t(std::nearbyintf(v)); }
+// To the nearest integer, ties to even (the current rounding mode, as nearbyintf): the vector
+// unit's conversion does exactly that without a library call.
+inline int32_t RoundF(float v) {
+#if defined(__SSE2__)
+  return _mm_cvtss_si32(_mm_set_ss(v));
+#else
+  return int32_t(std::nearbyintf(v));
+#endif
+}
 inline uint8_t Sat(int32_t v) { return uint8_t(std::clamp(v, 0, 255)); }
 inline uint8_t Byte(uint32_t c, int i) { return uint8_t(c >> (8 * i)); }
 
@@ -654,6 +666,33 @@ inline void Put(TDIB& d, int32_t x, int32_t y, uint32_t c, int32_t k) {
     d.WritePixelK(x, y, c, k);
 }
 
+// Put for a 32-bit surface in copy mode, without the call through the surface's writers: the
+// same arithmetic as its coverage writer, d + (c - d) × k / 256 (floored) per byte, which is
+// (d × (256 - k) + c × k) / 256 and stays within 16 bits.
+inline void PutCopy32(uint8_t* p, uint32_t c, int32_t k) {
+  if (k >= 256) {
+    std::memcpy(p, &c, 4);
+    return;
+  }
+  if (k <= 0) return;
+#if defined(__SSE2__)
+  uint32_t d;
+  std::memcpy(&d, p, 4);
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i vd = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(d)), zero);
+  const __m128i vc = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(c)), zero);
+  const __m128i mix = _mm_add_epi16(_mm_mullo_epi16(vd, _mm_set1_epi16(short(256 - k))),
+                                    _mm_mullo_epi16(vc, _mm_set1_epi16(short(k))));
+  const uint32_t r = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_srli_epi16(mix, 8), zero)));
+  std::memcpy(p, &r, 4);
+#else
+  for (int i = 0; i < 4; ++i) {
+    const int32_t D = p[i], C = int32_t((c >> (8 * i)) & 0xFF);
+    p[i] = uint8_t(std::clamp(D + ((C - D) * k >> 8), 0, 255));
+  }
+#endif
+}
+
 }  // namespace
 
 void TDIB::DrawLineAA(float x1, float y1, float x2, float y2, float h, uint32_t colour, uint32_t endCuts,
@@ -698,6 +737,67 @@ void TDIB::DrawLineAA(float x1, float y1, float x2, float y2, float h, uint32_t 
   }
 }
 
+namespace {
+
+// The columns of one row of a disc or ring that need no coverage computed: those that lie
+// surely fully inside (value 1) and those surely inside a ring's hole (value 0), in order,
+// within the columns [First, Last) that the outer edge may reach at all. "Surely" keeps a
+// pixel or more from every edge, far beyond what float rounding can move the coverage.
+struct TDiscRow {
+  int32_t First = 0, Last = 0;
+  struct TKnown {
+    int32_t From, To;
+    float Value;
+  } Known[3];
+  int Count = 0;
+};
+
+// Columns whose distance from cx (along the row, at squared vertical distance e) is below
+// sqrt(radius² - e): the closed range [floor(cx - h), ceil(cx + h)], or nothing.
+bool ColumnsWithin(double cx, double e, double radius, int32_t& from, int32_t& to) {
+  if (radius <= 0 || e >= radius * radius) return false;
+  const double h = std::sqrt(radius * radius - e);
+  from = int32_t(std::floor(cx - h));
+  to = int32_t(std::ceil(cx + h));
+  return true;
+}
+
+TDiscRow DiscRow(double cx, double dy, double R, bool ring, double rr, int32_t left, int32_t right) {
+  TDiscRow row;
+  const double e = dy * dy;
+  int32_t a, b;
+  // From R + 1/4 on the outer coverage is below 0.
+  if (!ColumnsWithin(cx, e, R + 0.25, a, b)) return row;
+  row.First = std::max(left, a + 1);
+  row.Last = std::min(right, b);
+  auto add = [&](int32_t from, int32_t to, float value) {
+    from = std::max(from, row.First), to = std::min(to, row.Last);
+    if (from < to) row.Known[row.Count++] = {from, to, value};
+  };
+  // Within R - 5/4 the outer coverage is at least 5/4 - 25/32R: above 1 from R = 3.2 on.
+  int32_t f0 = 0, f1 = 0;
+  if (R < 4 || !ColumnsWithin(cx, e, R - 1.25, f0, f1)) return row;
+  f0 += 1,
+      f1 -= 1;  // the columns at most that far from cx: (floor(cx - h), ceil(cx + h)) shrunk to whole ones
+  if (!ring) {
+    add(f0, f1 + 1, 1.0f);
+    return row;
+  }
+  // From rr + 5/4 on the inner factor is above 5/4; within rr - 1/4 it is below 0.
+  int32_t g0, g1;
+  if (!ColumnsWithin(cx, e, rr + 1.25, g0, g1)) {
+    add(f0, f1 + 1, 1.0f);
+    return row;
+  }
+  add(f0, std::min(f1 + 1, g0 + 1), 1.0f);  // up to and with floor(cx - h), which is at least h away
+  int32_t z0, z1;
+  if (rr > 1 && ColumnsWithin(cx, e, rr - 0.25, z0, z1)) add(z0 + 1, z1, 0.0f);
+  add(std::max(f0, g1), f1 + 1, 1.0f);
+  return row;
+}
+
+}  // namespace
+
 void TDIB::FillDisc(float cx, float cy, float r, float R, uint32_t colour, float opacity) {
   if (opacity <= 0 || R <= 0) return;
   TShapeBox b;
@@ -706,26 +806,100 @@ void TDIB::FillDisc(float cx, float cy, float r, float R, uint32_t colour, float
   const float rr = std::max(r - 1.0f, 1.0f / 1024.0f), scale = opacity * 256.0f, R2 = R * R;
   const int32_t full = RoundF(scale);
   const bool spans = !ring || r * 1.25f > R;
+  // Only the columns near an edge take the coverage formula; the rest is known. Far from the
+  // origin or for huge discs, where floats round coarsely, every column takes it.
+  const bool banded = std::fabs(cx) < 1048576.0f && std::fabs(cy) < 1048576.0f && R < 16384.0f;
   std::vector<float> cov(size_t(b.Right - b.Left));
+  const bool copy32 = FBitCount == 32 && FPixelMode == pmCopy;
+  auto put = [&](int32_t x, int32_t y, int32_t k) {
+    if (copy32)
+      PutCopy32(PixelPtr(x, y), colour, k);
+    else
+      Put(*this, x, y, colour, k);
+  };
   for (int32_t y = b.Top; y < b.Bottom; ++y) {
     const float dy = float(y) - cy;
-    for (int32_t x = b.Left; x < b.Right; ++x) {
-      const float dx = float(x) - cx, d2 = dx * dx + dy * dy;
-      float o = std::min(1.0f, (R2 - d2) / (2.0f * R));
-      if (ring && o > 0) o *= std::min(1.0f, (d2 - rr * rr) / (2.0f * rr));
-      cov[size_t(x - b.Left)] = o;
+    TDiscRow known;
+    if (banded) {
+      known = DiscRow(cx, dy, R, ring, rr, b.Left, b.Right);
+      if (known.First >= known.Last) continue;
+    } else {
+      known.First = b.Left, known.Last = b.Right;
     }
-    int32_t x = b.Left;
-    while (x < b.Right) {
-      const float o = cov[size_t(x - b.Left)];
+    auto formula = [&](int32_t from, int32_t to) {
+      int32_t x = from;
+#if defined(__SSE2__)
+      // Four columns at a time with the same float operations.
+      const __m128 vcx = _mm_set1_ps(cx), vdy2 = _mm_set1_ps(dy * dy), vR2 = _mm_set1_ps(R2),
+                   v2R = _mm_set1_ps(2.0f * R), vrr2 = _mm_set1_ps(rr * rr), v2rr = _mm_set1_ps(2.0f * rr),
+                   one = _mm_set1_ps(1.0f), zero = _mm_setzero_ps();
+      for (; x + 4 <= to; x += 4) {
+        const __m128 fx = _mm_cvtepi32_ps(_mm_setr_epi32(x, x + 1, x + 2, x + 3));
+        const __m128 dx = _mm_sub_ps(fx, vcx);
+        const __m128 d2 = _mm_add_ps(_mm_mul_ps(dx, dx), vdy2);
+        __m128 o = _mm_min_ps(_mm_div_ps(_mm_sub_ps(vR2, d2), v2R), one);
+        if (ring) {
+          const __m128 q = _mm_mul_ps(o, _mm_min_ps(_mm_div_ps(_mm_sub_ps(d2, vrr2), v2rr), one));
+          const __m128 inside = _mm_cmpgt_ps(o, zero);
+          o = _mm_or_ps(_mm_and_ps(inside, q), _mm_andnot_ps(inside, o));
+        }
+        _mm_storeu_ps(cov.data() + (x - b.Left), o);
+      }
+#endif
+      for (; x < to; ++x) {
+        const float dx = float(x) - cx, d2 = dx * dx + dy * dy;
+        float o = std::min(1.0f, (R2 - d2) / (2.0f * R));
+        if (ring && o > 0) o *= std::min(1.0f, (d2 - rr * rr) / (2.0f * rr));
+        cov[size_t(x - b.Left)] = o;
+      }
+    };
+    int32_t at = known.First;
+    for (int i = 0; i < known.Count; ++i) {
+      formula(at, known.Known[i].From);
+      at = known.Known[i].To;
+    }
+    formula(at, known.Last);
+    // The known columns are passed over whole: a hole is skipped, a fully covered stretch
+    // joins the run it lies in.
+    int ki = 0;
+    auto knownAt = [&](int32_t p) -> const TDiscRow::TKnown* {
+      while (ki < known.Count && known.Known[ki].To <= p) ++ki;
+      return ki < known.Count && known.Known[ki].From <= p ? &known.Known[ki] : nullptr;
+    };
+    int32_t x = known.First;
+    while (x < known.Last) {
+      const TDiscRow::TKnown* k = knownAt(x);
+      if (k && k->Value <= 0) {
+        x = k->To;
+        continue;
+      }
+      if (k && !spans) {
+        for (; x < k->To; ++x) put(x, y, full);
+        continue;
+      }
+      const float o = k ? 1.0f : cov[size_t(x - b.Left)];
       if (spans && o >= 1.0f) {
         int32_t e = x;
-        while (e < b.Right && cov[size_t(e - b.Left)] >= 1.0f) ++e;
-        FillRect({x, y, e, y + 1}, colour, full);
+        while (e < known.Last) {
+          if (const TDiscRow::TKnown* ke = knownAt(e)) {
+            if (ke->Value <= 0) break;
+            e = ke->To;
+          } else if (cov[size_t(e - b.Left)] >= 1.0f) {
+            ++e;
+          } else {
+            break;
+          }
+        }
+        if (!copy32)
+          FillRect({x, y, e, y + 1}, colour, full);
+        else if (full >= 256)  // FillRect's own fills, without its checks for every row
+          std::fill_n(reinterpret_cast<uint32_t*>(PixelPtr(x, y)), e - x, colour);
+        else if (full > 0)
+          pixops::FillAlpha32(PixelPtr(x, y), FStride, e - x, 1, colour, full);
         x = e;
         continue;
       }
-      if (o > 0) Put(*this, x, y, colour, RoundF(o * scale));
+      if (o > 0) put(x, y, RoundF(o * scale));
       ++x;
     }
   }

@@ -1,5 +1,9 @@
 #include "graphics/vector/VecRaster.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace vb::vec {
 
 namespace {
@@ -160,13 +164,31 @@ float TRasterizer::Fold(TFillRule rule, const float* acc, float* cov, int n) {
     a -= 2.0f * std::floor(a * 0.5f);
     return a > 1.0f ? 2.0f - a : a;
   };
+  // Between the edges of a row the cells hold nothing: adding zero leaves the sum as it is
+  // (a sign of zero aside, which the fold drops), so four empty cells repeat the coverage.
+  float last = 0;
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128 zero = _mm_setzero_ps();
+  for (; i + 4 <= n; i += 4) {
+    if (_mm_movemask_ps(_mm_cmpneq_ps(_mm_loadu_ps(acc + i), zero)) == 0) {
+      _mm_storeu_ps(cov + i, _mm_set1_ps(last));
+      continue;
+    }
+    for (int j = i; j < i + 4; ++j) {
+      s += acc[j];
+      cov[j] = rule == TFillRule::frNonZero ? std::min(1.0f, std::fabs(s)) : fold(s);
+    }
+    last = cov[i + 3];
+  }
+#endif
   if (rule == TFillRule::frNonZero) {
-    for (int i = 0; i < n; ++i) {
+    for (; i < n; ++i) {
       s += acc[i];
       cov[i] = std::min(1.0f, std::fabs(s));
     }
   } else {
-    for (int i = 0; i < n; ++i) {
+    for (; i < n; ++i) {
       s += acc[i];
       cov[i] = fold(s);
     }

@@ -114,9 +114,116 @@ void TVecRenderer::RadialGradient(double cx, double cy, double r, double factor,
   if (selector == 0) FLineOn = true;
 }
 
+namespace {
+// Source over with coverage, pixel by pixel: d = s x c + d x (255 - alpha of s x c), where c is
+// the coverage in 0..255 (0 and 255 need no special case: s x 255 is s, d x 255 is d).
+inline uint32_t OverCovered(uint32_t d, uint32_t s, float c) {
+  return Over(d, ScalePx(s, static_cast<uint32_t>(c * 255.0f + 0.5f)));
+}
+
+#if defined(__SSE2__)
+// x × c / 255 per 16-bit lane, rounded exactly as Mul255 (the products stay within 16 bits).
+inline __m128i Mul255x8(__m128i x, __m128i c) {
+  const __m128i t = _mm_add_epi16(_mm_mullo_epi16(x, c), _mm_set1_epi16(128));
+  return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+}
+// Four pixels, each scaled by its own factor (0..255 in 32-bit lanes): ScalePx four times.
+inline __m128i ScalePx4(__m128i px, __m128i k) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i k16 = _mm_packs_epi32(k, k);        // k0 k1 k2 k3 k0 k1 k2 k3
+  const __m128i kk = _mm_unpacklo_epi16(k16, k16);  // k0 k0 k1 k1 k2 k2 k3 k3
+  const __m128i klo = _mm_unpacklo_epi32(kk, kk);   // k0 x4, k1 x4
+  const __m128i khi = _mm_unpackhi_epi32(kk, kk);   // k2 x4, k3 x4
+  const __m128i lo = Mul255x8(_mm_unpacklo_epi8(px, zero), klo);
+  const __m128i hi = Mul255x8(_mm_unpackhi_epi8(px, zero), khi);
+  return _mm_packus_epi16(lo, hi);
+}
+// OverCovered on four pixels; the final sum is a 32-bit one, carries and all, as in Over.
+// Fully covered pixels keep their colour (s x 255 is s), and opaque ones then replace d.
+inline __m128i OverCovered4(__m128i d, __m128i s, __m128 c) {
+  const __m128i c8 = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(c, _mm_set1_ps(255.0f)), _mm_set1_ps(0.5f)));
+  const __m128i all = _mm_set1_epi32(255);
+  const bool covered = _mm_movemask_epi8(_mm_cmpeq_epi32(c8, all)) == 0xFFFF;
+  const __m128i src = covered ? s : ScalePx4(s, c8);
+  const __m128i alpha = _mm_srli_epi32(src, 24);
+  if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, all)) == 0xFFFF) return src;
+  return _mm_add_epi32(src, ScalePx4(d, _mm_sub_epi32(all, alpha)));
+}
+#endif
+
+// Source over of n pixels with coverage: the colours one per pixel (src) or one for all.
+void OverRow(uint32_t* row, int n, const float* cov, const uint32_t* src, uint32_t solid) {
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128 zero = _mm_setzero_ps();
+  const __m128i one = _mm_set1_epi32(static_cast<int>(solid));
+  for (; i + 4 <= n; i += 4) {
+    const __m128 c = _mm_loadu_ps(cov + i);
+    if (_mm_movemask_ps(_mm_cmpgt_ps(c, zero)) == 0) continue;  // nothing covered
+    auto* d = reinterpret_cast<__m128i*>(row + i);
+    const __m128i s = src ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)) : one;
+    _mm_storeu_si128(d, OverCovered4(_mm_loadu_si128(d), s, c));
+  }
+#endif
+  for (; i < n; ++i) {
+    const float c = cov[i];
+    if (c <= 0.0f) continue;
+    row[i] = OverCovered(row[i], src ? src[i] : solid, c);
+  }
+}
+
+// Ramp indices (t × 255 + 0.5, t limited to 0..1) of the pixels first .. first + n - 1 of a
+// row: linear positions u0 + i du, or radial ones |(x0 + i dx, y0 + i dy)|. A position that is no number
+// takes the start (linear) or the end (radial) of the ramp. Two at a time in doubles, with the scalar
+// operations.
+void LinearIndices(int* out, int first, int n, double u0, double du) {
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128d vu = _mm_set1_pd(u0), vdu = _mm_set1_pd(du), lo = _mm_setzero_pd(), hi = _mm_set1_pd(1.0),
+                k = _mm_set1_pd(255.0), half = _mm_set1_pd(0.5);
+  for (; i + 2 <= n; i += 2) {
+    const __m128d fi = _mm_cvtepi32_pd(_mm_setr_epi32(first + i, first + i + 1, 0, 0));
+    __m128d t = _mm_add_pd(vu, _mm_mul_pd(fi, vdu));
+    t = _mm_min_pd(_mm_max_pd(t, lo), hi);
+    const __m128i v = _mm_cvttpd_epi32(_mm_add_pd(_mm_mul_pd(t, k), half));
+    out[i] = _mm_cvtsi128_si32(v);
+    out[i + 1] = _mm_cvtsi128_si32(_mm_srli_si128(v, 4));
+  }
+#endif
+  for (; i < n; ++i) {
+    double t = u0 + (first + i) * du;
+    t = t > 0.0 ? t : 0.0;
+    t = t < 1.0 ? t : 1.0;
+    out[i] = static_cast<int>(t * 255 + 0.5);
+  }
+}
+
+void RadialIndices(int* out, int first, int n, double x0, double dx, double y0, double dy) {
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128d vx = _mm_set1_pd(x0), vdx = _mm_set1_pd(dx), vy = _mm_set1_pd(y0), vdy = _mm_set1_pd(dy),
+                one = _mm_set1_pd(1.0), k = _mm_set1_pd(255.0), half = _mm_set1_pd(0.5);
+  for (; i + 2 <= n; i += 2) {
+    const __m128d fi = _mm_cvtepi32_pd(_mm_setr_epi32(first + i, first + i + 1, 0, 0));
+    const __m128d px = _mm_add_pd(vx, _mm_mul_pd(fi, vdx)), py = _mm_add_pd(vy, _mm_mul_pd(fi, vdy));
+    const __m128d t = _mm_min_pd(_mm_sqrt_pd(_mm_add_pd(_mm_mul_pd(px, px), _mm_mul_pd(py, py))), one);
+    const __m128i v = _mm_cvttpd_epi32(_mm_add_pd(_mm_mul_pd(t, k), half));
+    out[i] = _mm_cvtsi128_si32(v);
+    out[i + 1] = _mm_cvtsi128_si32(_mm_srli_si128(v, 4));
+  }
+#endif
+  for (; i < n; ++i) {
+    const double px = x0 + (first + i) * dx, py = y0 + (first + i) * dy;
+    const double t = std::min(1.0, std::sqrt(px * px + py * py));
+    out[i] = static_cast<int>(t * 255 + 0.5);
+  }
+}
+}  // namespace
+
 void TVecRenderer::BlendRow(int y, int x0, int n, const float* cov, const TPaint& p, const uint32_t* lut) {
   auto* row = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(FSurface.Pixels) +
-                                          static_cast<size_t>(y) * FSurface.Stride);
+                                          static_cast<size_t>(y) * FSurface.Stride) +
+              x0;
   const bool replace = FBlend == bmReplace;
   const uint32_t solid = lut[0];
   // Gradient position: t = (u0 + i × du) along the row for linear paints.
@@ -147,35 +254,31 @@ void TVecRenderer::BlendRow(int y, int x0, int n, const float* cov, const TPaint
     oneColour = true;
   }
   if (oneColour && !replace) {
-    // The common case: one colour, source over; runs of full coverage need no scaling.
-    for (int i = 0; i < n; ++i) {
-      const float c = cov[i];
-      if (c <= 0.0f) continue;
-      const uint32_t c8 = static_cast<uint32_t>(c * 255.0f + 0.5f);
-      if (c8 == 0) continue;
-      uint32_t& d = row[x0 + i];
-      d = Over(d, c8 >= 255 ? rowColour : ScalePx(rowColour, c8));
-    }
+    OverRow(row, n, cov, nullptr, rowColour);
     return;
   }
-  for (int i = 0; i < n; ++i) {
-    const float c = cov[i];
-    if (c <= 0.0f) continue;
-    uint32_t src = solid;
-    if (p.Kind == TPaint::pkLinear) {
-      const double t = std::clamp(lu + i * ldu, 0.0, 1.0);
-      src = lut[static_cast<int>(t * 255 + 0.5)];
-    } else if (p.Kind == TPaint::pkRadial) {
-      const double dx = rx + i * rdx, dy = ry + i * rdy;
-      const double t = std::min(1.0, std::sqrt(dx * dx + dy * dy));
-      src = lut[static_cast<int>(t * 255 + 0.5)];
+  // Gradients: the colours of a stretch of the row first, then the blend.
+  constexpr int kChunk = 64;
+  int index[kChunk];
+  uint32_t colours[kChunk];
+  for (int at = 0; at < n; at += kChunk) {
+    const int m = std::min(kChunk, n - at);
+    if (p.Kind == TPaint::pkLinear)
+      LinearIndices(index, at, m, lu, ldu);
+    else if (p.Kind == TPaint::pkRadial)
+      RadialIndices(index, at, m, rx, rdx, ry, rdy);
+    for (int i = 0; i < m; ++i) colours[i] = p.Kind == TPaint::pkSolid ? solid : lut[index[i]];
+    const float* c = cov + at;
+    uint32_t* d = row + at;
+    if (!replace) {
+      OverRow(d, m, c, colours, 0);
+      continue;
     }
-    const uint32_t c8 = static_cast<uint32_t>(c * 255.0f + 0.5f);
-    uint32_t& d = row[x0 + i];
-    if (replace)
-      d = c8 >= 255 ? src : Lerp(d, src, c8);
-    else
-      d = Over(d, c8 >= 255 ? src : ScalePx(src, c8));
+    for (int i = 0; i < m; ++i) {
+      if (c[i] <= 0.0f) continue;
+      const uint32_t c8 = static_cast<uint32_t>(c[i] * 255.0f + 0.5f);
+      d[i] = c8 >= 255 ? colours[i] : Lerp(d[i], colours[i], c8);
+    }
   }
 }
 
