@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "plugin/VP_Def.h"
@@ -68,6 +69,10 @@ class THost {
   [[nodiscard]] size_t Count(TRecordKind kind, int32_t code = -1, intptr_t tag = 0) const;
   void ClearRecords();
   [[nodiscard]] std::string LastHint() const;
+  // How many times the plug-in called the dispatcher for a host menu entry (hrMenuAction),
+  // and the last such call: the parameter and the entry number.
+  [[nodiscard]] size_t MenuActionCount() const;
+  [[nodiscard]] std::pair<intptr_t, intptr_t> LastMenuAction() const;
 
   // Called by the plug-in through the operation tables (public for those thunks).
   intptr_t OnRequest(intptr_t tag, int32_t code, intptr_t index, intptr_t value);
@@ -87,6 +92,8 @@ class THost {
   mutable std::mutex FLock;
   std::vector<THostRecord> FRecords;
   std::string FLastHint;
+  size_t FMenuActions = 0;
+  std::pair<intptr_t, intptr_t> FLastMenuAction{-1, -1};
   std::vector<THostMenuEntry> FMenu;
 };
 

@@ -205,10 +205,26 @@ std::string THost::LastHint() const {
   return FLastHint;
 }
 
+size_t THost::MenuActionCount() const {
+  std::lock_guard lock(FLock);
+  return FMenuActions;
+}
+
+std::pair<intptr_t, intptr_t> THost::LastMenuAction() const {
+  std::lock_guard lock(FLock);
+  return FLastMenuAction;
+}
+
 intptr_t THost::OnRequest(intptr_t tag, int32_t code, intptr_t index, intptr_t value) {
   THostRecord r{TRecordKind::Request, tag, code, index, value, {}};
   intptr_t answer = 0;
   switch (code) {
+    case hrMenuAction: {
+      std::lock_guard lock(FLock);
+      ++FMenuActions;
+      FLastMenuAction = {index, value};
+      break;
+    }
     case hrMenuEntry:
       // The entry stays readable until the next request: it lives in the host.
       if (value >= 0 && static_cast<size_t>(value) < FMenu.size())

@@ -208,11 +208,22 @@ class TWaveOut {
   TBuffer FBuffers[6];
 };
 
-// The hint the plug-in sent last, in the frame's title and as a status line on stdout.
+// The hint the plug-in sent last, in the frame's title and as a status line on stdout;
+// a host entry chosen in a knob's menu as a line of its own.
 class THintLine {
  public:
   THintLine(THost& host, HWND frame) : FHost(host), FFrame(frame) {}
   void Update() {
+    if (const size_t actions = FHost.MenuActionCount(); actions != FMenuActions) {
+      FMenuActions = actions;
+      const auto [parameter, entry] = FHost.LastMenuAction();
+      const auto& entries = FHost.Config().MenuEntries;
+      const std::string caption =
+          entry >= 0 && static_cast<size_t>(entry) < entries.size() ? entries[size_t(entry)].Caption : "?";
+      std::printf("menu: parameter %lld, entry %lld \"%s\"\n", static_cast<long long>(parameter),
+                  static_cast<long long>(entry), Printable(caption).c_str());
+      std::fflush(stdout);
+    }
     const std::string hint = FHost.LastHint();
     if (hint == FShown) return;
     FShown = hint;
@@ -225,6 +236,7 @@ class THintLine {
   THost& FHost;
   HWND FFrame;
   std::string FShown;
+  size_t FMenuActions = 0;
 };
 
 // Moves the pointer to a point of the editor window, then lets the editor see it.

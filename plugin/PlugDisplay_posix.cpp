@@ -1,5 +1,6 @@
 #include <optional>
 
+#include "controls/QuickPopup.h"
 #include "forms/AnimationClock.h"
 #include "forms/QuickDispMetrics.h"
 #include "graphics/DIBmp.h"
@@ -33,6 +34,9 @@ void DisplayServicesStartUp() {
   TDispMetricsHooks hooks;
   hooks.SmoothingApplied = &AnimationSmoothingApplied;
   hooks.ScaleChanged = &DIBmpScaleChanged;
+  hooks.InputDeviceTypeApplied = &PopupMenusInputDeviceApplied;
+  hooks.AnimationLevelApplied = &PopupMenusAnimationLevelApplied;
+  hooks.MenuTransparencyApplied = &PopupMenusTransparencyApplied;
   DispMetricsStartUp(screen, settings, hooks);
   GDisplayStarted = true;
 }

@@ -1,3 +1,4 @@
+#include "controls/QuickPopup.h"
 #include "controls/QuickSelector.h"
 #include "forms/AnimationClock.h"
 #include "forms/QuickDispMetrics.h"
@@ -11,17 +12,28 @@ namespace vb {
 
 namespace {
 bool GDisplayStarted = false;
+
+// One hook for the input device type: the cursors, then the menus' default look.
+void InputDeviceTypeApplied(int type, bool atStartUp) {
+  TouchToolsInputDeviceTypeApplied(type, atStartUp);
+  PopupMenusInputDeviceApplied(type, atStartUp);
 }
+}  // namespace
 
 void DisplayServicesStartUp() {
   if (GDisplayStarted) return;
   TDispMetricsHooks hooks;
-  hooks.InputDeviceTypeApplied = &TouchToolsInputDeviceTypeApplied;
+  hooks.InputDeviceTypeApplied = &InputDeviceTypeApplied;
   hooks.SmoothingApplied = &AnimationSmoothingApplied;
   hooks.ScaleChanged = &DIBmpScaleChanged;
   // The fonts are made for the metrics just read.
   hooks.FontsStartUp = &FontUnitStartUpFromSystem;
+  hooks.AnimationLevelApplied = &PopupMenusAnimationLevelApplied;
+  hooks.MenuTransparencyApplied = &PopupMenusTransparencyApplied;
   DispMetricsStartUpFromSystem(hooks);
+  // The input device type is applied before the PPI settings: the menus' default look is
+  // made again at the popup scale those settings give.
+  PopupMenusInputDeviceApplied(DisplaySettings()->InputDeviceType, true);
   // The selectors' high-visibility look, from the same shared settings.
   ReadHighVisibilityFromSystem();
   TouchToolsStartUpFromSystem();

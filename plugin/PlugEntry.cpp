@@ -4,7 +4,9 @@
 
 #include "audio/Primitives.h"
 #include "audio/SoundProcs.h"
+#include "editor/SynthRes.h"
 #include "forms/AnimationClock.h"
+#include "forms/QuickMenuFace.h"
 #include "forms/QuickTimers.h"
 #include "graphics/DIBmp.h"
 #include "graphics/vector/AggLoader.h"
@@ -63,6 +65,11 @@ void StartUpLocked() {
 void ShutDownLocked() noexcept {
   if (!GStarted) return;
   RemoveApplicationHooks();
+  // The knob menu (its windows, its command window, its items' pictures) while the window
+  // side, the fonts and the surfaces it stands on are all still there; then the menus'
+  // default look, which the module tinted.
+  FreeSynthResModule();
+  FreeDefaultMenuProp();
   DisplayServicesShutDown();
   // Every surface's renderer may come from the primitives library: the surfaces go first
   // (the scratch pool with them), then the renderer's entry, then the library.

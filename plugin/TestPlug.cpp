@@ -154,6 +154,19 @@ void TTestPlug::TEditorLink::UserEditedParameter(int32_t index, int32_t value) {
   if (host->Operations->ParamEdited) host->Operations->ParamEdited(host, FPlug.InstanceTag, index, value);
 }
 
+bool TTestPlug::TEditorLink::HostMenuEntry(int32_t index, int32_t n, THostParamMenuEntry& entry) {
+  const auto* offered = reinterpret_cast<const THostMenuEntry*>(FPlug.HostRequest(hrMenuEntry, index, n));
+  if (!offered) return false;
+  // The caption is the host's text: kept as valid UTF-8 whatever the host handed over.
+  entry.Caption = offered->Caption ? SanitizeUtf8(offered->Caption) : std::string();
+  entry.Flags = offered->Flags;
+  return true;
+}
+
+void TTestPlug::TEditorLink::HostMenuEntryChosen(int32_t index, int32_t n) {
+  FPlug.HostRequest(hrMenuAction, index, n);
+}
+
 TTranslateText TTestPlug::TEditorLink::Translator() const noexcept { return &TranslateText; }
 
 namespace {

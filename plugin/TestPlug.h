@@ -97,6 +97,10 @@ class TTestPlug : public TNativeVelkanPlug {
     int32_t ParamAccess(int32_t index, int32_t value, uint32_t flags) override {
       return FPlug.ParamAccess(index, value, flags);
     }
+    // The host's entries through hrMenuEntry, read at once (the host's record lives until
+    // its next request); a chosen one goes to the host's dispatcher as (0, index, n).
+    bool HostMenuEntry(int32_t index, int32_t n, THostParamMenuEntry& entry) override;
+    void HostMenuEntryChosen(int32_t index, int32_t n) override;
     [[nodiscard]] TTranslateText Translator() const noexcept override;
 
    private:

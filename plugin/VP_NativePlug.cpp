@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "controls/QuickControls.h"
+#include "controls/QuickPopup.h"
 #include "controls/QuickSelector.h"
 #include "graphics/DIBmp.h"
 #include "plugin/Diagnostics.h"
@@ -305,6 +306,11 @@ intptr_t TNativeVelkanPlug::FrameworkCommand(int32_t command, intptr_t index, in
           record && EditorWindow && record->WidthWritten == 0)
         DrawSnapshot(*record);
       return 0;
+    case hcNavigate:
+      // The key goes to whichever popup menu is open, the knob menu of any editor. An
+      // action beyond 32 bits is no known one (cut down, it could pass for one).
+      if (index < INT32_MIN || index > INT32_MAX) return 0;
+      return NavigateOpenPopupMenu(static_cast<int32_t>(index), value);
     default:
       return 0;
   }

@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 #include "graphics/DIBmp.h"
@@ -209,6 +211,114 @@ TEST_F(LiveEditor, ADragOnTheVolumeKnobReachesTheHostAndTheAudioAndAltClickReset
   EXPECT_NEAR(Level(), unity, 1e-6f);
 }
 
+// The knob menu's window once it is on the screen (null when none shows within 3 s).
+HWND ShownKnobMenu() {
+  for (int i = 0; i < 150; ++i, Sleep(20)) {
+    HWND shown = nullptr;
+    EnumWindows(
+        [](HWND w, LPARAM found) -> BOOL {
+          wchar_t name[64] = {};
+          GetClassNameW(w, name, 64);
+          if (std::wstring(name) != L"VbQuickPopupMenu" || !IsWindowVisible(w)) return TRUE;
+          *reinterpret_cast<HWND*>(found) = w;
+          return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&shown));
+    if (shown) {
+      Sleep(150);  // shown in
+      return shown;
+    }
+  }
+  return nullptr;
+}
+
+// A user on another thread (the menu's loop has the test's thread while it is open): the
+// right button pressed and released over a point, then what the user does in the menu.
+class TMenuUser {
+ public:
+  TMenuUser(POINT knob, std::function<void(HWND)> inMenu)
+      : FThread([this, knob, inMenu = std::move(inMenu)] {
+          test::MoveMouseTo(knob.x, knob.y);
+          Sleep(100);
+          test::Press(test::TButton::Right);
+          test::Release(test::TButton::Right);
+          if (HWND menu = ShownKnobMenu()) {
+            FOpened = true;
+            inMenu(menu);
+          }
+          FDone = true;
+        }) {}
+  ~TMenuUser() { FThread.join(); }
+  // Pumps the test's thread until the user is done and then until done() holds.
+  bool PumpUntil(const std::function<bool()>& done) {
+    return test::PumpUntil([&] { return FDone.load(); }, 8000) && test::PumpUntil(done);
+  }
+  [[nodiscard]] bool Opened() const noexcept { return FOpened; }
+
+ private:
+  std::atomic<bool> FOpened{false}, FDone{false};
+  std::thread FThread;
+};
+
+// The middle of the menu's item at y pixels from its top (96 pixels per inch: "&Reset" at
+// about 22, the first host entry after the separator at about 72).
+POINT MenuPoint(HWND menu, int y) {
+  RECT r = {};
+  GetWindowRect(menu, &r);
+  return {(r.left + r.right) / 2, r.top + y};
+}
+
+TEST_F(LiveEditor, TheKnobMenuResetsTheVolumeWithTheMouseAndTheKeyboardAndSendsHostEntriesBack) {
+  const POINT knob = At(176, 76);
+  for (const bool withKeys : {false, true}) {
+    SCOPED_TRACE(withKeys ? "keyboard" : "mouse");
+    FInstance->Param(1, 100, paSet | paUpdate);
+    FHost->ClearRecords();
+    TMenuUser user(knob, [&](HWND menu) {
+      if (withKeys) {
+        test::PressKey(VK_DOWN);  // "&Reset" highlighted
+        test::PressKey(VK_RETURN);
+        return;
+      }
+      // Onto "&Reset" in a few steps, then a click.
+      const POINT reset = MenuPoint(menu, 22);
+      for (int step = 1; step <= 4; ++step) {
+        test::MoveMouseTo(knob.x + (reset.x - knob.x) * step / 4, knob.y + (reset.y - knob.y) * step / 4);
+        Sleep(30);
+      }
+      Sleep(100);
+      test::Press();
+      test::Release();
+    });
+    EXPECT_TRUE(user.PumpUntil([&] { return FInstance->Get(1) == 256; })) << FInstance->Get(1);
+    EXPECT_TRUE(user.Opened());
+    // Reported to the host like the user's own edit.
+    EXPECT_EQ(Edits(1), std::vector<int32_t>{256});
+    EXPECT_EQ(FHost->LastHint().rfind("Volume: ", 0), 0u) << FHost->LastHint();
+    EXPECT_EQ(FHost->Count(TRecordKind::Request, hrMenuAction), 0u);
+  }
+  // The host's first entry ("Automate"): (0, parameter, entry) to the host's dispatcher.
+  FHost->ClearRecords();
+  const auto chosen = [&] { return FHost->Count(TRecordKind::Request, hrMenuAction) > 0; };
+  {
+    TMenuUser user(knob, [&](HWND menu) {
+      const POINT entry = MenuPoint(menu, 72);
+      test::MoveMouseTo(entry.x, entry.y);
+      Sleep(150);
+      test::Press();
+      test::Release();
+    });
+    EXPECT_TRUE(user.PumpUntil(chosen));
+    EXPECT_TRUE(user.Opened());
+  }
+  std::vector<std::pair<intptr_t, intptr_t>> actions;
+  for (const auto& r : FHost->Records())
+    if (r.Kind == TRecordKind::Request && r.Code == hrMenuAction) actions.emplace_back(r.Index, r.Value);
+  EXPECT_EQ(actions, (std::vector<std::pair<intptr_t, intptr_t>>{{1, 0}}));
+  EXPECT_EQ(FHost->Count(TRecordKind::Request, hrMenuEntry), 3u);  // entries 0, 1, then the end
+  EXPECT_TRUE(Edits(1).empty());
+}
+
 TEST_F(BalanceEditor, ShowPutsThePluginsHintInItsTitle) {
   const auto platform = CreateWin32Platform();
   const std::string tone = Signal("tone.wav", 0.5f);
@@ -236,6 +346,39 @@ TEST_F(BalanceEditor, ShowPutsThePluginsHintInItsTitle) {
   ASSERT_EQ(r.Code, 0) << r.Err;
   EXPECT_NE(title.find(L"plughost - Balance: Centered"), std::wstring::npos) << Narrow(title);
   EXPECT_NE(r.Out.find("hint: Balance: Centered"), std::string::npos) << r.Out;
+}
+
+TEST_F(BalanceEditor, ShowOffersTheHostsMenuEntriesInTheKnobMenuAndReportsTheChosenOne) {
+  const auto platform = CreateWin32Platform();
+  bool opened = false;
+  std::thread user([&] {
+    HWND frame = nullptr;
+    for (int i = 0; i < 200 && !frame; ++i, Sleep(20)) frame = FindWindowW(L"VbPlugHostFrame", nullptr);
+    if (!frame) return;
+    Sleep(300);
+    POINT knob = {176, 76};  // the volume knob
+    ClientToScreen(frame, &knob);
+    test::MoveMouseTo(knob.x, knob.y);
+    Sleep(100);
+    test::Press(test::TButton::Right);
+    test::Release(test::TButton::Right);
+    if (HWND menu = ShownKnobMenu()) {
+      opened = true;
+      const POINT entry = MenuPoint(menu, 72);  // the first host entry
+      test::MoveMouseTo(entry.x, entry.y);
+      Sleep(150);
+      test::Press();
+      test::Release();
+    }
+    Sleep(500);
+    PostMessageW(frame, WM_CLOSE, 0, 0);
+  });
+  const auto r = test::RunHost(
+      {"show", FPlug, "--menu", "Pick me", "--menu", "Not this:disabled", "--seconds", "8"}, platform.get());
+  user.join();
+  ASSERT_EQ(r.Code, 0) << r.Err;
+  EXPECT_TRUE(opened);
+  EXPECT_NE(r.Out.find("menu: parameter 1, entry 0 \"Pick me\""), std::string::npos) << r.Out;
 }
 
 }  // namespace

@@ -19,6 +19,11 @@ intptr_t HostRequest(THostObjectView* h, intptr_t tag, int32_t code, intptr_t in
       return reinterpret_cast<intptr_t>(host->Translator);
     case hrTextQuery:
       return reinterpret_cast<intptr_t>("Ulvar Studio test host");
+    case hrMenuEntry:
+      if (value < 0 || static_cast<size_t>(value) >= host->MenuEntries.size()) return 0;
+      host->MenuAnswer = {host->MenuEntries[static_cast<size_t>(value)].Caption.c_str(),
+                          host->MenuEntries[static_cast<size_t>(value)].Flags};
+      return reinterpret_cast<intptr_t>(&host->MenuAnswer);
     case hrException:
       host->ExceptionMessages.emplace_back(reinterpret_cast<const char16_t*>(index));
       host->ExceptionTraces.emplace_back(reinterpret_cast<const char16_t*>(value));

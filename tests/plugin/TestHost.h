@@ -47,9 +47,18 @@ struct TTestTranslator {
   TTestTranslator();
 };
 
+struct TTestMenuEntry {
+  std::string Caption;
+  uint32_t Flags = 0;  // hmDisabled, hmChecked
+};
+
 struct TTestHost {
   THostObjectView View;  // first: offset 0 operations, offset 16 application window
   THostOperations Ops;
+  // What hrMenuEntry offers, for every parameter; the answer record is reused at every
+  // request, as a host may do (the plug-in must read it at once).
+  std::vector<TTestMenuEntry> MenuEntries;
+  THostMenuEntry MenuAnswer{};
   std::vector<TRequest> Requests;
   std::vector<std::string> Hints;
   std::vector<std::u16string> ExceptionMessages, ExceptionTraces;
