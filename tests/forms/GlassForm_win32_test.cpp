@@ -108,11 +108,13 @@ class VectorForms : public ::testing::Test {
 TEST_F(VectorForms, APressNearTheRightEdgeSizesWithTheResizeCursorUnlessTheWidthIsFixed) {
   TVectorForm* f = TopForm(Bounds(300, 200, 200, 120), {4, 4, 4, 4});
   MoveTo(300 + 200 - 3, 260);
-  EXPECT_EQ(CurrentCursor(), SystemCursor(IDC_SIZEWE));  // over the zone, before any press
+  // The cursor is set when the system asks for it; a loaded machine may take a while to ask.
+  const auto sizingCursor = [] { return CurrentCursor() == SystemCursor(IDC_SIZEWE); };
+  EXPECT_TRUE(AppPumpUntil(sizingCursor, 2000));  // over the zone, before any press
   ASSERT_TRUE(test::Press());
   PumpFor(40);
   EXPECT_EQ(f->DragState(), szRight);
-  EXPECT_EQ(CurrentCursor(), SystemCursor(IDC_SIZEWE));
+  EXPECT_TRUE(AppPumpUntil(sizingCursor, 2000));
   EXPECT_TRUE(f->GlowTarget());
   MoveTo(300 + 200 - 3 + 10, 262);
   EXPECT_EQ(f->BoundsRect(), Bounds(300, 200, 210, 120));

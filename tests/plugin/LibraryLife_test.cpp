@@ -33,7 +33,7 @@ TEST(LibraryLife, LoadCreateDestroyUnloadTwiceWithAnInstanceAcrossAnother) {
 
     TPlug b(create(&second.View, 2));
     ASSERT_NE(b.P, nullptr);
-    b.Param(0, -128, paSet | paHint);
+    b.Param(0, -128, paSet | paUpdate | paHint);  // the hint tells what the knob shows
     ASSERT_EQ(second.Hints.size(), 1u);
     EXPECT_EQ(second.Hints[0], "Balance: 100% left");
     b.Destroy();
