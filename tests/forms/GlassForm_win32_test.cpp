@@ -43,12 +43,9 @@ bool AlikeColors(uint32_t a, uint32_t b) {
 }
 
 HCURSOR SystemCursor(LPCWSTR id) { return LoadCursorW(nullptr, id); }
-HCURSOR CurrentCursor() {
-  CURSORINFO ci{};
-  ci.cbSize = sizeof(ci);
-  GetCursorInfo(&ci);
-  return ci.hCursor;
-}
+// The cursor this thread set (the form sets it when the system asks over its window); the
+// desktop-wide cursor can be another process's while the whole suite runs.
+HCURSOR CurrentCursor() { return GetCursor(); }
 
 // The pointer moved there and the messages of the move handled.
 void MoveTo(int x, int y) {
