@@ -200,10 +200,7 @@ void TWPControl::WMNCCalcSize(TMessage& m) {
   }
   // Both forms of the message start with the proposed window rectangle.
   auto* r = reinterpret_cast<TRect*>(m.LParam);
-  r->Left += FWindowBorder.Left;
-  r->Top += FWindowBorder.Top;
-  r->Right = std::max(r->Left, r->Right - FWindowBorder.Right);
-  r->Bottom = std::max(r->Top, r->Bottom - FWindowBorder.Bottom);
+  ShrinkByBorder(*r, FWindowBorder);
   m.Result = 0;
 }
 
@@ -691,10 +688,7 @@ void TCustomWPForm::WMEraseBkgnd(TMessage& m) { m.Result = 1; }
 void TCustomWPForm::WMNCCalcSize(TMessage& m) {
   // The border in force (none while maximised or minimised) is the whole frame.
   auto* r = reinterpret_cast<TRect*>(m.LParam);
-  r->Left += FNCBorder.Left;
-  r->Top += FNCBorder.Top;
-  r->Right = std::max(r->Left, r->Right - FNCBorder.Right);
-  r->Bottom = std::max(r->Top, r->Bottom - FNCBorder.Bottom);
+  ShrinkByBorder(*r, FNCBorder);
   m.Result = 0;
 }
 

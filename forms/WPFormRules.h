@@ -13,6 +13,7 @@
 // Threads: pure functions, safe anywhere; the painting ones touch only the
 // surface or device context they are given.
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -106,6 +107,15 @@ inline constexpr int32_t szMove = 0, szLeft = 1, szRight = 2, szTop = 3, szTopLe
 
 // Far outside any screen: the edges of a snapping probe that are not dragged.
 inline constexpr int32_t kFarEdge = 1073741823;
+
+// The client rectangle left inside a proposed window rectangle by a border of per-side widths
+// (a non-client size calculation); never inside out.
+inline void ShrinkByBorder(TRect& r, const TRect& border) noexcept {
+  r.Left += border.Left;
+  r.Top += border.Top;
+  r.Right = std::max(r.Left, r.Right - border.Right);
+  r.Bottom = std::max(r.Top, r.Bottom - border.Bottom);
+}
 
 // The hit-test answer at p (window coordinates) of a window of size w x h
 // with the non-client border nc and the client size limits minMax.
