@@ -6,6 +6,7 @@
 // [the thread that plays the host's user-interface thread] Everything here.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -27,8 +28,16 @@ class TEditorDesk {
   virtual void DestroyFrame(intptr_t frame) = 0;
   // Handles messages (and so the animation frames) for ms milliseconds.
   virtual void Pump(double ms) = 0;
+  // Handles messages until done() holds or ms milliseconds have passed; answers done().
+  virtual bool PumpUntil(const std::function<bool()>& done, double ms) = 0;
   // Puts the pointer at (x, y) of a window's client area.
   virtual void PointAt(intptr_t window, int32_t x, int32_t y) = 0;
+  // Puts the pointer there and presses and releases the right button as a user does,
+  // through the system's input queue: the window sees it when messages are next handled.
+  virtual void RightClickAt(intptr_t window, int32_t x, int32_t y) = 0;
+  // Runs fn once on this thread after ms milliseconds, from whatever message loop runs
+  // then: a loop of the plug-in's own (a popup menu's) included.
+  virtual void After(double ms, std::function<void()> fn) = 0;
   // The client size of a window; false when it is none.
   virtual bool ClientSize(intptr_t window, int32_t& w, int32_t& h) = 0;
   [[nodiscard]] virtual TProcessCounts Counts() = 0;

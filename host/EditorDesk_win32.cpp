@@ -2,8 +2,11 @@
 // After windows.h
 #include <psapi.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <map>
+#include <utility>
 
 #include "host/EditorDesk.h"
 
@@ -37,6 +40,13 @@ int64_t CountMessageOnly() {
   return n;
 }
 
+void SendButton(DWORD flags) {
+  INPUT in = {};
+  in.type = INPUT_MOUSE;
+  in.mi.dwFlags = flags;
+  SendInput(1, &in, sizeof in);
+}
+
 class TWinEditorDesk final : public TEditorDesk {
  public:
   TWinEditorDesk() {
@@ -47,7 +57,22 @@ class TWinEditorDesk final : public TEditorDesk {
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
     wc.lpszClassName = L"VbValidatorFrame";
     RegisterClassW(&wc);
+    // The timers of After live on a message-only window: its WM_TIMER reaches this desk
+    // through any loop that dispatches messages.
+    WNDCLASSW tc = {};
+    tc.lpfnWndProc = TimerProc;
+    tc.hInstance = GetModuleHandleW(nullptr);
+    tc.lpszClassName = L"VbValidatorTimers";
+    RegisterClassW(&tc);
+    FTimers = CreateWindowExW(0, tc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                              GetModuleHandleW(nullptr), nullptr);
+    if (FTimers) SetWindowLongPtrW(FTimers, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   }
+  ~TWinEditorDesk() override {
+    if (FTimers) DestroyWindow(FTimers);
+  }
+  TWinEditorDesk(const TWinEditorDesk&) = delete;
+  TWinEditorDesk& operator=(const TWinEditorDesk&) = delete;
 
   intptr_t NewFrame(int32_t x, int32_t y, int32_t w, int32_t h, bool shown) override {
     RECT r = {0, 0, w, h};
@@ -77,10 +102,31 @@ class TWinEditorDesk final : public TEditorDesk {
     }
   }
 
+  bool PumpUntil(const std::function<bool()>& done, double ms) override {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double, std::milli>(ms);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() >= until) return false;
+      Pump(5);
+    }
+    return true;
+  }
+
   void PointAt(intptr_t window, int32_t x, int32_t y) override {
     POINT p = {x, y};
     ClientToScreen(reinterpret_cast<HWND>(window), &p);
     SetCursorPos(p.x, p.y);
+  }
+
+  void RightClickAt(intptr_t window, int32_t x, int32_t y) override {
+    PointAt(window, x, y);
+    SendButton(MOUSEEVENTF_RIGHTDOWN);
+    SendButton(MOUSEEVENTF_RIGHTUP);
+  }
+
+  void After(double ms, std::function<void()> fn) override {
+    const UINT_PTR id = ++FLastTimer;
+    FPending.emplace(id, std::move(fn));
+    if (!FTimers || !SetTimer(FTimers, id, static_cast<UINT>(std::max(1.0, ms)), nullptr)) FPending.erase(id);
   }
 
   bool ClientSize(intptr_t window, int32_t& w, int32_t& h) override {
@@ -119,6 +165,24 @@ class TWinEditorDesk final : public TEditorDesk {
   void* LibraryExport(void* module, const char* name) override {
     return module ? reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(module), name)) : nullptr;
   }
+
+ private:
+  static LRESULT CALLBACK TimerProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+    auto* desk = reinterpret_cast<TWinEditorDesk*>(GetWindowLongPtrW(w, GWLP_USERDATA));
+    if (m != WM_TIMER || !desk) return DefWindowProcW(w, m, wp, lp);
+    KillTimer(w, wp);
+    const auto found = desk->FPending.find(wp);
+    if (found == desk->FPending.end()) return 0;
+    // Taken out first: the function may schedule the next one.
+    const std::function<void()> fn = std::move(found->second);
+    desk->FPending.erase(found);
+    fn();
+    return 0;
+  }
+
+  HWND FTimers = nullptr;
+  UINT_PTR FLastTimer = 0;
+  std::map<UINT_PTR, std::function<void()>> FPending;
 };
 
 }  // namespace

@@ -73,6 +73,9 @@ class THost {
   // and the last such call: the parameter and the entry number.
   [[nodiscard]] size_t MenuActionCount() const;
   [[nodiscard]] std::pair<intptr_t, intptr_t> LastMenuAction() const;
+  // The entries offered for a parameter's menu from the next hrMenuEntry on (the
+  // validator's menu checks offer several lists in turn).
+  void SetMenuEntries(std::vector<THostMenuItem> entries);
 
   // Called by the plug-in through the operation tables (public for those thunks).
   intptr_t OnRequest(intptr_t tag, int32_t code, intptr_t index, intptr_t value);

@@ -157,6 +157,13 @@ THost::THost(THostConfig config) : FConfig(std::move(config)), FParts(std::make_
   FParts->PathManager = {{&kPathOperations}, this};
   FParts->Translator = {{&kTranslatorOperations}, this};
   FParts->TextAnswer = FConfig.TextQueryAnswer;
+  SetMenuEntries(FConfig.MenuEntries);
+}
+
+void THost::SetMenuEntries(std::vector<THostMenuItem> entries) {
+  std::lock_guard lock(FLock);
+  FConfig.MenuEntries = std::move(entries);
+  FMenu.clear();
   for (const auto& item : FConfig.MenuEntries) FMenu.push_back({item.Caption.c_str(), item.Flags});
 }
 
@@ -225,11 +232,13 @@ intptr_t THost::OnRequest(intptr_t tag, int32_t code, intptr_t index, intptr_t v
       FLastMenuAction = {index, value};
       break;
     }
-    case hrMenuEntry:
-      // The entry stays readable until the next request: it lives in the host.
+    case hrMenuEntry: {
+      // The entry stays readable until the list changes: it lives in the host.
+      std::lock_guard lock(FLock);
       if (value >= 0 && static_cast<size_t>(value) < FMenu.size())
         answer = reinterpret_cast<intptr_t>(&FMenu[value]);
       break;
+    }
     case hrTextQuery:
       answer = reinterpret_cast<intptr_t>(FParts->TextAnswer.c_str());
       break;

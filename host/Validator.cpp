@@ -11,6 +11,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <thread>
@@ -204,6 +205,10 @@ class TValidator {
   void EditorEnable();
   void EditorException();
   void EditorIdleCpu();
+  void MenuNoEntries();
+  void MenuEntries();
+  void MenuNavigate();
+  void MenuReset();
 
   // Editor helpers. The frames are the host's windows an editor is shown in; hidden
   // ones where the pointer is not needed (a mapped window is slow to go under Wine).
@@ -261,6 +266,106 @@ class TValidator {
     }
   }
 
+  // The knob menu. A right-click on a parameter's control opens the plug-in's menu, whose
+  // own loop then holds this thread until it closes; what a user would do inside it runs
+  // as steps from timers, through the host's navigation command (hcNavigate). A step runs
+  // inside the plug-in's loop: it records what it saw and never throws.
+  struct TMenuSpot {
+    int32_t X = 0, Y = 0;  // in the editor's client area
+    int32_t Param = 0;     // whose entries the menu asked the host for
+  };
+  using TStep = std::function<void()>;
+  static intptr_t Navigate(TPlugInstance& p, int32_t action, intptr_t amount) {
+    return p.Command(hcNavigate, action, amount);
+  }
+  // Right-clicks the spot, then runs the steps 150 ms apart (the first once the menu has
+  // shown in), then a last one that closes a menu left open; returns once all ran and the
+  // plug-in has handled what the menu posted.
+  void RightClickThen(TPlugInstance& p, const TMenuSpot& spot, std::vector<TStep> steps) {
+    steps.push_back([&p] { Navigate(p, 11, 1); });
+    auto ran = std::make_shared<size_t>(0);
+    for (size_t i = 0; i < steps.size(); ++i)
+      Desk().After(400 + 150.0 * static_cast<double>(i), [ran, step = std::move(steps[i])] {
+        step();
+        ++*ran;
+      });
+    Desk().RightClickAt(p.Object()->EditorWindow, spot.X, spot.Y);
+    const size_t count = steps.size();
+    Require(Desk().PumpUntil([&] { return *ran == count; }, 400 + 150.0 * double(count) + 10000),
+            "the steps inside the menu did not run: the host's timers were not handled");
+    Desk().Pump(300);
+  }
+  // The entries the plug-in asked the host for since record `from` (hrMenuEntry values, in
+  // order), all for `param`.
+  std::vector<intptr_t> EntriesAsked(size_t from, int32_t param) {
+    std::vector<intptr_t> asked;
+    const auto records = FHost.Records();
+    for (size_t i = from; i < records.size(); ++i) {
+      const auto& r = records[i];
+      if (r.Kind != TRecordKind::Request || r.Code != hrMenuEntry) continue;
+      Require(r.Index == param, "the menu of " + ParamName(param) + " asked for the entries of parameter " +
+                                    std::to_string(r.Index));
+      asked.push_back(r.Value);
+    }
+    return asked;
+  }
+  static std::string List(const std::vector<intptr_t>& v) {
+    std::string s;
+    for (size_t i = 0; i < v.size(); ++i) s += (i ? ", " : "") + std::to_string(v[i]);
+    return "(" + s + ")";
+  }
+  std::vector<std::pair<intptr_t, intptr_t>> MenuActions(size_t from) {
+    std::vector<std::pair<intptr_t, intptr_t>> out;
+    const auto records = FHost.Records();
+    for (size_t i = from; i < records.size(); ++i)
+      if (records[i].Kind == TRecordKind::Request && records[i].Code == hrMenuAction)
+        out.emplace_back(records[i].Index, records[i].Value);
+    return out;
+  }
+  std::vector<int32_t> Edits(size_t from, int32_t param) {
+    std::vector<int32_t> out;
+    const auto records = FHost.Records();
+    for (size_t i = from; i < records.size(); ++i)
+      if (records[i].Kind == TRecordKind::ParamEdited && records[i].Code == param)
+        out.push_back(static_cast<int32_t>(records[i].Value));
+    return out;
+  }
+  std::string ParamName(int32_t param) const {
+    return param >= 0 && static_cast<size_t>(param) < FParams.size() ? "\"" + FParams[param].Name + "\""
+                                                                     : "parameter " + std::to_string(param);
+  }
+  // Moves the parameter away from its default, as a host restoring a state does, and lets
+  // the editor show it.
+  void MoveAway(TPlugInstance& p, int32_t param) {
+    Require(
+        param >= 0 && static_cast<size_t>(param) < FParams.size(),
+        "the menu asked for the entries of parameter " + std::to_string(param) + ", which does not exist");
+    const TParamInfo& d = FParams[param];
+    p.Param(param, d.Default != d.Max ? d.Max : d.Min, paApplyState);
+    Desk().Pump(200);
+  }
+  // p's editor shown in a frame on the screen, with a menu spot: false (and a note) when the
+  // plug-in has no editor or its editor opens no menu.
+  struct TMenuDesk {
+    std::unique_ptr<TPlugInstance> Plug;
+    std::unique_ptr<TFrame> Frame;
+    TMenuSpot Spot;
+  };
+  std::optional<TMenuDesk> MenuDesk();
+  std::optional<TMenuSpot> FindMenuSpot(TPlugInstance& p);
+  // The host's entries for the duration of a check; the configured ones come back after it.
+  struct TOfferedEntries {
+    THost& Host;
+    std::vector<THostMenuItem> Saved;
+    TOfferedEntries(THost& host, std::vector<THostMenuItem> entries)
+        : Host(host), Saved(host.Config().MenuEntries) {
+      Host.SetMenuEntries(std::move(entries));
+    }
+    ~TOfferedEntries() { Host.SetMenuEntries(Saved); }
+    TOfferedEntries(const TOfferedEntries&) = delete;
+    TOfferedEntries& operator=(const TOfferedEntries&) = delete;
+  };
+
   TPlugLibrary& FLib;
   const TValidateOptions& FOptions;
   THost FHost;
@@ -270,6 +375,8 @@ class TValidator {
   TCheckResult* FCurrent = nullptr;
   TValidateReport FReport;
   std::unique_ptr<TEditorDesk> FDesk;
+  bool FMenuSearched = false;
+  std::optional<TMenuSpot> FMenuSpot;  // found once per run: every editor has the same layout
 };
 
 const TValidator::TCheckDef TValidator::kChecks[] = {
@@ -311,6 +418,16 @@ const TValidator::TCheckDef TValidator::kChecks[] = {
      &TValidator::EditorException},
     {"editor_idle_cpu", "CPU time of the process with the editor shown and nothing moving, at most 2 %",
      &TValidator::EditorIdleCpu},
+    {"menu_no_entries", "the knob menu with no host entries holds one item, which resets the parameter",
+     &TValidator::MenuNoEntries},
+    {"menu_entries",
+     "the host's entries in the knob menu: asked for in order, chosen with (0, parameter, entry), "
+     "none left over for the next popup",
+     &TValidator::MenuEntries},
+    {"menu_navigate", "hcNavigate answers 1 only while a menu is open and presses only the keys it names",
+     &TValidator::MenuNavigate},
+    {"menu_reset", "\"Reset\" in the knob menu returns the parameter to its default and tells the host",
+     &TValidator::MenuReset},
     {"performance", "render time per frame; cost of silence and of denormal tails, no editor open",
      &TValidator::Performance},
 };
@@ -1261,6 +1378,217 @@ void TValidator::EditorIdleCpu() {
   Measure("idle_cpu_percent", percent, "%");
   Note(Num(percent) + " % of one core over " + Num(wall) + " s with the editor shown");
   Require(percent <= 2.0, "the idle editor costs " + Num(percent) + " % of one core (at most 2 %)");
+}
+
+std::optional<TValidator::TMenuSpot> TValidator::FindMenuSpot(TPlugInstance& p) {
+  if (FMenuSearched) return FMenuSpot;
+  FMenuSearched = true;
+  const TOfferedEntries offered(FHost, {{"Automate", 0}, {"Learn controller", 0}});
+  const intptr_t window = p.Object()->EditorWindow;
+  int32_t w = 0, h = 0;
+  Require(Desk().ClientSize(window, w, h), "the editor window has no size");
+  // The pointer goes over the editor; where a control sends a hint, a right-click is tried.
+  size_t hints = FHost.Count(TRecordKind::Hint, -1, p.Tag());
+  std::string mute;  // a menu that asked for no entries: worth a failure if no other is found
+  for (int32_t y = 4; y < h; y += 8)
+    for (int32_t x = 4; x < w; x += 8) {
+      Desk().PointAt(window, x, y);
+      Desk().Pump(35);
+      if (FHost.Count(TRecordKind::Hint, -1, p.Tag()) == hints) continue;
+      const size_t from = FHost.RecordCount();
+      bool open = false;
+      RightClickThen(p, {x, y, 0}, {[&] { open = Navigate(p, 10, 0) == 1; }});
+      hints = FHost.Count(TRecordKind::Hint, -1, p.Tag());
+      if (!open) continue;
+      const auto records = FHost.Records();
+      for (size_t i = from; i < records.size(); ++i)
+        if (records[i].Kind == TRecordKind::Request && records[i].Code == hrMenuEntry) {
+          FMenuSpot = TMenuSpot{x, y, static_cast<int32_t>(records[i].Index)};
+          return FMenuSpot;
+        }
+      if (mute.empty())
+        mute = "a right-click at (" + std::to_string(x) + ", " + std::to_string(y) +
+               ") opened a menu (hcNavigate answered 1) that asked the host for no entries (hrMenuEntry)";
+    }
+  Require(mute.empty(), mute);
+  return std::nullopt;
+}
+
+std::optional<TValidator::TMenuDesk> TValidator::MenuDesk() {
+  if (!HasEditor()) return std::nullopt;
+  TMenuDesk d{New(), std::make_unique<TFrame>(Desk(), 20, 20, true), {}};
+  Require(ShowEditor(*d.Plug, *d.Frame), "the editor did not come up");
+  Desk().Pump(200);
+  const auto spot = FindMenuSpot(*d.Plug);
+  if (!spot) {
+    d.Plug->Command(hcEditor, 0, 0);
+    Note("a right-click on each control of the editor opened no menu: nothing to check");
+    return std::nullopt;
+  }
+  d.Spot = *spot;
+  return d;
+}
+
+void TValidator::MenuNoEntries() {
+  auto d = MenuDesk();
+  if (!d) return;
+  TPlugInstance& p = *d->Plug;
+  const int32_t param = d->Spot.Param;
+  MoveAway(p, param);
+  const TOfferedEntries offered(FHost, {});
+  const size_t from = FHost.RecordCount();
+  // Down, Down, Enter: with one item the second Down wraps round to it.
+  bool open = false;
+  RightClickThen(p, d->Spot,
+                 {[&] { open = Navigate(p, 10, 0) == 1 && Navigate(p, 0, 1) == 1; },
+                  [&] { Navigate(p, 0, 1); }, [&] { Navigate(p, 10, 1); }});
+  p.Command(hcEditor, 0, 0);
+  Require(open, "with the host offering no entries, a right-click on the control of " + ParamName(param) +
+                    " opened no menu");
+  const auto asked = EntriesAsked(from, param);
+  Require(asked == std::vector<intptr_t>{0}, "with no entries offered the menu asked for entries " +
+                                                 List(asked) +
+                                                 ": it should ask for entry 0 and stop at the empty answer");
+  const auto actions = MenuActions(from);
+  Require(actions.empty(), "Down, Down, Enter chose the host entry " +
+                               std::to_string(actions.empty() ? 0 : actions[0].second) +
+                               ", which the host no longer offers: an item was left from an earlier popup");
+  const int32_t value = p.Get(param);
+  Require(value == FParams[param].Default, "Down, Down, Enter in a menu of one item left " +
+                                               ParamName(param) + " at " + std::to_string(value) +
+                                               ", not its default " + std::to_string(FParams[param].Default));
+  Note("the menu of " + ParamName(param) + " at (" + std::to_string(d->Spot.X) + ", " +
+       std::to_string(d->Spot.Y) + "): one item, the reset");
+}
+
+void TValidator::MenuEntries() {
+  auto d = MenuDesk();
+  if (!d) return;
+  TPlugInstance& p = *d->Plug;
+  const int32_t param = d->Spot.Param;
+  // Four entries, the third disabled: four Downs pass the reset, two entries and the
+  // disabled one, and land on the last.
+  {
+    const TOfferedEntries offered(
+        FHost,
+        {{"Automate", 0}, {"Learn controller", hmChecked}, {"Not available", hmDisabled}, {"Forget", 0}});
+    const size_t from = FHost.RecordCount();
+    bool open = false;
+    std::vector<TStep> steps = {[&] { open = Navigate(p, 10, 0) == 1; }};
+    for (int i = 0; i < 4; ++i) steps.push_back([&] { Navigate(p, 0, 1); });
+    steps.push_back([&] { Navigate(p, 10, 1); });
+    RightClickThen(p, d->Spot, std::move(steps));
+    Require(open, "a right-click on the control of " + ParamName(param) + " opened no menu");
+    const auto asked = EntriesAsked(from, param);
+    Require(asked == std::vector<intptr_t>({0, 1, 2, 3, 4}),
+            "with four entries offered the menu asked for entries " + List(asked) + ", not (0, 1, 2, 3, 4)");
+    const auto actions = MenuActions(from);
+    Require(actions == std::vector<std::pair<intptr_t, intptr_t>>{{param, 3}},
+            "choosing the last of four entries (the third disabled) should call the host with (0, " +
+                std::to_string(param) + ", 3); it called it " + std::to_string(actions.size()) + " time(s)" +
+                (actions.empty() ? std::string()
+                                 : ", first with (0, " + std::to_string(actions[0].first) + ", " +
+                                       std::to_string(actions[0].second) + ")"));
+  }
+  // The next popup offers one entry: three Downs wrap round to the reset, unless the
+  // entries of the last popup are still there.
+  MoveAway(p, param);
+  const TOfferedEntries offered(FHost, {{"Only this", 0}});
+  const size_t from = FHost.RecordCount();
+  bool open = false;
+  std::vector<TStep> steps = {[&] { open = Navigate(p, 10, 0) == 1; }};
+  for (int i = 0; i < 3; ++i) steps.push_back([&] { Navigate(p, 0, 1); });
+  steps.push_back([&] { Navigate(p, 10, 1); });
+  RightClickThen(p, d->Spot, std::move(steps));
+  p.Command(hcEditor, 0, 0);
+  Require(open, "the second right-click on the control of " + ParamName(param) + " opened no menu");
+  const auto asked = EntriesAsked(from, param);
+  Require(asked == std::vector<intptr_t>({0, 1}),
+          "with one entry offered the menu asked for entries " + List(asked) + ", not (0, 1)");
+  const auto actions = MenuActions(from);
+  Require(actions.empty(), "in the second popup, with one entry offered, three Downs and Enter chose entry " +
+                               std::to_string(actions.empty() ? 0 : actions[0].second) +
+                               ": the menu still holds entries of the first popup");
+  Require(p.Get(param) == FParams[param].Default,
+          "in the second popup three Downs should wrap round to the reset; " + ParamName(param) + " is " +
+              std::to_string(p.Get(param)));
+  Note("entries asked for in order, entry 3 chosen with (0, " + std::to_string(param) +
+       ", 3), none left for the next popup");
+}
+
+void TValidator::MenuNavigate() {
+  auto d = MenuDesk();
+  if (!d) return;
+  TPlugInstance& p = *d->Plug;
+  const int32_t param = d->Spot.Param;
+  const int32_t known[] = {0, 1, 3, 7, 10, 11, 13, 14, 40, 41, 42, 43};
+  for (int32_t action : known)
+    for (intptr_t amount : {intptr_t(-1), intptr_t(0), intptr_t(1)})
+      Require(Navigate(p, action, amount) == 0, "with the editor shown and no menu open, hcNavigate (" +
+                                                    std::to_string(action) + ", " + std::to_string(amount) +
+                                                    ") answered non-zero");
+  const size_t from = FHost.RecordCount();
+  intptr_t known0 = -1, unknown = -1, down0 = -1, escape0 = -1, still = -1, escape = -1;
+  bool moved = false;
+  RightClickThen(p, d->Spot,
+                 {[&] {
+                    // Known actions whose amount does not hold: answered, but no key.
+                    known0 = Navigate(p, 10, 0);
+                    unknown = Navigate(p, 99, 1);
+                    down0 = Navigate(p, 0, 0);
+                    escape0 = Navigate(p, 11, 0);
+                  },
+                  [&] {
+                    still = Navigate(p, 10, 0);
+                    moved = Navigate(p, 0, 1) == 1 && Navigate(p, 1, -1) == 1 && Navigate(p, 14, 1) == 1;
+                  },
+                  [&] { escape = Navigate(p, 11, 1); }});
+  const intptr_t after = Navigate(p, 10, 1);
+  p.Command(hcEditor, 0, 0);
+  Require(known0 == 1,
+          "with the menu open hcNavigate (10, 0) answered " + std::to_string(known0) + ", not 1");
+  Require(unknown == 0,
+          "with the menu open the unknown action 99 answered " + std::to_string(unknown) + ", not 0");
+  Require(down0 == 1 && escape0 == 1, "with the menu open (0, 0) and (11, 0) answered " +
+                                          std::to_string(down0) + " and " + std::to_string(escape0) +
+                                          ", not 1");
+  Require(still == 1,
+          "after (10, 0), (0, 0) and (11, 0) the menu had closed: an action whose amount does not "
+          "hold must press no key");
+  Require(moved, "Down (0, 1), Up (1, -1) and Down (14, 1) were not all answered 1 with the menu open");
+  Require(escape == 1, "Escape (11, 1) with the menu open answered " + std::to_string(escape));
+  Require(after == 0, "after Escape (11, 1) a menu was still open: hcNavigate (10, 1) answered 1");
+  Require(MenuActions(from).empty() && Edits(from, param).empty(),
+          "moving in the menu and leaving it with Escape chose an item");
+  Note("answered only while the menu was open; no key for an amount that does not hold; Escape closed it");
+}
+
+void TValidator::MenuReset() {
+  auto d = MenuDesk();
+  if (!d) return;
+  TPlugInstance& p = *d->Plug;
+  const int32_t param = d->Spot.Param;
+  const TParamInfo& info = FParams[param];
+  MoveAway(p, param);
+  const int32_t away = p.Get(param);
+  const size_t from = FHost.RecordCount();
+  bool open = false;
+  RightClickThen(
+      p, d->Spot,
+      {[&] { open = Navigate(p, 10, 0) == 1 && Navigate(p, 0, 1) == 1; }, [&] { Navigate(p, 10, 1); }});
+  p.Command(hcEditor, 0, 0);
+  Require(open, "a right-click on the control of " + ParamName(param) + " opened no menu");
+  const int32_t value = p.Get(param);
+  Require(value == info.Default, "\"Reset\" (Down, Enter) left " + ParamName(param) + " at " +
+                                     std::to_string(value) + ", not its default " +
+                                     std::to_string(info.Default));
+  const auto edits = Edits(from, param);
+  Require(!edits.empty() && edits.back() == info.Default,
+          "\"Reset\" moved " + ParamName(param) + " from " + std::to_string(away) + " to its default " +
+              std::to_string(info.Default) + " without telling the host (no ParamEdited with that value)");
+  Require(MenuActions(from).empty(), "\"Reset\" also called the host's menu dispatcher");
+  Note(ParamName(param) + " from " + std::to_string(away) + " back to " + std::to_string(info.Default) +
+       ", reported as an edit");
 }
 
 // ---------------------------------------------------------------------------

@@ -12,7 +12,12 @@
 // adds a stand-in editor for the host's snapshot and show commands: a child window
 // sized by the shared "Main PPI" setting, a "knob" area that sends the gain's hint while
 // the pointer is over it, and a generated picture with a meter row (the last block's
-// peak) and a hover row.
+// peak) and a hover row. A right-click on the knob opens a stand-in knob menu: "Reset",
+// then the host's entries for the gain (hrMenuEntry), in a loop of its own that
+// hcNavigate steers. Its faults: VB_FAULT_MENU_NEEDS_ENTRIES (no menu when the host offers
+// no entries), VB_FAULT_MENU_KEEPS_ENTRIES (the entries of earlier popups stay),
+// VB_FAULT_MENU_NAVIGATES_CLOSED (hcNavigate answers 1 whenever the editor is shown),
+// VB_FAULT_MENU_SILENT_RESET ("Reset" does not tell the host).
 #include <objidl.h>
 #include <windows.h>
 #include <xmmintrin.h>
@@ -23,6 +28,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "plugin/VP_Def.h"
 
@@ -73,6 +80,7 @@ void Destroy(TPlugObjectView* v) {
   if (p->View.EditorWindow) DestroyWindow(reinterpret_cast<HWND>(p->View.EditorWindow));
   // The class's window procedure goes with the library; another instance's window keeps it.
   UnregisterClassW(L"VbGainEditor", ThisModule());
+  UnregisterClassW(L"VbGainMenu", ThisModule());
 #endif
   p->~TGainPlug();
   std::free(p);
@@ -101,12 +109,222 @@ int32_t MainPpi() {
   return static_cast<int32_t>(v);
 }
 
+// The stand-in knob menu. One is open at a time in the process, as with a framework's
+// popup menus, so its state is the process's.
+constexpr int32_t kResetRow = -1, kSeparatorRow = -2;
+constexpr int32_t kMenuRowHeight = 18, kMenuWidth = 150;
+
+struct TMenuRow {
+  std::string Caption;
+  int32_t Entry;  // the host's entry number, or kResetRow / kSeparatorRow
+  bool Enabled;
+  bool Visible;
+};
+
+struct TStandInMenu {
+  std::vector<TMenuRow> Rows;
+  HWND Window = nullptr;
+  int Highlight = -1;
+  int Chosen = -1;
+  bool Open = false;
+};
+TStandInMenu gMenu;
+
+bool Selectable(const TMenuRow& r) { return r.Visible && r.Enabled && r.Entry != kSeparatorRow; }
+
+void StepHighlight(int dir) {
+  const int n = static_cast<int>(gMenu.Rows.size());
+  if (std::none_of(gMenu.Rows.begin(), gMenu.Rows.end(), Selectable)) return;
+  int i = gMenu.Highlight < 0 ? (dir > 0 ? -1 : n) : gMenu.Highlight;
+  do {
+    i = (i + dir + n) % n;
+  } while (!Selectable(gMenu.Rows[static_cast<size_t>(i)]));
+  gMenu.Highlight = i;
+}
+
+void MenuKey(WPARAM vk) {
+  switch (vk) {
+    case VK_UP:
+      StepHighlight(-1);
+      break;
+    case VK_DOWN:
+      StepHighlight(1);
+      break;
+    case VK_RETURN:
+      if (gMenu.Highlight < 0) return;
+      gMenu.Chosen = gMenu.Highlight;
+      gMenu.Open = false;
+      break;
+    case VK_ESCAPE:
+      gMenu.Open = false;
+      break;
+    default:
+      return;
+  }
+  if (gMenu.Window) InvalidateRect(gMenu.Window, nullptr, TRUE);
+}
+
+// The key a host's navigation action presses: -1 for an unknown action, 0 for a known one
+// whose amount does not hold.
+int NavigationKey(intptr_t action, intptr_t amount) {
+  switch (action) {
+    case 0:
+    case 1:
+    case 3:
+    case 7:
+      return amount < 0 ? VK_UP : amount > 0 ? VK_DOWN : 0;
+    case 10:
+      return amount > 0 ? VK_RETURN : 0;
+    case 11:
+      return amount > 0 ? VK_ESCAPE : 0;
+    case 13:
+    case 40:
+      return amount > 0 ? VK_UP : 0;
+    case 14:
+    case 41:
+      return amount > 0 ? VK_DOWN : 0;
+    case 42:
+      return amount > 0 ? VK_LEFT : 0;
+    case 43:
+      return amount > 0 ? VK_RIGHT : 0;
+    default:
+      return -1;
+  }
+}
+
+int VisibleRowAt(int32_t y) {
+  int shown = 0;
+  for (size_t i = 0; i < gMenu.Rows.size(); ++i) {
+    if (!gMenu.Rows[i].Visible) continue;
+    if (y >= shown * kMenuRowHeight && y < (shown + 1) * kMenuRowHeight) return static_cast<int>(i);
+    ++shown;
+  }
+  return -1;
+}
+
+LRESULT CALLBACK MenuProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+  if (m != WM_PAINT) return DefWindowProcW(w, m, wp, lp);
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(w, &ps);
+  RECT all;
+  GetClientRect(w, &all);
+  FillRect(dc, &all, GetSysColorBrush(COLOR_MENU));
+  SetBkMode(dc, TRANSPARENT);
+  int32_t top = 0;
+  for (size_t i = 0; i < gMenu.Rows.size(); ++i) {
+    const TMenuRow& r = gMenu.Rows[i];
+    if (!r.Visible) continue;
+    RECT row = {0, top, all.right, top + kMenuRowHeight};
+    top += kMenuRowHeight;
+    if (r.Entry == kSeparatorRow) {
+      RECT line = {4, row.top + kMenuRowHeight / 2, all.right - 4, row.top + kMenuRowHeight / 2 + 1};
+      FillRect(dc, &line, GetSysColorBrush(COLOR_GRAYTEXT));
+      continue;
+    }
+    const bool lit = static_cast<int>(i) == gMenu.Highlight;
+    if (lit) FillRect(dc, &row, GetSysColorBrush(COLOR_HIGHLIGHT));
+    SetTextColor(dc, GetSysColor(!r.Enabled ? COLOR_GRAYTEXT : lit ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT));
+    row.left += 8;
+    DrawTextA(dc, r.Caption.c_str(), -1, &row, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+  }
+  EndPaint(w, &ps);
+  return 0;
+}
+
+// Opens the menu at a screen point and returns once it has closed and what was chosen
+// has been done.
+void PopUpKnobMenu(TGainPlug* p, POINT at) {
+  TStandInMenu& m = gMenu;
+#ifndef VB_FAULT_MENU_KEEPS_ENTRIES
+  m.Rows.clear();
+#endif
+  if (m.Rows.empty()) m.Rows = {{"Reset", kResetRow, true, true}, {"-", kSeparatorRow, true, true}};
+  for (int32_t n = 0;; ++n) {
+    const auto* entry = reinterpret_cast<const THostMenuEntry*>(Ask(p, hrMenuEntry, 0, n));
+    if (!entry) break;
+    m.Rows.push_back({entry->Caption ? entry->Caption : "", n, (entry->Flags & hmDisabled) == 0, true});
+  }
+  const bool entries = m.Rows.size() > 2;
+#ifdef VB_FAULT_MENU_NEEDS_ENTRIES
+  if (!entries) return;
+#endif
+  m.Rows[1].Visible = entries;
+  WNDCLASSW wc = {};
+  wc.lpfnWndProc = MenuProc;
+  wc.hInstance = ThisModule();
+  wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+  wc.lpszClassName = L"VbGainMenu";
+  RegisterClassW(&wc);
+  const int32_t rows = static_cast<int32_t>(
+      std::count_if(m.Rows.begin(), m.Rows.end(), [](const TMenuRow& r) { return r.Visible; }));
+  m.Window = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, wc.lpszClassName, L"",
+                             WS_POPUP | WS_BORDER, at.x, at.y, kMenuWidth, rows * kMenuRowHeight + 2, nullptr,
+                             nullptr, ThisModule(), nullptr);
+  if (!m.Window) return;
+  ShowWindow(m.Window, SW_SHOWNOACTIVATE);
+  m.Highlight = -1;
+  m.Chosen = -1;
+  m.Open = true;
+  MSG msg;
+  while (m.Open) {
+    const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+    if (got <= 0) {
+      if (got == 0) PostQuitMessage(static_cast<int>(msg.wParam));
+      break;
+    }
+    if (msg.message == WM_KEYDOWN) {
+      MenuKey(msg.wParam);
+      continue;
+    }
+    if (msg.message == WM_LBUTTONUP && msg.hwnd == m.Window) {
+      const int row = VisibleRowAt(static_cast<int16_t>(HIWORD(msg.lParam)));
+      if (row >= 0 && Selectable(m.Rows[static_cast<size_t>(row)])) {
+        m.Chosen = row;
+        m.Open = false;
+      }
+      continue;
+    }
+    const bool press = msg.message == WM_LBUTTONDOWN || msg.message == WM_RBUTTONDOWN ||
+                       msg.message == WM_NCLBUTTONDOWN || msg.message == WM_NCRBUTTONDOWN;
+    if (press && msg.hwnd != m.Window) {  // a click outside closes the menu
+      m.Open = false;
+      continue;
+    }
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+  m.Open = false;
+  DestroyWindow(m.Window);
+  m.Window = nullptr;
+  if (m.Chosen < 0) return;
+  const TMenuRow chosen = m.Rows[static_cast<size_t>(m.Chosen)];
+  if (chosen.Entry >= 0) {
+    (void)Ask(p, hrMenuAction, 0, chosen.Entry);
+    return;
+  }
+  p->Values[0] = kParams[0].Default;
+  Recompute(p);
+#ifndef VB_FAULT_MENU_SILENT_RESET
+  p->Host->Operations->ParamEdited(p->Host, p->View.InstanceTag, 0, p->Values[0]);
+#endif
+}
+
+bool OverKnob(const TGainPlug* p, LPARAM lp) {
+  const int32_t x = static_cast<int16_t>(LOWORD(lp)) * 96 / p->Ppi,
+                y = static_cast<int16_t>(HIWORD(lp)) * 96 / p->Ppi;
+  return x >= kKnob.left && x < kKnob.right && y >= kKnob.top && y < kKnob.bottom;
+}
+
 LRESULT CALLBACK EditorProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
   auto* p = reinterpret_cast<TGainPlug*>(GetWindowLongPtrW(w, GWLP_USERDATA));
+  if (m == WM_RBUTTONUP && p && OverKnob(p, lp)) {
+    POINT at = {static_cast<int16_t>(LOWORD(lp)), static_cast<int16_t>(HIWORD(lp))};
+    ClientToScreen(w, &at);
+    PopUpKnobMenu(p, at);
+    return 0;
+  }
   if (m == WM_MOUSEMOVE && p) {
-    const int32_t x = static_cast<int16_t>(LOWORD(lp)) * 96 / p->Ppi,
-                  y = static_cast<int16_t>(HIWORD(lp)) * 96 / p->Ppi;
-    const bool over = x >= kKnob.left && x < kKnob.right && y >= kKnob.top && y < kKnob.bottom;
+    const bool over = OverKnob(p, lp);
     if (over != p->Hovered) {
       p->Hovered = over;
       char text[64];
@@ -190,6 +408,17 @@ intptr_t Command(TPlugObjectView* v, int32_t command, [[maybe_unused]] intptr_t 
       auto* s = reinterpret_cast<TEditorSnapshot*>(value);
       if (p->View.EditorWindow && s && s->WidthWritten == 0) FillSnapshot(p, s);
       return 0;
+    }
+    case hcNavigate: {
+      const int key = NavigationKey(index, value);
+#ifdef VB_FAULT_MENU_NAVIGATES_CLOSED
+      const bool open = p->View.EditorWindow != 0;
+#else
+      const bool open = gMenu.Open;
+#endif
+      if (!open || key < 0) return 0;
+      if (key > 0 && gMenu.Open) MenuKey(static_cast<WPARAM>(key));
+      return 1;
     }
 #endif
     case hcReset:

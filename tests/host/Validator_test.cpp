@@ -80,6 +80,35 @@ TEST(Validator, EditorChecksPassAWellBehavedEditorAndNameTheFaultsOfAnother) {
     }
 }
 
+const std::vector<std::string> kMenuChecks = {"menu_no_entries", "menu_entries", "menu_navigate",
+                                              "menu_reset"};
+
+TEST(Validator, MenuChecksPassAWellBehavedKnobMenuAndEachFaultFailsItsCheck) {
+  const auto good = Validation("gain_plug_editor", 3, kMenuChecks);
+  EXPECT_TRUE(good.AllPassed()) << Details(good);
+  ASSERT_EQ(good.Checks.size(), 5u);
+  for (const auto& c : good.Checks)
+    EXPECT_EQ(c.Detail.find("nothing to check"), std::string::npos) << c.Name << ": " << c.Detail;
+  struct Case {
+    const char* plug;
+    std::set<std::string> failed;
+    const char* words;  // in the first failing check's detail
+  };
+  const Case cases[] = {
+      {"gain_plug_menu_needs_entries", {"menu_no_entries"}, "opened no menu"},
+      // The first popup's entries are still there in the next check's popup too.
+      {"gain_plug_menu_keeps_entries", {"menu_no_entries", "menu_entries"}, "left from an earlier popup"},
+      {"gain_plug_menu_navigates_closed", {"menu_navigate"}, "no menu open"},
+      {"gain_plug_menu_silent_reset", {"menu_reset"}, "without telling the host"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.plug);
+    const auto r = Validation(c.plug, 3, kMenuChecks);
+    EXPECT_EQ(Failed(r), c.failed) << Details(r);
+    EXPECT_NE(Details(r).find(c.words), std::string::npos) << Details(r);
+  }
+}
+
 TEST(Validator, TheSameSeedReplaysTheSameChecks) {
   const std::vector<std::string> only = {"state_roundtrip", "block_invariance"};
   const auto a = Validation("gain_plug_ignores_state", 99, only);
