@@ -38,6 +38,8 @@ class TEditorDesk {
   // Runs fn once on this thread after ms milliseconds, from whatever message loop runs
   // then: a loop of the plug-in's own (a popup menu's) included.
   virtual void After(double ms, std::function<void()> fn) = 0;
+  // Drops every function of After that has not run yet.
+  virtual void ForgetPending() = 0;
   // The client size of a window; false when it is none.
   virtual bool ClientSize(intptr_t window, int32_t& w, int32_t& h) = 0;
   [[nodiscard]] virtual TProcessCounts Counts() = 0;

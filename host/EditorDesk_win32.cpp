@@ -129,6 +129,11 @@ class TWinEditorDesk final : public TEditorDesk {
     if (!FTimers || !SetTimer(FTimers, id, static_cast<UINT>(std::max(1.0, ms)), nullptr)) FPending.erase(id);
   }
 
+  void ForgetPending() override {
+    for (const auto& [id, fn] : FPending) KillTimer(FTimers, id);
+    FPending.clear();
+  }
+
   bool ClientSize(intptr_t window, int32_t& w, int32_t& h) override {
     RECT r;
     if (!IsWindow(reinterpret_cast<HWND>(window)) || !GetClientRect(reinterpret_cast<HWND>(window), &r))

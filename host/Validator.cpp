@@ -291,8 +291,10 @@ class TValidator {
       });
     Desk().RightClickAt(p.Object()->EditorWindow, spot.X, spot.Y);
     const size_t count = steps.size();
-    Require(Desk().PumpUntil([&] { return *ran == count; }, 400 + 150.0 * double(count) + 10000),
-            "the steps inside the menu did not run: the host's timers were not handled");
+    if (!Desk().PumpUntil([&] { return *ran == count; }, 400 + 150.0 * double(count) + 10000)) {
+      Desk().ForgetPending();  // they would outlive what they look at
+      Fail("the steps inside the menu did not run: the host's timers were not handled");
+    }
     Desk().Pump(300);
   }
   // The entries the plug-in asked the host for since record `from` (hrMenuEntry values, in
