@@ -39,7 +39,7 @@ uint32_t Blend(uint32_t a, uint32_t b, int32_t t) noexcept {
   uint32_t r = b & 0xFF000000u;
   for (int i = 0; i < 3; ++i) {
     const int64_t x = Byte(a, i), y = Byte(b, i);
-    r |= Sat(y + (x - y) * t / 256) << (8 * i);
+    r |= Sat(y + (((x - y) * t) >> 8)) << (8 * i);  // an arithmetic shift: floors, as mix is defined
   }
   return r;
 }

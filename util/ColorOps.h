@@ -16,8 +16,8 @@ namespace vb {
 [[nodiscard]] uint32_t ScaleRGB(uint32_t c, int32_t f) noexcept;
 // All four bytes multiplied by f / 256 (truncated, saturated).
 [[nodiscard]] uint32_t ScaleAll(uint32_t c, int32_t f) noexcept;
-// R, G, B: b + (a - b) * t / 256 (division truncating towards zero), saturated;
-// the alpha byte of b. t = 256 gives a's colour, t = 0 gives b.
+// R, G, B: b + ((a - b) * t shr 8) with an arithmetic shift (so rounding downwards),
+// saturated; the alpha byte of b. t = 256 gives a's colour, t = 0 gives b.
 [[nodiscard]] uint32_t Blend(uint32_t a, uint32_t b, int32_t t) noexcept;
 
 // d = round(amount * Luminance(c) / 256); Dark subtracts d from every byte,

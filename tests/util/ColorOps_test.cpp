@@ -43,8 +43,10 @@ TEST(ColorOps, BlendEndsAndMiddle) {
   EXPECT_EQ(Blend(a, b, 256), Rgba(200, 0, 100, 99)) << "a's colour, b's alpha";
   EXPECT_EQ(Blend(a, b, 0), b);
   EXPECT_EQ(Blend(a, b, 128), Rgba(100, 100, 75, 99));
-  // (0 - 200) * 1 / 256 truncates towards zero: nothing moves.
-  EXPECT_EQ(Blend(a, b, 1), Rgba(0, 200, 50, 99));
+  // The shift floors: (0 - 200) * 1 shr 8 is -1, so green moves down by one while red
+  // ((200 - 0) * 1 shr 8 = 0) and blue stay.
+  EXPECT_EQ(Blend(a, b, 1), Rgba(0, 199, 50, 99));
+  EXPECT_EQ(Blend(Rgba(0, 0, 0, 0), Rgba(255, 255, 255, 7), 255), Rgba(0, 0, 0, 7));
   EXPECT_EQ(Blend(a, b, 512), Rgba(255, 0, 150, 99)) << "saturates beyond the ends";
 }
 
