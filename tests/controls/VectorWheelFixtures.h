@@ -1,68 +1,14 @@
 #pragma once
-// The editor's two knobs as their paint records (the editor's own set-up, editor/SynthForm.h),
-// and a contact sheet of both in the states the goldens hold: minimum, centre, default and
-// maximum at rest, highlighted, pressed and dimmed.
+// A contact sheet of the editor's two knobs (their paint records, EditorKnob) in the states
+// the goldens hold: minimum, centre, default and maximum at rest, highlighted, pressed and
+// dimmed.
 
 #include <string>
 #include <vector>
 
-#include "controls/VectorWheel.h"
-#include "controls/VectorWheelPaint.h"
-#include "editor/SynthForm.h"
-#include "forms/QuickDispMetrics.h"
+#include "tools/knobsheet/EditorKnob.h"
 
 namespace vb {
-
-enum TEditorKnob { kPanKnob, kVolKnob };
-
-// The paint record of a knob set up as the editor sets it up, read from such a knob without
-// a parent, with the pause positions and the ruler its spans point into.
-class TEditorKnobRecord {
- public:
-  explicit TEditorKnobRecord(TEditorKnob which) {
-    auto* w = new TVectorWheel(nullptr);
-    SetUpEditorKnob(*w);
-    if (which == kPanKnob)
-      SetUpBalanceKnob(*w);
-    else
-      SetUpVolumeKnob(*w);
-    Params = w->Params();
-    FPauses.assign(Params.PausePositions.begin(), Params.PausePositions.end());
-    FRuler.assign(Params.Ruler.begin(), Params.Ruler.end());
-    Params.PausePositions = FPauses;
-    Params.Ruler = FRuler;
-    Free(w);
-  }
-  TEditorKnobRecord(const TEditorKnobRecord&) = delete;
-  TEditorKnobRecord& operator=(const TEditorKnobRecord&) = delete;
-
-  TParams_VectorWheel Params;
-
- private:
-  std::vector<double> FPauses;
-  std::vector<TRulerTick> FRuler;
-};
-
-// That knob at ppi, at position (0 ... 1), highlighted by fx, pressed or dimmed.
-inline TParams_VectorWheel EditorKnob(TEditorKnob which, int ppi, double position, float fx, bool pressed,
-                                      bool disabled) {
-  static const TEditorKnobRecord pan(kPanKnob), vol(kVolKnob);
-  TDispMetrics m;
-  m.SetPPI(ppi, ppi);
-  TParams_VectorWheel p = (which == kPanKnob ? pan : vol).Params;
-  p.Width = p.Height = m.Scale(56);
-  if (disabled) p.Options |= WheelBit(wwShowDisabled);
-  p.PauseMarkState = PauseMarkStateOf(true, p.PauseStepStyle, false);
-  p.RestingPause = position == p.PausePositions[0] ? 0 : -1;
-  p.DisplayPos = position;
-  p.FXLevel = fx;
-  p.Pressed = pressed;
-  p.LineWidth = float(m.LineWidth());
-  p.ThinLineWidth = float(m.ThinLineWidth());
-  p.HalfLine = m.HalfLineScale();
-  p.Scale = m.GuiScale();
-  return p;
-}
 
 struct TEditorKnobState {
   const char* Name;
@@ -95,9 +41,8 @@ inline void DrawEditorKnobSheet(TDIBmp& sheet, int ppi) {
     for (int col = 0; col < columns; ++col) {
       const TEditorKnobState& s = kEditorKnobStates[col];
       const TEditorKnob which = row == 0 ? kPanKnob : kVolKnob;
-      const double def = EditorKnob(which, ppi, 0, 0, false, false).PausePositions[0];  // its one pause
-      const TParams_VectorWheel p =
-          EditorKnob(which, ppi, s.Position < 0 ? def : s.Position, s.FX, s.Pressed, s.Disabled);
+      const double position = s.Position < 0 ? EditorKnobDefault(which) : s.Position;
+      const TParams_VectorWheel p = EditorKnob(which, ppi, position, s.FX, s.Pressed, s.Disabled);
       const int x = col * cell + margin, y = row * cell + margin;
       sheet.MoveOrigin(x, y, 1);
       sheet.SetClipRect({-margin, -margin, p.Width + margin, p.Height + margin}, 1);
