@@ -16,11 +16,6 @@ constexpr uint32_t kNoActivateChild = 0x4000;  // paint flag: a shown child form
 constexpr uint32_t WM_WPUPDATELAYER = 0x056D;  // posted: the layered window's picture is due
 constexpr int32_t kCaptionLookAlpha = 2;
 
-// Surface colour (0xAARRGGBB) and toolkit or renderer colour (0xAABBGGRR) swap red and blue.
-constexpr uint32_t SwapRedBlue(uint32_t c) noexcept {
-  return (c & 0xFF00FF00u) | ((c & 0xFF) << 16) | ((c >> 16) & 0xFF);
-}
-
 int32_t AnimLevel() {
   const TDisplaySettings* s = DisplaySettings();
   return s ? s->AnimationLevel : 2;
