@@ -23,11 +23,6 @@ namespace {
 constexpr int32_t kButtonContrast = 86;
 constexpr float kBlinkFloor = 1.0f / 4096.0f;
 
-int32_t AnimationLevel() {
-  const TDisplaySettings* s = DisplaySettings();
-  return s ? s->AnimationLevel : 2;
-}
-
 TAnimCallback HighlightStep(TCustomQuickBtn* b) {
   return TAnimCallback::Bind<TCustomQuickBtn, &TCustomQuickBtn::StepHighlight>(b);
 }
@@ -363,7 +358,7 @@ bool TCustomQuickBtn::NotShown() const {
 }
 
 void TCustomQuickBtn::StartHighlight() {
-  if (NotShown() || AnimationLevel() <= 0) {
+  if (NotShown() || CurrentAnimationLevel() <= 0) {
     StopAnimation(HighlightStep(this));
     // A flash that cannot animate shows nothing; anything else arrives at once.
     if (FBlinkAtTop) FFXTarget = FBlinkAtTop = false;

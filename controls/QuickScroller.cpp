@@ -28,15 +28,6 @@ constexpr double kElasticInertiaCapMs = 250;
 // Touch, pen and what comes after them in the shift state.
 constexpr TShiftState kTouchLike = ~(ssTouch - 1);
 
-int32_t AnimationLevel() {
-  const TDisplaySettings* s = DisplaySettings();
-  return s ? s->AnimationLevel : 2;
-}
-int32_t SmoothingSetting() {
-  const TDisplaySettings* s = DisplaySettings();
-  return s ? s->Smoothing : 128;
-}
-
 TAnimCallback SmoothStep(TQuickScroller* s) {
   return TAnimCallback::Bind<TQuickScroller, &TQuickScroller::StepSmoothing>(s);
 }
@@ -235,7 +226,7 @@ void TQuickScroller::SetRange(double min, double max) {
   FMax = max;
   FMoveMin = min;
   FMoveMax = max;
-  if (HasOption(nbAutoElastic) && FMax > FMin && AnimationLevel() > 0) {
+  if (HasOption(nbAutoElastic) && FMax > FMin && CurrentAnimationLevel() > 0) {
     const double widen = Metrics().Scale(300);
     FMin -= widen;
     FMax += widen;
@@ -318,7 +309,7 @@ void TQuickScroller::ScrollTo(double position, double length, bool notify, uint3
       FSmoothNotify = false;
     }
     bool notifyNow = notify;
-    if ((flags & stAnimate) && FSmoothingTime != 0 && SmoothingSetting() > 0 &&
+    if ((flags & stAnimate) && FSmoothingTime != 0 && CurrentSmoothing() > 0 &&
         (posChanged || FSmoothingTime < 0)) {
       StartSmoothing(fromPos, fromSel, notify);
       notifyNow = false;
@@ -346,7 +337,7 @@ double TQuickScroller::ShownPosition() const noexcept {
 }
 
 void TQuickScroller::ConfigureSmoothing() {
-  const double frames = std::abs(double(FSmoothingTime)) * SmoothingSetting() / (FramePeriod() * 256.0);
+  const double frames = std::abs(double(FSmoothingTime)) * CurrentSmoothing() / (FramePeriod() * 256.0);
   if (frames == FSmoothFrames) return;
   FSmoothFrames = frames;
   ConfigureDecay(FSmoothK, 3, frames, 0.999);
@@ -419,7 +410,7 @@ void TQuickScroller::Sample() {
 void TQuickScroller::Release() {
   OnRelease(this);
   FReleaseVelocity = 0;
-  if (FInertiaTime == 0 || AnimationLevel() < 1) {
+  if (FInertiaTime == 0 || CurrentAnimationLevel() < 1) {
     FHasSamples = false;
     SpringBack();
     SnapToPage();
