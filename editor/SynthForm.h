@@ -141,7 +141,7 @@ class TFadeLevel {
 void SetUpEditorKnob(TVectorWheel& w);
 // The balance knob: -128 ... 128, centred, pausing at 0; pink.
 void SetUpBalanceKnob(TVectorWheel& w);
-// The volume knob: 0 ... 320, at and pausing at 256 (0 dB); yellow.
+// The volume knob: 0 ... 320, starting at and pausing at 256; yellow.
 void SetUpVolumeKnob(TVectorWheel& w);
 
 // ---- the form -------------------------------------------------------------------------------
