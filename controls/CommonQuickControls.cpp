@@ -6,6 +6,7 @@
 
 #include "graphics/QuickFontDIB.h"
 #include "graphics/fonts/TextJob.h"
+#include "util/ColorOps.h"
 #include "util/Utf8.h"
 
 namespace vb {
@@ -20,7 +21,7 @@ bool Loading(const TComponent& c) { return (c.ComponentState() & csLoading) != 0
 // A toolkit colour (0x00BBGGRR; a non-zero top byte is its alpha) in surface form.
 uint32_t SurfaceColour(uint32_t toolkit) {
   const uint32_t alpha = (toolkit >> 24) ? (toolkit >> 24) : 0xFF;
-  return (alpha << 24) | ((toolkit & 0xFF) << 16) | (toolkit & 0xFF00) | ((toolkit >> 16) & 0xFF);
+  return (alpha << 24) | (SwapRedBlue(toolkit) & 0x00FFFFFFu);
 }
 
 // Every colour channel of an opaque surface colour moved by delta, kept in 0..255.

@@ -16,16 +16,6 @@ constexpr uint32_t kNoActivateChild = 0x4000;  // paint flag: a shown child form
 constexpr uint32_t WM_WPUPDATELAYER = 0x056D;  // posted: the layered window's picture is due
 constexpr int32_t kCaptionLookAlpha = 2;
 
-// Surface colour (0xAARRGGBB) and toolkit or renderer colour (0xAABBGGRR) swap red and blue.
-constexpr uint32_t SwapRedBlue(uint32_t c) noexcept {
-  return (c & 0xFF00FF00u) | ((c & 0xFF) << 16) | ((c >> 16) & 0xFF);
-}
-
-int32_t AnimLevel() {
-  const TDisplaySettings* s = DisplaySettings();
-  return s ? s->AnimationLevel : 2;
-}
-
 int32_t DragThreshold() {
   const TDisplaySettings* s = DisplaySettings();
   return s ? s->DragThreshold : 2;
@@ -472,7 +462,7 @@ void TVectorForm::StartAnimating() {
 void TVectorForm::SetGlowTarget(bool on) {
   if (on == FGlowTarget) return;
   FGlowTarget = on;
-  if (AnimLevel() >= 2) {
+  if (CurrentAnimationLevel() >= 2) {
     StartAnimating();
     return;
   }
@@ -497,7 +487,7 @@ void TVectorForm::NCActivationChanged(bool active) {
     StartAnimating();
   }
   if (active) {
-    if (FActivatedOnce && ShownModal() && AnimLevel() > 1) StartFlash();
+    if (FActivatedOnce && ShownModal() && CurrentAnimationLevel() > 1) StartFlash();
     FActivatedOnce = true;
   }
   UpdateGlassFrame();
@@ -516,7 +506,7 @@ void TVectorForm::SetVisible(bool value) {
     FActivatedOnce = false;
     return;
   }
-  if (AnimLevel() > 2 && !(Options() & wpNoBorderAnimOnShow) && !Maximized()) StartFlash();
+  if (CurrentAnimationLevel() > 2 && !(Options() & wpNoBorderAnimOnShow) && !Maximized()) StartFlash();
   AnimationVisible();
 }
 

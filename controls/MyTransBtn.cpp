@@ -23,11 +23,6 @@ namespace {
 constexpr int32_t kButtonContrast = 86;
 constexpr float kBlinkFloor = 1.0f / 4096.0f;
 
-int32_t AnimationLevel() {
-  const TDisplaySettings* s = DisplaySettings();
-  return s ? s->AnimationLevel : 2;
-}
-
 TAnimCallback HighlightStep(TCustomQuickBtn* b) {
   return TAnimCallback::Bind<TCustomQuickBtn, &TCustomQuickBtn::StepHighlight>(b);
 }
@@ -45,10 +40,8 @@ uint32_t Mix(uint32_t a, uint32_t b, int32_t t) noexcept {
   return out;
 }
 
-uint32_t SwapRB(uint32_t c) noexcept { return (c & 0xFF00FF00u) | ((c & 0xFF) << 16) | ((c >> 16) & 0xFF); }
-
 // The colour behind a control, in toolkit form.
-uint32_t BackColorOf(const TControl& c) { return SwapRB(BackColorBehind(c)) & 0xFFFFFFu; }
+uint32_t BackColorOf(const TControl& c) { return SwapRedBlue(BackColorBehind(c)) & 0xFFFFFFu; }
 
 // The caption's accelerator letter (after a single '&'), lower-cased; 0 without one.
 char16_t AccelLetter(const std::string& caption) {
@@ -365,7 +358,7 @@ bool TCustomQuickBtn::NotShown() const {
 }
 
 void TCustomQuickBtn::StartHighlight() {
-  if (NotShown() || AnimationLevel() <= 0) {
+  if (NotShown() || CurrentAnimationLevel() <= 0) {
     StopAnimation(HighlightStep(this));
     // A flash that cannot animate shows nothing; anything else arrives at once.
     if (FBlinkAtTop) FFXTarget = FBlinkAtTop = false;
@@ -698,7 +691,7 @@ float TCustomQuickBtn::FrameAmount() const noexcept {
 
 TRect TCustomQuickBtn::PaintFrame(TDIB& s, const TRect& r) {
   if (FStyle == FS_Bitmap) {
-    if (!(FPaintFlags & qfTransparent)) s.FillRect(r, SwapRB(Color()) | 0xFF000000u);
+    if (!(FPaintFlags & qfTransparent)) s.FillRect(r, SwapRedBlue(Color()) | 0xFF000000u);
     return r;
   }
   if (FStyle == FS_Transparent || FStyle == FS_VectorTransparent) return r;
@@ -806,8 +799,8 @@ void TCustomQuickBtn::PaintCaption(TDIB& s, const TRect& content) {
   if (HasOption(tbTextCenterUpper) && (flags & font::kTfVMask) == font::kTfVCentre)
     flags = (flags & ~uint32_t(font::kTfVMask)) | font::kTfVCentreUp;
   flags |= HasOption(tbTextMidEllipsis) ? font::kTfPathEllipsis : font::kTfEndEllipsis;
-  uint32_t colour = SwapRB(FontColor()) | 0xFF000000u;
-  if (!Enabled()) colour = SwapRB(FDark) | 0xFF000000u;
+  uint32_t colour = SwapRedBlue(FontColor()) | 0xFF000000u;
+  if (!Enabled()) colour = SwapRedBlue(FDark) | 0xFF000000u;
   if (HasOption(tbLightenCaption) && FFXType != FX_None)
     colour = AddToChannels(colour, int32_t(48 * FFXLevel / kFXFull)) | 0xFF000000u;
   const std::u16string text = Utf8ToUtf16(Caption());

@@ -1,5 +1,7 @@
 #include "controls/QuickBorderedControl.h"
 
+#include "util/ColorOps.h"
+
 namespace vb {
 
 TQuickBorderedControl::TQuickBorderedControl(TComponent* owner) : TExtraQuickCustomControl(owner) {
@@ -31,7 +33,7 @@ TRect TQuickBorderedControl::GetInnerRect() const { return GetClientRect(); }
 void TQuickBorderedControl::UpdateBevelColors() {
   // The colour behind comes in surface form; the bevel is built from the toolkit form.
   const uint32_t behind = BackColorBehind(*this);
-  const uint32_t color = ((behind & 0xFF) << 16) | (behind & 0xFF00) | ((behind >> 16) & 0xFF);
+  const uint32_t color = SwapRedBlue(behind) & 0x00FFFFFFu;
   FBevelColors = MakeBevelColors(color, FBevelDepth);
 }
 

@@ -28,15 +28,6 @@ constexpr double kElasticInertiaCapMs = 250;
 // Touch, pen and what comes after them in the shift state.
 constexpr TShiftState kTouchLike = ~(ssTouch - 1);
 
-int32_t AnimationLevel() {
-  const TDisplaySettings* s = DisplaySettings();
-  return s ? s->AnimationLevel : 2;
-}
-int32_t SmoothingSetting() {
-  const TDisplaySettings* s = DisplaySettings();
-  return s ? s->Smoothing : 128;
-}
-
 TAnimCallback SmoothStep(TQuickScroller* s) {
   return TAnimCallback::Bind<TQuickScroller, &TQuickScroller::StepSmoothing>(s);
 }
@@ -44,7 +35,6 @@ TAnimCallback InertiaStep(TQuickScroller* s) {
   return TAnimCallback::Bind<TQuickScroller, &TQuickScroller::StepInertia>(s);
 }
 
-uint32_t SwapRB(uint32_t c) noexcept { return (c & 0xFF00FF00u) | ((c & 0xFF) << 16) | ((c >> 16) & 0xFF); }
 int32_t Nearest(double v) { return int32_t(std::nearbyint(v)); }
 
 }  // namespace
@@ -108,7 +98,7 @@ void TQuickScrollerBtn::Paint() {
   const bool vertical = FScroller.Vertical();
   const float angle = vertical ? (StepFactor() < 0 ? pi / 2 : 3 * pi / 2) : (StepFactor() < 0 ? pi : 0);
   const float size = float(std::min(content.Width(), content.Height())) * 0.5f;
-  const uint32_t colour = SwapRB(Enabled() ? FontColor() : DarkColor()) | 0xFF000000u;
+  const uint32_t colour = SwapRedBlue(Enabled() ? FontColor() : DarkColor()) | 0xFF000000u;
   DrawArrowGlyph(*s, float(content.Left + content.Right - 1) / 2, float(content.Top + content.Bottom - 1) / 2,
                  size, 1, 0, angle, colour, 0);
 }
@@ -144,7 +134,7 @@ void TQuickScrollerHandle::Paint() {
   const TQuickScrollerStyle style = FScroller.Style();
   if (style == ssSimple || style == ssSimpleOpaque || style == ssSimpleTransparent) {
     uint32_t c = FHot || FKnobPressed ? LightColor() : Color();
-    s->FillRect(r, SwapRB(c) | 0xFF000000u);
+    s->FillRect(r, SwapRedBlue(c) | 0xFF000000u);
   } else {
     content = PaintFrame(*s, r);
   }
@@ -153,7 +143,7 @@ void TQuickScrollerHandle::Paint() {
     const int32_t lw = std::max(1, QuickCanvas()->DispMetrics()->LineWidth());
     const int32_t gap = 3 * lw, len = std::min(content.Width(), content.Height()) / 2;
     const int32_t cx = (content.Left + content.Right) / 2, cy = (content.Top + content.Bottom) / 2;
-    const uint32_t ink = SwapRB(DarkColor()) | 0xFF000000u;
+    const uint32_t ink = SwapRedBlue(DarkColor()) | 0xFF000000u;
     for (int32_t i = -1; i <= 1; ++i) {
       const TRect g = FScroller.Vertical()
                           ? Rect(cx - len / 2, cy + i * gap, cx + len / 2 + 1, cy + i * gap + lw)
@@ -236,7 +226,7 @@ void TQuickScroller::SetRange(double min, double max) {
   FMax = max;
   FMoveMin = min;
   FMoveMax = max;
-  if (HasOption(nbAutoElastic) && FMax > FMin && AnimationLevel() > 0) {
+  if (HasOption(nbAutoElastic) && FMax > FMin && CurrentAnimationLevel() > 0) {
     const double widen = Metrics().Scale(300);
     FMin -= widen;
     FMax += widen;
@@ -319,7 +309,7 @@ void TQuickScroller::ScrollTo(double position, double length, bool notify, uint3
       FSmoothNotify = false;
     }
     bool notifyNow = notify;
-    if ((flags & stAnimate) && FSmoothingTime != 0 && SmoothingSetting() > 0 &&
+    if ((flags & stAnimate) && FSmoothingTime != 0 && CurrentSmoothing() > 0 &&
         (posChanged || FSmoothingTime < 0)) {
       StartSmoothing(fromPos, fromSel, notify);
       notifyNow = false;
@@ -347,7 +337,7 @@ double TQuickScroller::ShownPosition() const noexcept {
 }
 
 void TQuickScroller::ConfigureSmoothing() {
-  const double frames = std::abs(double(FSmoothingTime)) * SmoothingSetting() / (FramePeriod() * 256.0);
+  const double frames = std::abs(double(FSmoothingTime)) * CurrentSmoothing() / (FramePeriod() * 256.0);
   if (frames == FSmoothFrames) return;
   FSmoothFrames = frames;
   ConfigureDecay(FSmoothK, 3, frames, 0.999);
@@ -420,7 +410,7 @@ void TQuickScroller::Sample() {
 void TQuickScroller::Release() {
   OnRelease(this);
   FReleaseVelocity = 0;
-  if (FInertiaTime == 0 || AnimationLevel() < 1) {
+  if (FInertiaTime == 0 || CurrentAnimationLevel() < 1) {
     FHasSamples = false;
     SpringBack();
     SnapToPage();
@@ -974,7 +964,7 @@ void TQuickScroller::PaintTrack(TDIB& s, const TRect& r) {
       return;
     case ssSimple:
     case ssSimpleOpaque:
-      s.FillRect(r, SwapRB(pair.Dark) | 0xFF000000u);
+      s.FillRect(r, SwapRedBlue(pair.Dark) | 0xFF000000u);
       return;
     default:
       break;
@@ -986,12 +976,12 @@ void TQuickScroller::PaintTrack(TDIB& s, const TRect& r) {
     return;
   }
   if (!IsVectorFrameStyle(style)) {
-    s.FillRect(r, SwapRB(pair.Dark) | 0xFF000000u);
+    s.FillRect(r, SwapRedBlue(pair.Dark) | 0xFF000000u);
     return;
   }
   TFrameParams p(Metrics());
   p.Color = Color();
-  p.BackColor = SwapRB(BackColorBehind(*this)) & 0xFFFFFFu;  // toolkit form
+  p.BackColor = SwapRedBlue(BackColorBehind(*this)) & 0xFFFFFFu;  // toolkit form
   p.Amount = 1;
   p.Rect = {float(r.Left), float(r.Top), float(r.Right), float(r.Bottom)};
   p.SetAllCorners(FStyle == ssRoundedEnds ? BC_Rounded_Light : BC_Square);
@@ -1005,14 +995,14 @@ void TQuickScroller::Paint() {
   if (!s) return;
   const TRect all = ClientRect();
   const bool opaque = FStyle == ssSimpleOpaque || FStyle == ssSoberOpaque || HasOption(nbPaint_Background);
-  if (opaque) s->FillRect(all, SwapRB(Color()) | 0xFF000000u);
+  if (opaque) s->FillRect(all, SwapRedBlue(Color()) | 0xFF000000u);
   const TRect track = TrackRect();
   if (!track.IsEmpty()) PaintTrack(*s, track);
   if (FStyle == ssArrowEnds && !FArrows[0]) {
     // Arrow glyphs at the ends of the track instead of arrow buttons.
     constexpr float pi = 3.14159265358979f;
     const float size = float(Vertical() ? all.Width() : all.Height()) * 0.4f;
-    const uint32_t ink = SwapRB(LightDark(Color(), 86).Dark) | 0xFF000000u;
+    const uint32_t ink = SwapRedBlue(LightDark(Color(), 86).Dark) | 0xFF000000u;
     const float mid = float(Vertical() ? all.Left + all.Right - 1 : all.Top + all.Bottom - 1) / 2;
     const float a = float(FTrackStart) + size, b = float(FTrackStart + FTrackLength) - size - 1;
     if (Vertical()) {

@@ -15,11 +15,6 @@ bool GHighVisibility = false;
 
 int32_t Nearest(double x) { return int32_t(std::nearbyint(x)); }
 
-int32_t AnimationLevel() {
-  const TDisplaySettings* s = DisplaySettings();
-  return s ? s->AnimationLevel : 2;
-}
-
 // Announces a text as the application's hint at once, for whoever listens
 // now, and leaves the stored hint as it was.
 void DirectHint(const std::string& text) {
@@ -193,7 +188,8 @@ void TNoPaintSelector::SetValueEx(int32_t value, bool notify) {
     value = std::clamp(value, FMin, std::max(FMin, FMax));
   }
   if (value == FValue) return;
-  const bool animated = (FOptions & seAnimate) && !FCells.empty() && !IsHidden() && AnimationLevel() >= 1;
+  const bool animated =
+      (FOptions & seAnimate) && !FCells.empty() && !IsHidden() && CurrentAnimationLevel() >= 1;
   if (!animated) {
     SetCellHighlight(FValue, 0);
     RepaintCell(FValue);

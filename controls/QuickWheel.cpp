@@ -20,15 +20,6 @@ int32_t Nearest(double x) { return int32_t(std::nearbyint(x)); }
 int32_t Sign(double x) { return x > 0 ? 1 : x < 0 ? -1 : 0; }
 int32_t Clamp32(int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
-int32_t AnimationLevel() {
-  const TDisplaySettings* s = DisplaySettings();
-  return s ? s->AnimationLevel : 2;
-}
-int32_t SmoothingSetting() {
-  const TDisplaySettings* s = DisplaySettings();
-  return s ? s->Smoothing : 128;
-}
-
 TAnimCallback SmoothStep(TCustomWheel* w) {
   return TAnimCallback::Bind<TCustomWheel, &TCustomWheel::StepSmoothing>(w);
 }
@@ -186,7 +177,7 @@ void TCustomWheel::SetValueEx(int32_t value, bool notify, bool smooth) {
 void TCustomWheel::UpdateDisplay() {
   const double target = TargetPos();
   if (FDisplayPos == target) return;
-  if ((FOptions & WheelBit(wwSmoothing)) && SmoothingSetting() > 0 && !IsHidden()) {
+  if ((FOptions & WheelBit(wwSmoothing)) && CurrentSmoothing() > 0 && !IsHidden()) {
     StartAnimation(SmoothStep(this), false);
   } else {
     StopAnimation(SmoothStep(this));
@@ -454,7 +445,7 @@ void TCustomWheel::SetFXTarget(bool on) {
   if (on == FFXTarget) return;
   if (on && (FOptions & WheelBit(wwShowDisabled))) return;
   FFXTarget = on;
-  if (AnimationLevel() <= 0) {
+  if (CurrentAnimationLevel() <= 0) {
     StopAnimation(HighlightStep(this));
     FFXLevel = on ? 1.0f : 0.0f;
     Redraw();

@@ -57,10 +57,7 @@ uint32_t Abgr(uint32_t color, double opacity = 1.0) {
   return a << 24 | ch((color >> 16) & 0xFF) << 16 | ch((color >> 8) & 0xFF) << 8 | ch(color & 0xFF);
 }
 // The same in the surface's 0xAARRGGBB form.
-uint32_t Argb(uint32_t color, double opacity = 1.0) {
-  const uint32_t c = Abgr(color, opacity);
-  return (c & 0xFF00FF00u) | ((c & 0xFF) << 16) | ((c >> 16) & 0xFF);
-}
+uint32_t Argb(uint32_t color, double opacity = 1.0) { return SwapRedBlue(Abgr(color, opacity)); }
 
 int Nearest(double v) { return int(std::nearbyint(v)); }
 

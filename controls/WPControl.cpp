@@ -43,6 +43,18 @@ TShiftState WheelKeys(uintptr_t wp) {
 
 int32_t WheelDelta(uintptr_t wp) { return int16_t(uint16_t((wp >> 16) & 0xFFFF)); }
 
+// A key notification (CN_KEYDOWN or CN_KEYUP) that nothing handled, offered to the form's
+// OnKeyDown or OnKeyUp; a key the handler clears counts as handled.
+void OfferKeyNotification(TObject* sender, const TKeyEvent& onKeyDown, const TKeyEvent& onKeyUp,
+                          TMessage& m) {
+  uint16_t key = uint16_t(m.WParam);
+  if (m.Msg == CN_KEYDOWN)
+    onKeyDown(sender, key, WindowSystem().KeyboardShiftState());
+  else
+    onKeyUp(sender, key, WindowSystem().KeyboardShiftState());
+  if (key == 0) m.Result = 1;
+}
+
 // Routes the wheel with the control's re-entrancy mark set, so that a wheel the
 // control under the pointer hands back up to us is not routed again.
 void RouteOnce(TWinControl& self, TMessage& m, bool asNotification) {
@@ -356,12 +368,7 @@ void TWPControlForm::WMChar(TMessage& m) {
 void TWPControlForm::CNKey(TMessage& m) {
   Inherited(ClassMessages(), m);
   if (m.Result) return;
-  uint16_t key = uint16_t(m.WParam);
-  if (m.Msg == CN_KEYDOWN)
-    OnKeyDown(this, key, WindowSystem().KeyboardShiftState());
-  else
-    OnKeyUp(this, key, WindowSystem().KeyboardShiftState());
-  if (key == 0) m.Result = 1;
+  OfferKeyNotification(this, OnKeyDown, OnKeyUp, m);
 }
 
 // ---------------------------------------------------------------------------
@@ -858,14 +865,8 @@ void TPluginSupportForm::WndProc(TMessage& m) {
     return;
   }
   TCustomWPForm::WndProc(m);
-  if ((m.Msg == CN_KEYDOWN || m.Msg == CN_KEYUP) && !m.Result) {
-    uint16_t key = uint16_t(m.WParam);
-    if (m.Msg == CN_KEYDOWN)
-      OnKeyDown(this, key, WindowSystem().KeyboardShiftState());
-    else
-      OnKeyUp(this, key, WindowSystem().KeyboardShiftState());
-    if (key == 0) m.Result = 1;
-  }
+  if ((m.Msg == CN_KEYDOWN || m.Msg == CN_KEYUP) && !m.Result)
+    OfferKeyNotification(this, OnKeyDown, OnKeyUp, m);
 }
 
 void TPluginSupportForm::MouseWheelHandler(TMessage& m) { PanelWheelHandler(*this, m); }

@@ -227,12 +227,22 @@ void SetUpReadOut(TQuickLabel& l) {
   l.SetColor(clWhite);
 }
 
-// The knobs' shared settings.
+// A knob of the panel.
 void SetUpKnob(TVectorWheel& w, TWinControl* parent, const TRect& bounds, intptr_t tag, const char* hint) {
   w.SetParent(parent);
   w.SetBoundsRect(bounds);
   w.SetTag(tag);
   w.SetHint(hint);
+  SetUpEditorKnob(w);
+}
+
+std::string Translated(TTranslateText translate, const std::string& text) {
+  return translate ? translate(text) : text;
+}
+
+}  // namespace
+
+void SetUpEditorKnob(TVectorWheel& w) {
   w.SetHotSideX(3);
   w.SetHotSideY(3);
   w.SetRulerSmallSteps(0);
@@ -259,11 +269,26 @@ void SetUpKnob(TVectorWheel& w, TWinControl* parent, const TRect& bounds, intptr
   w.SetSlowMotionDiv(4);
 }
 
-std::string Translated(TTranslateText translate, const std::string& text) {
-  return translate ? translate(text) : text;
+void SetUpBalanceKnob(TVectorWheel& w) {
+  w.SetMin(-128);
+  w.SetMax(128);
+  w.SetDefaultValue(0);
+  w.SetOptions(WheelBit(wwAutoSize) | WheelBit(wwCentered) | WheelBit(wwPause) | WheelBit(wwSmoothing));
+  w.SetMoveSpeed(8);
+  w.SetFillColor(0xEE5C82);
+  w.SetFillPressedColor(0xFF5273);
 }
 
-}  // namespace
+void SetUpVolumeKnob(TVectorWheel& w) {
+  w.SetMin(0);
+  w.SetMax(320);
+  w.SetValueEx(256, false, false);
+  w.SetDefaultValue(256);
+  w.SetOptions(WheelBit(wwAutoSize) | WheelBit(wwPause) | WheelBit(wwSmoothing));
+  w.SetMoveSpeed(10);
+  w.SetFillColor(0xFFCC4E);
+  w.SetFillPressedColor(0xDEA840);
+}
 
 TSynthEditorForm::TSynthEditorForm(TComponent* owner, TTranslateText translate)
     : TPluginSupportForm(owner), FTranslate(translate) {
@@ -295,26 +320,12 @@ TSynthEditorForm::TSynthEditorForm(TComponent* owner, TTranslateText translate)
       TNotifyEvent::Bind<TSynthEditorForm, &TSynthEditorForm::CutoffWheelChange>(this);
   PanWheel = new TVectorWheel(this);
   SetUpKnob(*PanWheel, SynthPanel, Bounds(20, 48, 56, 56), 0, "|^b^aBalance");
-  PanWheel->SetMin(-128);
-  PanWheel->SetMax(128);
-  PanWheel->SetDefaultValue(0);
-  PanWheel->SetOptions(WheelBit(wwAutoSize) | WheelBit(wwCentered) | WheelBit(wwPause) |
-                       WheelBit(wwSmoothing));
-  PanWheel->SetMoveSpeed(8);
-  PanWheel->SetFillColor(0xEE5C82);
-  PanWheel->SetFillPressedColor(0xFF5273);
+  SetUpBalanceKnob(*PanWheel);
   PanWheel->OnChange = change;
 
   VolWheel = new TVectorWheel(this);
   SetUpKnob(*VolWheel, SynthPanel, Bounds(148, 48, 56, 56), 1, "|^b^aVolume");
-  VolWheel->SetMin(0);
-  VolWheel->SetMax(320);
-  VolWheel->SetValueEx(256, false, false);
-  VolWheel->SetDefaultValue(256);
-  VolWheel->SetOptions(WheelBit(wwAutoSize) | WheelBit(wwPause) | WheelBit(wwSmoothing));
-  VolWheel->SetMoveSpeed(10);
-  VolWheel->SetFillColor(0xFFCC4E);
-  VolWheel->SetFillPressedColor(0xDEA840);
+  SetUpVolumeKnob(*VolWheel);
   VolWheel->OnChange = change;
 
   PeakMeter = new TWAVVolumeter(this);

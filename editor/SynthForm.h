@@ -13,6 +13,8 @@
 //   PaintSynthBackground  the panel's wallpaper: light, meter scale, ticks and numbers
 //   PaintMeterBars        the meter's two bars and hold markers over the wallpaper's scale
 //   TFadeLevel            the fade the form runs on the animation clock
+//   SetUpEditorKnob       the look and handling both knobs share
+//   SetUpBalanceKnob, SetUpVolumeKnob  each knob's range, pause and fill colours
 //
 // Threads: the user-interface thread only.
 
@@ -131,6 +133,16 @@ class TFadeLevel {
   float FLevel = 256;
   bool FRunning = false;
 };
+
+// ---- the knobs -------------------------------------------------------------------------------
+
+// The look and handling both knobs share: a full-turn flat gauge with a dented, glossy gear,
+// a soft cap and a long pointer; highlighted on hover, hit on their disc only.
+void SetUpEditorKnob(TVectorWheel& w);
+// The balance knob: -128 ... 128, centred, pausing at 0; pink.
+void SetUpBalanceKnob(TVectorWheel& w);
+// The volume knob: 0 ... 320, starting at and pausing at 256; yellow.
+void SetUpVolumeKnob(TVectorWheel& w);
 
 // ---- the form -------------------------------------------------------------------------------
 

@@ -9,9 +9,6 @@ namespace vb {
 
 namespace {
 
-// The smoothing setting's default, until the display settings exist.
-constexpr int kDefaultSmoothing = 128;
-
 // The process-wide clock: the reference obtained from the provider, and the values derived
 // from the frame period.
 struct TAnimationClock {
@@ -26,11 +23,6 @@ struct TAnimationClock {
 TAnimationClock& Clock() {
   static TAnimationClock clock;
   return clock;
-}
-
-int CurrentSmoothing() {
-  const TDisplaySettings* s = DisplaySettings();
-  return s ? s->Smoothing : kDefaultSmoothing;
 }
 
 font::TAnimTimerObject* Obtain(const TAnimCallback& requester) {

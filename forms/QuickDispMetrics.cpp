@@ -50,6 +50,16 @@ void TDispMetrics::SetPPI(int p, int t) {
 
 TDisplaySettings* DisplaySettings() noexcept { return Instance().get(); }
 
+int CurrentAnimationLevel() noexcept {
+  const TDisplaySettings* s = DisplaySettings();
+  return s ? s->AnimationLevel : kDefaultAnimationLevel;
+}
+
+int CurrentSmoothing() noexcept {
+  const TDisplaySettings* s = DisplaySettings();
+  return s ? s->Smoothing : kDefaultSmoothing;
+}
+
 void ApplySettings(int m, int pp, int tb, int r, int t, IDisplayInfo& display) {
   TDisplaySettings* s = DisplaySettings();
   if (!s) return;

@@ -85,6 +85,10 @@ struct TDispMetricsHooks {
   void (*FontsStartUp)() = nullptr;  // the font layer, once metrics are known
 };
 
+// The animation level and the smoothing setting before the display settings exist.
+inline constexpr int kDefaultAnimationLevel = 2;
+inline constexpr int kDefaultSmoothing = 128;
+
 // The process-wide metrics and settings.
 struct TDisplaySettings {
   TDispMetrics DefaultMetrics, MainMetrics, PopupMetrics, ToolbarMetrics, RoundedMetrics;
@@ -92,8 +96,8 @@ struct TDisplaySettings {
   int MonitorRawPPI = 0, MonitorEffectivePPI = 0;
   int DragThreshold = 2;
   int InputDeviceType = 0;
-  int AnimationLevel = 2;
-  int Smoothing = 128;
+  int AnimationLevel = kDefaultAnimationLevel;
+  int Smoothing = kDefaultSmoothing;
   int MenuTransparency = 1;
   int CursorsPPI = 0;  // "Cursors PPI", for the cursor set
   int PPIFlags = 1;
@@ -103,6 +107,9 @@ struct TDisplaySettings {
 
 // The one instance; created by DispMetricsStartUp, freed by DispMetricsShutDown.
 [[nodiscard]] TDisplaySettings* DisplaySettings() noexcept;
+// The instance's animation level and smoothing setting, or their defaults without one.
+[[nodiscard]] int CurrentAnimationLevel() noexcept;
+[[nodiscard]] int CurrentSmoothing() noexcept;
 
 void ApplySettings(int main, int popups, int toolbars, int rounded, int truePPI, IDisplayInfo& display);
 void ApplyInputDeviceType(int type, bool atStartUp = false);

@@ -14,11 +14,6 @@ constexpr bool IsRightZone(int32_t e) noexcept { return e == 2 || e == 5 || e ==
 constexpr bool IsTopZone(int32_t e) noexcept { return e == 3 || e == 4 || e == 5; }
 constexpr bool IsBottomZone(int32_t e) noexcept { return e == 6 || e == 7 || e == 8; }
 
-// Surface colour (0xAARRGGBB) and toolkit colour (0xAABBGGRR) swap red and blue.
-constexpr uint32_t SwapRedBlue(uint32_t c) noexcept {
-  return (c & 0xFF00FF00u) | ((c & 0xFF) << 16) | ((c >> 16) & 0xFF);
-}
-
 }  // namespace
 
 int32_t VectorHitZone(const TZoneFrame& f, TPoint p) noexcept {

@@ -12,9 +12,7 @@ namespace vb {
 namespace {
 
 // Toolkit colour (0x00BBGGRR) to an opaque surface colour (0xAARRGGBB).
-uint32_t OpaqueSurfaceColor(uint32_t c) noexcept {
-  return 0xFF000000u | ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
-}
+uint32_t OpaqueSurfaceColor(uint32_t c) noexcept { return 0xFF000000u | SwapRedBlue(c); }
 
 int32_t Distance(int32_t a, int32_t b) noexcept {
   return int32_t(std::min<int64_t>(std::llabs(int64_t(a) - int64_t(b)), INT32_MAX));

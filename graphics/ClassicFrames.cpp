@@ -16,13 +16,9 @@ namespace {
 constexpr uint32_t kBlack = 0x000000;
 constexpr uint32_t kOpaqueBlack = 0xFF000000u;
 
-// Toolkit colour (0x??BBGGRR) to surface form: red and blue swapped, the top byte kept.
-constexpr uint32_t SurfaceColor(uint32_t c) noexcept {
-  return (c & 0xFF00FF00u) | ((c & 0xFF) << 16) | ((c >> 16) & 0xFF);
-}
-constexpr uint32_t OpaqueColor(uint32_t c) noexcept { return SurfaceColor(c) | 0xFF000000u; }
+constexpr uint32_t OpaqueColor(uint32_t c) noexcept { return SwapRedBlue(c) | 0xFF000000u; }
 // What the system writes into a 32-bit section for a toolkit colour: no alpha.
-constexpr uint32_t SystemPixel(uint32_t c) noexcept { return SurfaceColor(c) & 0x00FFFFFFu; }
+constexpr uint32_t SystemPixel(uint32_t c) noexcept { return SwapRedBlue(c) & 0x00FFFFFFu; }
 
 int Nearest(double v) noexcept { return static_cast<int>(std::nearbyint(v)); }
 
@@ -165,9 +161,7 @@ struct TSurfacePainter {
   TDIB& Surface;
   bool Opaque;
 
-  [[nodiscard]] uint32_t Color(uint32_t c) const noexcept {
-    return Opaque ? OpaqueColor(c) : SurfaceColor(c);
-  }
+  [[nodiscard]] uint32_t Color(uint32_t c) const noexcept { return Opaque ? OpaqueColor(c) : SwapRedBlue(c); }
   // The lightened colour computed from the converted one (so opaque colours darkened
   // by d carry alpha 255 + d).
   [[nodiscard]] uint32_t Lightened(uint32_t c, int32_t d) const noexcept {
@@ -384,7 +378,7 @@ void DrawGlass(TDIB& s, const TRect& r, const TBevelColors& c, bool pressed) {
   const int32_t n = h - 1;
   // A single row has no curve to follow: it is shaded as the top row.
   const double k = n > 0 ? 1.0 / (0.8 * n) : 0.0;
-  const uint32_t base = SurfaceColor(AddToChannels(c.Base, pressed ? 16 : 0));
+  const uint32_t base = SwapRedBlue(AddToChannels(c.Base, pressed ? 16 : 0));
   const int32_t g = pressed ? -6 : 0;
   for (int32_t i = 0; i < h; ++i) {
     const double d = 1.0 - 0.5 * i * k;

@@ -33,7 +33,6 @@ bool Finite(const TFrameParams& p) noexcept {
 uint32_t WithAlpha(uint32_t c, uint32_t a) noexcept { return (c & 0x00FFFFFFu) | (a << 24); }
 uint32_t Opaque(uint32_t c) noexcept { return c | 0xFF000000u; }
 uint32_t Lighten(uint32_t c, int32_t n) noexcept { return AddToChannels(c, n); }
-uint32_t SwapRB(uint32_t c) noexcept { return (c & 0xFF00FF00u) | ((c & 0xFF) << 16) | ((c >> 16) & 0xFF); }
 
 // The renderer blends premultiplied colours; a translucent colour of the frame is given
 // as its straight colour with an alpha, so it is premultiplied on the way in.
@@ -50,20 +49,20 @@ int16_t* RampOf(TAggRenderer& r, int selector) { return reinterpret_cast<int16_t
 void ShadeRamp(TAggRenderer& r, int selector, uint32_t c, double lo, double hi, double curve,
                uint32_t flags) {
   const double k = double(c >> 24) / 255.0;
-  TDIB::FillRampShade(RampOf(r, selector), SwapRB(Premultiplied(c)), Nearest(lo * k), Nearest(hi * k),
+  TDIB::FillRampShade(RampOf(r, selector), SwapRedBlue(Premultiplied(c)), Nearest(lo * k), Nearest(hi * k),
                       float(curve), flags);
 }
 
 void ShadeRampFrom(TAggRenderer& r, int selector, int32_t from, uint32_t c, double lo, double hi,
                    double curve) {
   const double k = double(c >> 24) / 255.0;
-  TDIB::FillRampShadeFrom(RampOf(r, selector), from, SwapRB(Premultiplied(c)), Nearest(lo * k),
+  TDIB::FillRampShadeFrom(RampOf(r, selector), from, SwapRedBlue(Premultiplied(c)), Nearest(lo * k),
                           Nearest(hi * k), float(curve));
 }
 
 void TwoColourRamp(TAggRenderer& r, int selector, uint32_t c1, uint32_t c2, double curve, uint32_t flags) {
-  TDIB::FillRamp256(RampOf(r, selector), SwapRB(Premultiplied(c1)), SwapRB(Premultiplied(c2)), float(curve),
-                    flags);
+  TDIB::FillRamp256(RampOf(r, selector), SwapRedBlue(Premultiplied(c1)), SwapRedBlue(Premultiplied(c2)),
+                    float(curve), flags);
 }
 
 constexpr uint32_t kEasing = 1, kExponential = 2;
@@ -808,7 +807,7 @@ void DrawFrame(TFrameParams& p, TDIB& surface) {
           p.Rect = in;
           const TRect panel{Nearest(in.Left), Nearest(in.Top), Nearest(double(in.Right) - dm.Scale(13)),
                             Nearest(in.Bottom)};
-          const uint32_t c = SwapRB(Lighten(Opaque(p.Color), -16));
+          const uint32_t c = SwapRedBlue(Lighten(Opaque(p.Color), -16));
           surface.FillRoundRectGradient(panel, dm.Scale(2), c, c, 256);
         }
         break;
@@ -899,8 +898,9 @@ void DrawFrame(TFrameParams& p, TDIB& surface) {
         const int32_t y = Nearest(half(b.Content.Bottom));
         const int32_t x1 = Nearest(double(b.Content.Left) + si),
                       x2 = Nearest(double(b.Content.Right) - 2 * si);
-        surface.FillRect(TRect{x1, y, x2, Nearest(half(b.Content.Bottom) + 1)}, SwapRB(Lighten(C, -8)), 256);
-        surface.FillRect(TRect{x1, y + 1, x2, Nearest(half(b.Content.Bottom) + 2)}, SwapRB(C), 256);
+        surface.FillRect(TRect{x1, y, x2, Nearest(half(b.Content.Bottom) + 1)}, SwapRedBlue(Lighten(C, -8)),
+                         256);
+        surface.FillRect(TRect{x1, y + 1, x2, Nearest(half(b.Content.Bottom) + 2)}, SwapRedBlue(C), 256);
         if (A > 0) {
           TFrameRect up = b.O;
           up.Bottom = float(half(b.O.Bottom));
@@ -971,7 +971,7 @@ bool DrawArrowGlyph(TDIB& surface, float x, float y, float size, float width, fl
   r->MoveTo(X(w, g), Y(w, g));
   r->CubicTo(X(0.12 * w, tip), Y(0.12 * w, tip), X(0.12 * w, tip), Y(0.12 * w, tip), X(0, tip), Y(0, tip));
   r->CubicTo(X(-0.12 * w, tip), Y(-0.12 * w, tip), X(-0.12 * w, tip), Y(-0.12 * w, tip), X(-w, g), Y(-w, g));
-  const uint32_t rc = SwapRB(colour);
+  const uint32_t rc = SwapRedBlue(colour);
   if (flags & agOutline) {
     r->LineWidth(bulge);
     if (!(flags & agKeepColour)) r->LineColour(rc);

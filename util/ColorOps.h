@@ -39,6 +39,12 @@ struct THSL {
 [[nodiscard]] THSL ToHSL(uint32_t c) noexcept;
 [[nodiscard]] uint32_t FromHSL(double hue, double lightness, double saturation) noexcept;
 
+// Red and blue exchanged, green and the top byte kept: the toolkit's 0xAABBGGRR as the
+// surface's 0xAARRGGBB, and back.
+[[nodiscard]] constexpr uint32_t SwapRedBlue(uint32_t c) noexcept {
+  return (c & 0xFF00FF00u) | ((c & 0xFF) << 16) | ((c >> 16) & 0xFF);
+}
+
 // Saturation table: index i + 256 holds i clamped to 0..255, for -256 <= i <= 512.
 inline constexpr std::array<uint8_t, 769> kClampTable = [] {
   std::array<uint8_t, 769> t{};

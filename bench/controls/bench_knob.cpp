@@ -1,6 +1,6 @@
-// One 56 x 56 vector knob in the editor's styles (dented gear, smooth gloss, soft bump cap,
-// long pointer, flat gauge, pause dot) painted by PaintVectorWheel at 1x, 2x and 4x, at rest
-// and at full highlight (dents in), and its measuring pass; beside it, in the same run, the
+// The editor's volume knob, 56 x 56 (dented gear, smooth gloss, soft bump cap, long
+// pointer, flat gauge, pause dot; tools/knobsheet/EditorKnob.h), painted by PaintVectorWheel at 1x, 2x and
+// 4x, at rest and at full highlight (dents in), and its measuring pass; beside it, in the same run, the
 // vector renderer filling one disc of the knob's size (the reference). A knob paint at 2x is
 // meant to cost within 12 disc fills.
 //
@@ -9,25 +9,15 @@
 
 #include "controls/VectorWheelPaint.h"
 #include "graphics/vector/DIBRenderer.h"
-#include "tools/knobsheet/KnobSheet.h"
+#include "tools/knobsheet/EditorKnob.h"
 
 namespace {
 
 using namespace vb;
 
-TParams_VectorWheel EditorKnob(int scale, float fx) {
-  static const double pauses[] = {256.0 / 320};
-  TParams_VectorWheel p = EditorKnobLook(96 * scale);
-  p.RailStyle = VWR_FlatGauge;
-  p.CapShadowSize = -1;
-  p.StartAngle = p.EndAngle = 4.712388992309571f;
-  p.Options = WheelBit(wwAutoSize) | WheelBit(wwPause) | WheelBit(wwSmoothing);
-  p.PausePositions = pauses;
-  p.PauseMarkState = 2;
-  p.RestingPause = 0;
-  p.DisplayPos = pauses[0];
-  p.FXLevel = fx;
-  return p;
+// The editor's volume knob resting on its pause, at scale x 96 pixels per inch.
+TParams_VectorWheel VolumeKnob(int scale, float fx) {
+  return EditorKnob(kVolKnob, 96 * scale, EditorKnobDefault(kVolKnob), fx, false, false);
 }
 
 struct TTarget {
@@ -42,7 +32,7 @@ struct TTarget {
 };
 
 void BM_KnobPaint(benchmark::State& state) {
-  const TParams_VectorWheel p = EditorKnob(int(state.range(0)), float(state.range(1)));
+  const TParams_VectorWheel p = VolumeKnob(int(state.range(0)), float(state.range(1)));
   TTarget t(p.Width);
   for (auto _ : state) {
     PaintVectorWheel(t.Surface, p);
@@ -53,7 +43,7 @@ void BM_KnobPaint(benchmark::State& state) {
 BENCHMARK(BM_KnobPaint)->ArgNames({"scale", "fx"})->ArgsProduct({{1, 2, 4}, {0, 1}});
 
 void BM_KnobMeasure(benchmark::State& state) {
-  const TParams_VectorWheel p = EditorKnob(int(state.range(0)), 0);
+  const TParams_VectorWheel p = VolumeKnob(int(state.range(0)), 0);
   TDIB none;
   for (auto _ : state) {
     TRect outside{0, 0, p.Width, p.Height};
@@ -65,7 +55,7 @@ BENCHMARK(BM_KnobMeasure)->ArgName("scale")->Arg(1)->Arg(2)->Arg(4);
 
 // The reference: one anti-aliased disc of the knob's radius through the same renderer.
 void BM_RendererDisc(benchmark::State& state) {
-  const TParams_VectorWheel p = EditorKnob(int(state.range(0)), 0);
+  const TParams_VectorWheel p = VolumeKnob(int(state.range(0)), 0);
   TTarget t(p.Width);
   vec::TAggRenderer* r = vec::VectorRenderer(t.Surface);
   if (!r) {

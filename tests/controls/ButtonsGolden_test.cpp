@@ -5,39 +5,20 @@
 // their tracks, knobs (one spanning a selection) and arrows.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "controls/MyTransBtn.h"
 #include "controls/Numb.h"
-#include "forms/QuickDispMetrics.h"
-#include "graphics/QuickFont.h"
 #include "graphics/vector/DIBRenderer.h"
 #include "tests/support/Golden.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/TestFonts.h"
+#include "tests/support/TestScreen.h"
 #include "toolkit/Forms.h"
 #include "toolkit/HeadlessWindows.h"
 
 namespace vb {
 namespace {
-
-namespace fs = std::filesystem;
-
-struct TScreen : IDisplayInfo {
-  explicit TScreen(int ppi) : PPI(ppi) {}
-  int ScreenPPI() override { return PPI; }
-  int DesktopHeight() override { return 1080 * PPI / 96; }
-  bool FirstMonitorDensity(int&, int&, int&, int&) override { return false; }
-  bool DpiAwareOrUnknown() override { return true; }
-  int DetectedInputDevice() override { return 0; }
-  int PPI;
-};
-
-struct TNoSettings : ISettingsSource {
-  std::optional<int> ReadInteger(const char*) override { return std::nullopt; }
-};
 
 // A paint root with a plain backdrop.
 class TBackdrop : public TQuickCustomControl {
@@ -55,20 +36,13 @@ class TBackdrop : public TQuickCustomControl {
 class ButtonGoldens : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    Folder = std::make_unique<test::TTempFolder>("vb_button_golden");
-    fs::create_directories(Folder->Path() / "sys");
-    fs::copy_file("/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf",
-                  Folder->Path() / "sys" / "arial.ttf");
+    Fonts = std::make_unique<test::TFontFolders>("vb_button_golden");
+    test::InstallFont(test::kLiberationSans, Fonts->Sys(), "arial.ttf");
   }
-  static void TearDownTestSuite() { Folder.reset(); }
+  static void TearDownTestSuite() { Fonts.reset(); }
   void SetUp() override {
     vec::InstallVectorRenderer();
-    TFontUnitConfig c;
-    c.SystemFontFolder = (Folder->Path() / "sys").string() + "/";
-    c.SharedLibFolder = (Folder->Path() / "shared").string() + "/";
-    c.Library = BuiltInFontCache();
-    c.Separator = '/';
-    FontUnitStartUp(c);
+    Fonts->StartUp();
     auto ws = std::make_unique<THeadlessWindowSystem>();
     Sys = ws.get();
     Application().SetWindowSystem(std::move(ws));
@@ -83,9 +57,7 @@ class ButtonGoldens : public ::testing::Test {
   void Check(const std::string& name, int width, int height, void (*build)(TBackdrop&)) {
     for (const int ppi : {96, 192}) {
       SCOPED_TRACE(ppi);
-      TScreen screen(ppi);
-      TNoSettings settings;
-      DispMetricsStartUp(screen, settings);
+      test::DispMetricsStartUpAt(ppi);
       auto* root = new TBackdrop(nullptr);
       root->SetBounds(0, 0, width, height);
       build(*root);
@@ -103,7 +75,7 @@ class ButtonGoldens : public ::testing::Test {
       DispMetricsShutDown();
     }
   }
-  static inline std::unique_ptr<test::TTempFolder> Folder;
+  static inline std::unique_ptr<test::TFontFolders> Fonts;
   THeadlessWindowSystem* Sys = nullptr;
   void* Host = nullptr;
 };

@@ -7,21 +7,19 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "tests/support/Golden.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/TestFonts.h"
+#include "tests/support/TestScreen.h"
 #include "toolkit/Forms.h"
 #include "toolkit/HeadlessWindows.h"
 
 namespace vb {
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr uint32_t kRootColour = 0xFF304860;  // surface form
 constexpr uint32_t kBoxColour = 0xFF2040E0;
@@ -68,20 +66,13 @@ class TNotedLabel : public TQuickLabel {
 class LabelTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    Folder = std::make_unique<test::TTempFolder>("vb_label_test");
-    fs::create_directories(Folder->Path() / "sys");
-    fs::copy_file("/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf",
-                  Folder->Path() / "sys" / "arial.ttf");
+    Fonts = std::make_unique<test::TFontFolders>("vb_label_test");
+    test::InstallFont(test::kLiberationSans, Fonts->Sys(), "arial.ttf");
   }
-  static void TearDownTestSuite() { Folder.reset(); }
+  static void TearDownTestSuite() { Fonts.reset(); }
 
   void SetUp() override {
-    TFontUnitConfig c;
-    c.SystemFontFolder = (Folder->Path() / "sys").string() + "/";
-    c.SharedLibFolder = (Folder->Path() / "shared").string() + "/";
-    c.Library = BuiltInFontCache();
-    c.Separator = '/';
-    FontUnitStartUp(c);
+    Fonts->StartUp();
     auto ws = std::make_unique<THeadlessWindowSystem>();
     Sys = ws.get();
     Application().SetWindowSystem(std::move(ws));
@@ -141,7 +132,7 @@ class LabelTest : public ::testing::Test {
   }
   void Pump() { Application().ProcessMessages(); }
 
-  static inline std::unique_ptr<test::TTempFolder> Folder;
+  static inline std::unique_ptr<test::TFontFolders> Fonts;
   THeadlessWindowSystem* Sys = nullptr;
   void* Host = nullptr;
   TPane* Root = nullptr;
@@ -414,19 +405,7 @@ TEST_F(LabelTest, RoundedStylesLeaveTheirCornersToWhatLiesBelow) {
 TEST_F(LabelTest, LabelsComposedAtThreeDensities) {
   for (const int ppi : {96, 144, 192}) {
     SCOPED_TRACE(ppi);
-    struct TDisplay : IDisplayInfo {
-      int Ppi = 96;
-      int ScreenPPI() override { return Ppi; }
-      int DesktopHeight() override { return 2160; }
-      bool FirstMonitorDensity(int&, int&, int&, int&) override { return false; }
-      bool DpiAwareOrUnknown() override { return true; }
-      int DetectedInputDevice() override { return 0; }
-    } display;
-    display.Ppi = ppi;
-    struct TNoSettings : ISettingsSource {
-      std::optional<int> ReadInteger(const char*) override { return std::nullopt; }
-    } settings;
-    DispMetricsStartUp(display, settings);
+    test::DispMetricsStartUpOn(test::TScreenAt(ppi, 2160));
     Free(Root);
     Root = new TPane(nullptr);
     Root->SetBounds(0, 0, 112, 100);

@@ -1,41 +1,24 @@
 #pragma once
-// Font folders for menu tests, with stand-ins: the user-interface face is Liberation Sans,
-// the glyph font DejaVu Sans (whose "a".."l" stand for the glyph font's marks). The font
-// unit is started on them for the test's life.
-#include <filesystem>
-#include <memory>
+// Font folders for menu tests, with the menu's stand-in fonts (CopyMenuFontStandIns) in
+// both. The font unit is started on them for the test's life.
 
-#include "graphics/QuickFont.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/TestFonts.h"
 
 namespace vb::test {
 
-// Puts the menu's stand-in fonts into a font folder.
-inline void CopyMenuFontStandIns(const std::filesystem::path& dir) {
-  namespace fs = std::filesystem;
-  fs::create_directories(dir);
-  fs::copy_file("/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf",
-                dir / "OpenSans-Regular.ttf");
-  fs::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", dir / "OTGlyphsEx.otfont");
-}
-
 class TMenuFonts {
  public:
-  TMenuFonts() : FFolder("vb_menu_fonts") {
-    for (const char* sub : {"sys", "shared"}) CopyMenuFontStandIns(FFolder.Path() / sub);
-    TFontUnitConfig c;
-    c.SystemFontFolder = (FFolder.Path() / "sys").string() + "/";
-    c.SharedLibFolder = (FFolder.Path() / "shared").string() + "/";
-    c.Library = BuiltInFontCache();
-    c.Separator = '/';
-    FontUnitStartUp(c);
+  TMenuFonts() : FFolders("vb_menu_fonts") {
+    CopyMenuFontStandIns(FFolders.Sys());
+    CopyMenuFontStandIns(FFolders.Shared());
+    FFolders.StartUp();
   }
   ~TMenuFonts() { FontUnitShutDown(); }
   TMenuFonts(const TMenuFonts&) = delete;
   TMenuFonts& operator=(const TMenuFonts&) = delete;
 
  private:
-  TTempFolder FFolder;
+  TFontFolders FFolders;
 };
 
 }  // namespace vb::test

@@ -18,6 +18,7 @@
 #include "graphics/vector/DIBRenderer.h"
 #include "tests/controls/FedTouch.h"
 #include "tests/controls/HeadlessTree.h"
+#include "tests/support/TestScreen.h"
 
 namespace vb {
 namespace {
@@ -161,17 +162,7 @@ TEST_F(Button, BlinkTurnsTheTargetOffAtTheTop) {
 }
 
 TEST_F(Button, WithAnimationsOffOrHiddenTheHighlightJumps) {
-  struct TDisplay : IDisplayInfo {
-    int ScreenPPI() override { return 96; }
-    int DesktopHeight() override { return 1080; }
-    bool FirstMonitorDensity(int&, int&, int&, int&) override { return false; }
-    bool DpiAwareOrUnknown() override { return true; }
-    int DetectedInputDevice() override { return 0; }
-  } display;
-  struct TNoSettings : ISettingsSource {
-    std::optional<int> ReadInteger(const char*) override { return std::nullopt; }
-  } settings;
-  DispMetricsStartUp(display, settings);
+  test::DispMetricsStartUpAt(96);
   TTestBtn* b = Make();
   b->SetFXType(FX_Blend);
   b->SetFXWhen(FX_OnDemand);

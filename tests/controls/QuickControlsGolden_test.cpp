@@ -9,11 +9,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "controls/QuickControls.h"
 #include "tests/support/Golden.h"
+#include "tests/support/TestScreen.h"
 #include "toolkit/Forms.h"
 #include "toolkit/HeadlessWindows.h"
 
@@ -83,20 +83,6 @@ class TBackdrop : public TQuickCustomControl {
   }
 };
 
-struct TScreen : IDisplayInfo {
-  explicit TScreen(int ppi) : PPI(ppi) {}
-  int ScreenPPI() override { return PPI; }
-  int DesktopHeight() override { return 1080 * PPI / 96; }
-  bool FirstMonitorDensity(int&, int&, int&, int&) override { return false; }
-  bool DpiAwareOrUnknown() override { return true; }
-  int DetectedInputDevice() override { return 0; }
-  int PPI;
-};
-
-struct TNoSettings : ISettingsSource {
-  std::optional<int> ReadInteger(const char*) override { return std::nullopt; }
-};
-
 class QuickGoldens : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -146,9 +132,7 @@ TEST_F(QuickGoldens, TreesComposeTheSameAtEveryDensity) {
        }},
   };
   for (const int ppi : {96, 144, 192}) {
-    TScreen screen(ppi);
-    TNoSettings settings;
-    DispMetricsStartUp(screen, settings);
+    test::DispMetricsStartUpAt(ppi);
     for (const TTree& t : trees) {
       const std::string name = std::string(t.name) + "-" + std::to_string(ppi);
       SCOPED_TRACE(name);

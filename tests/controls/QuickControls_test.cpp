@@ -8,10 +8,10 @@
 
 #include <algorithm>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
+#include "tests/support/TestScreen.h"
 #include "toolkit/Forms.h"
 #include "toolkit/HeadlessWindows.h"
 
@@ -323,17 +323,7 @@ TEST_F(QuickTree, ScalingMovesSizesAndKeepsHotMarginsDistance) {
 }
 
 TEST_F(QuickTree, DisplayMetricsScaleATreeOnce) {
-  struct TDisplay : IDisplayInfo {
-    int ScreenPPI() override { return 192; }
-    int DesktopHeight() override { return 2160; }
-    bool FirstMonitorDensity(int&, int&, int&, int&) override { return false; }
-    bool DpiAwareOrUnknown() override { return true; }
-    int DetectedInputDevice() override { return 0; }
-  } display;
-  struct TNoSettings : ISettingsSource {
-    std::optional<int> ReadInteger(const char*) override { return std::nullopt; }
-  } settings;
-  DispMetricsStartUp(display, settings);
+  test::DispMetricsStartUpAt(192);
   TBox* box = Box("box", Bounds(3, 4, 10, 6));
   ApplyDispMetrics(Root);
   EXPECT_EQ(box->QuickCanvas()->DispMetrics(), CurrentDispMetrics());

@@ -1,66 +1,14 @@
 #pragma once
-// The editor's two knobs as their paint records (their exact property sets), and a contact
-// sheet of both in the states the goldens hold: minimum, centre, default and maximum at
-// rest, highlighted, pressed and dimmed.
+// A contact sheet of the editor's two knobs (their paint records, EditorKnob) in the states
+// the goldens hold: minimum, centre, default and maximum at rest, highlighted, pressed and
+// dimmed.
 
 #include <string>
 #include <vector>
 
-#include "controls/VectorWheelPaint.h"
-#include "forms/QuickDispMetrics.h"
+#include "tools/knobsheet/EditorKnob.h"
 
 namespace vb {
-
-enum TEditorKnob { kPanKnob, kVolKnob };
-
-inline TParams_VectorWheel EditorKnob(TEditorKnob which, int ppi, double position, float fx, bool pressed,
-                                      bool disabled) {
-  static const std::vector<TRulerTick> ruler = BuildRuler(8, 0, 0);  // RulerBigSteps 8, RulerSmallSteps 0
-  static const double panPause[] = {0.5};                            // DefaultValue 0 of -128..128
-  static const double volPause[] = {256.0 / 320};                    // DefaultValue 256 of 0..320
-  TDispMetrics m;
-  m.SetPPI(ppi, ppi);
-  TParams_VectorWheel p;
-  p.Width = p.Height = m.Scale(56);
-  p.PauseStepStyle = VWPS_Dot;
-  p.RailStyle = VWR_FlatGauge;
-  p.GearStyle = VWG_Dented;
-  p.GearTexture = VWGT_SmoothGlossy;
-  p.CapStyle = VWC_SoftBump2;
-  p.PointerStyle = VWP_LongLine;
-  p.RailColor = 0x38342E;
-  p.RailRingColor = kWheelColorNone;
-  p.GearOutColor = GearOutlineFromRail(p.RailColor);
-  p.HighlightColor = HighlightFromGearOutline(p.GearOutColor);
-  p.GearColor = 0xFF4D483F;
-  p.CapColor = 0x6A6762;
-  p.CapPressedColor = kWheelColorNone;
-  p.GearSize = 0.9f;
-  p.CapSize = 0.85f;
-  p.GearShadowSize = 0.2f;
-  p.CapShadowSize = -1;
-  p.DentSize = 0.07f;
-  p.DentGap = -0.3f;
-  p.DentCount = 5;
-  p.StartAngle = p.EndAngle = 4.712388992309571f;
-  const bool pan = which == kPanKnob;
-  p.FillColor = pan ? 0xEE5C82 : 0xFFCC4E;
-  p.FillPressedColor = pan ? 0xFF5273 : 0xDEA840;
-  p.Options = WheelBit(wwAutoSize) | WheelBit(wwPause) | WheelBit(wwSmoothing) |
-              (pan ? WheelBit(wwCentered) : 0) | (disabled ? WheelBit(wwShowDisabled) : 0);
-  p.PausePositions = pan ? std::span<const double>(panPause) : std::span<const double>(volPause);
-  p.PauseMarkState = PauseMarkStateOf(true, p.PauseStepStyle, false);
-  p.RestingPause = position == p.PausePositions[0] ? 0 : -1;
-  p.Ruler = ruler;
-  p.DisplayPos = position;
-  p.FXLevel = fx;
-  p.Pressed = pressed;
-  p.LineWidth = float(m.LineWidth());
-  p.ThinLineWidth = float(m.ThinLineWidth());
-  p.HalfLine = m.HalfLineScale();
-  p.Scale = m.GuiScale();
-  return p;
-}
 
 struct TEditorKnobState {
   const char* Name;
@@ -93,9 +41,8 @@ inline void DrawEditorKnobSheet(TDIBmp& sheet, int ppi) {
     for (int col = 0; col < columns; ++col) {
       const TEditorKnobState& s = kEditorKnobStates[col];
       const TEditorKnob which = row == 0 ? kPanKnob : kVolKnob;
-      const double def = which == kPanKnob ? 0.5 : 256.0 / 320;
-      const TParams_VectorWheel p =
-          EditorKnob(which, ppi, s.Position < 0 ? def : s.Position, s.FX, s.Pressed, s.Disabled);
+      const double position = s.Position < 0 ? EditorKnobDefault(which) : s.Position;
+      const TParams_VectorWheel p = EditorKnob(which, ppi, position, s.FX, s.Pressed, s.Disabled);
       const int x = col * cell + margin, y = row * cell + margin;
       sheet.MoveOrigin(x, y, 1);
       sheet.SetClipRect({-margin, -margin, p.Width + margin, p.Height + margin}, 1);

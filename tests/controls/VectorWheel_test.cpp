@@ -21,41 +21,12 @@ class VectorKnob : public test::HeadlessTree {
     vec::InstallVectorRenderer();
     test::HeadlessTree::SetUp();
   }
-  // The editor's balance knob (its property set), at (10, 10) of the root.
+  // The editor's balance knob (its own set-up), at (10, 10) of the root.
   TVectorWheel* PanWheel(int32_t value) {
     auto* w = new TVectorWheel(Root);
     w->SetBounds(10, 10, 56, 56);
-    w->SetMin(-128);
-    w->SetMax(128);
-    w->SetDefaultValue(0);
-    w->SetOptions(WheelBit(wwAutoSize) | WheelBit(wwCentered) | WheelBit(wwPause) | WheelBit(wwSmoothing));
-    w->SetMoveSpeed(8);
-    w->SetSlowMotionDiv(4);
-    w->SetFillColor(0xEE5C82);
-    w->SetFillPressedColor(0xFF5273);
-    w->SetHotSideX(3);
-    w->SetHotSideY(3);
-    w->SetRulerSmallSteps(0);
-    w->SetRailColor(0x38342E);
-    w->SetRailRingColor(kWheelColorNone);
-    w->SetStartAngle(4.712388992309571f);
-    w->SetEndAngle(4.712388992309571f);
-    w->SetRailStyle(VWR_FlatGauge);
-    w->SetCapStyle(VWC_SoftBump2);
-    w->SetGearStyle(VWG_Dented);
-    w->SetGearTexture(VWGT_SmoothGlossy);
-    w->SetPointerStyle(VWP_LongLine);
-    w->SetGearColor(0xFF4D483F);
-    w->SetCapColor(0x6A6762);
-    w->SetGearSize(0.9f);
-    w->SetCapSize(0.85f);
-    w->SetGearShadowSize(0.2f);
-    w->SetCapShadowSize(-1);
-    w->SetDentSize(0.07f);
-    w->SetDentGap(-0.3f);
-    w->SetDentCount(5);
-    w->SetFXWhen(FX_OnOver);
-    w->SetPreciseHitTest(true);
+    SetUpEditorKnob(*w);
+    SetUpBalanceKnob(*w);
     w->SetValue(value);  // still without a parent: the display jumps
     w->SetParent(Root);
     w->UpdateOutside();

@@ -15,6 +15,7 @@
 #include "forms/QuickDispMetrics.h"
 #include "graphics/fonts/AnimClock.h"
 #include "graphics/vector/DIBRenderer.h"
+#include "tests/editor/KnobMenuSite.h"
 #include "tests/editor/SynthFormSite.h"
 #include "tests/support/Golden.h"
 #include "toolkit/Forms.h"
@@ -23,8 +24,9 @@
 namespace vb {
 namespace {
 
-// The plug-in as the form sees it, noting every call in order.
-class TFakePlugin : public ISynthEditorLink {
+// The plug-in as the form sees it, noting every call in order (its host offers no menu
+// entries), with the peaks the next TakePeaks hands out.
+class TFakePlugin : public test::TMenuPlugin {
  public:
   bool TakePeaks(float& left, float& right) override {
     if (Peaks[0] == kNoNewPeak) return false;
@@ -33,16 +35,7 @@ class TFakePlugin : public ISynthEditorLink {
     Peaks[0] = Peaks[1] = kNoNewPeak;
     return true;
   }
-  void UserEditedParameter(int32_t index, int32_t value) override {
-    Log.push_back("edited " + std::to_string(index) + " " + std::to_string(value));
-  }
-  int32_t ParamAccess(int32_t index, int32_t value, uint32_t flags) override {
-    Log.push_back("access " + std::to_string(index) + " " + std::to_string(value) + " " +
-                  std::to_string(flags));
-    return 0;
-  }
   float Peaks[2] = {kNoNewPeak, kNoNewPeak};
-  std::vector<std::string> Log;
 };
 
 // The form at a chosen density with the fonts as installed, its panel in a host window.

@@ -11,12 +11,12 @@
 #include <cmath>
 #include <limits>
 #include <memory>
-#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "tests/support/Golden.h"
+#include "tests/support/TestScreen.h"
 #include "toolkit/Forms.h"
 #include "toolkit/HeadlessWindows.h"
 
@@ -462,19 +462,6 @@ TEST_F(MeterTest, SoftBarTopAndHoldLineInBothOrientations) {
 
 // --- goldens ------------------------------------------------------------------------------------
 
-struct TScreen : IDisplayInfo {
-  explicit TScreen(int ppi) : PPI(ppi) {}
-  int ScreenPPI() override { return PPI; }
-  int DesktopHeight() override { return 1080 * PPI / 96; }
-  bool FirstMonitorDensity(int&, int&, int&, int&) override { return false; }
-  bool DpiAwareOrUnknown() override { return true; }
-  int DetectedInputDevice() override { return 0; }
-  int PPI;
-};
-struct TNoSettings : ISettingsSource {
-  std::optional<int> ReadInteger(const char*) override { return std::nullopt; }
-};
-
 uint32_t Rgb(int32_t r, int32_t g, int32_t b) {
   return 0xFF000000u | uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
 }
@@ -498,9 +485,7 @@ uint32_t Artwork(int32_t cell, int32_t q, int32_t a, int32_t length, int32_t acr
 TEST_F(MeterTest, LayoutsComposeTheSameAtEveryDensity) {
   for (const int ppi : {96, 192}) {
     SCOPED_TRACE(ppi);
-    TScreen screen(ppi);
-    TNoSettings settings;
-    DispMetricsStartUp(screen, settings);
+    test::DispMetricsStartUpAt(ppi);
     auto* root = new TPane(nullptr);
     root->SetBounds(0, 0, 128, 56);
     const auto art = [](int32_t length, int32_t across) {
@@ -561,9 +546,7 @@ TEST_F(MeterTest, LayoutsComposeTheSameAtEveryDensity) {
 // A strip given to a meter that is already scaled is fitted at once, as scaling
 // would have fitted it; a second meter on the same list leaves it as it is.
 TEST_F(MeterTest, StripGivenAfterScalingIsFittedOnce) {
-  TScreen screen(192);
-  TNoSettings settings;
-  DispMetricsStartUp(screen, settings);
+  test::DispMetricsStartUpAt(192);
   auto* root = new TPane(nullptr);
   root->SetBounds(0, 0, 40, 40);
   auto* a = new TWAVVolumeter(root);

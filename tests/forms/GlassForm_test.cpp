@@ -6,30 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "graphics/vector/DIBRenderer.h"
 #include "tests/support/Golden.h"
+#include "tests/support/TestScreen.h"
 #include "toolkit/Forms.h"
 #include "toolkit/HeadlessWindows.h"
 
 namespace vb {
 namespace {
-
-struct TScreenAt : IDisplayInfo {
-  explicit TScreenAt(int ppi) : PPI(ppi) {}
-  int ScreenPPI() override { return PPI; }
-  int DesktopHeight() override { return 1080 * PPI / 96; }
-  bool FirstMonitorDensity(int&, int&, int&, int&) override { return false; }
-  bool DpiAwareOrUnknown() override { return true; }
-  int DetectedInputDevice() override { return 0; }
-  int PPI;
-};
-
-struct TNoSettings : ISettingsSource {
-  std::optional<int> ReadInteger(const char*) override { return std::nullopt; }
-};
 
 class GlassForms : public ::testing::Test {
  protected:
@@ -42,9 +28,7 @@ class GlassForms : public ::testing::Test {
 
 TEST_F(GlassForms, VectorBorderInFocusAndNotAtTwoDensities) {
   for (const int ppi : {96, 192}) {
-    TScreenAt screen(ppi);
-    TNoSettings settings;
-    DispMetricsStartUp(screen, settings);
+    test::DispMetricsStartUpAt(ppi);
     for (const bool active : {true, false}) {
       const std::string name =
           std::string("vectorform_border_") + (active ? "active_" : "inactive_") + std::to_string(ppi);

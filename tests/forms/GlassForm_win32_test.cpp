@@ -16,7 +16,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
-#include <optional>
 #include <thread>
 #include <vector>
 
@@ -25,6 +24,7 @@
 #include "graphics/vector/DIBRenderer.h"
 #include "tests/support/AppPump_win32.h"
 #include "tests/support/RealInput_win32.h"
+#include "tests/support/TestScreen.h"
 #include "toolkit/Forms.h"
 
 namespace vb {
@@ -53,23 +53,10 @@ void MoveTo(int x, int y) {
   PumpFor(40);
 }
 
-struct TScreenAt : IDisplayInfo {
-  int ScreenPPI() override { return 96; }
-  int DesktopHeight() override { return 1080; }
-  bool FirstMonitorDensity(int&, int&, int&, int&) override { return false; }
-  bool DpiAwareOrUnknown() override { return true; }
-  int DetectedInputDevice() override { return 0; }
-};
-struct TNoSettings : ISettingsSource {
-  std::optional<int> ReadInteger(const char*) override { return std::nullopt; }
-};
-
 class VectorForms : public ::testing::Test {
  protected:
   void SetUp() override {
-    TScreenAt screen;
-    TNoSettings settings;
-    DispMetricsStartUp(screen, settings);
+    test::DispMetricsStartUpAt(96);
     vec::InstallVectorRenderer();
     test::MoveMouseTo(5, 5);
   }

@@ -3,40 +3,26 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 
 #include "tests/support/Golden.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/TestFonts.h"
 
 namespace vb {
 namespace {
 
-namespace fs = std::filesystem;
-
-// Font folders with stand-ins: the user-interface face is Liberation Sans, the glyph font
-// DejaVu Sans (whose "a".."l" stand for the glyph font's marks).
+// Font folders with the menu's stand-ins (CopyMenuFontStandIns).
 class MenuFaceTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    Folder = std::make_unique<test::TTempFolder>("vb_menu_face_test");
-    for (const char* sub : {"sys", "shared"}) {
-      fs::create_directories(Folder->Path() / sub);
-      fs::copy_file("/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf",
-                    Folder->Path() / sub / "OpenSans-Regular.ttf");
-      fs::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-                    Folder->Path() / sub / "OTGlyphsEx.otfont");
-    }
+    Fonts = std::make_unique<test::TFontFolders>("vb_menu_face_test");
+    test::CopyMenuFontStandIns(Fonts->Sys());
+    test::CopyMenuFontStandIns(Fonts->Shared());
   }
-  static void TearDownTestSuite() { Folder.reset(); }
+  static void TearDownTestSuite() { Fonts.reset(); }
 
   void SetUp() override {
-    TFontUnitConfig c;
-    c.SystemFontFolder = (Folder->Path() / "sys").string() + "/";
-    c.SharedLibFolder = (Folder->Path() / "shared").string() + "/";
-    c.Library = BuiltInFontCache();
-    c.Separator = '/';
-    FontUnitStartUp(c);
+    Fonts->StartUp();
     Root = std::make_unique<TMenuItem>(nullptr);
   }
   void TearDown() override {
@@ -71,10 +57,10 @@ class MenuFaceTest : public ::testing::Test {
     Add("Ligature")->SetImageIndex(static_cast<int32_t>(0xFB01FFFFu));  // negative: beside only
   }
 
-  static std::unique_ptr<test::TTempFolder> Folder;
+  static std::unique_ptr<test::TFontFolders> Fonts;
   std::unique_ptr<TMenuItem> Root;
 };
-std::unique_ptr<test::TTempFolder> MenuFaceTest::Folder;
+std::unique_ptr<test::TFontFolders> MenuFaceTest::Fonts;
 
 constexpr TRect kScreen{0, 0, 1600, 1000};
 

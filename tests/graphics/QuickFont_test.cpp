@@ -1,12 +1,11 @@
 #include "graphics/QuickFont.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/TestFonts.h"
 
 #include "graphics/QuickFontDIB.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,39 +13,28 @@
 namespace vb {
 namespace {
 
-namespace fs = std::filesystem;
-
 // A system font folder with "arial.ttf" (Liberation Sans, its metric twin) and a
 // framework font folder with the Open Sans files, both made for the test.
 struct FontUnitFixture : ::testing::Test {
-  static inline std::unique_ptr<test::TTempFolder> folder;
-  static inline fs::path root;
+  static inline std::unique_ptr<test::TFontFolders> folders;
   std::string sys, shared;
   static void SetUpTestSuite() {
-    folder = std::make_unique<test::TTempFolder>("vb_quickfont_test");
-    root = folder->Path();
-    fs::create_directories(root / "sys");
-    fs::create_directories(root / "shared" / "Artwork" / "Fonts");
-    fs::copy_file("/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf",
-                  root / "sys" / "arial.ttf");
-    fs::copy_file("/usr/share/fonts/truetype/open-sans/OpenSans-Regular.ttf",
-                  root / "shared" / "Artwork" / "Fonts" / "OpenSans-Regular.ttf");
-    fs::copy_file("/usr/share/fonts/truetype/open-sans/OpenSans-CondLight.ttf",
-                  root / "shared" / "Artwork" / "Fonts" / "OpenSans-CondLight.ttf");
+    folders = std::make_unique<test::TFontFolders>("vb_quickfont_test");
+    test::InstallFont(test::kLiberationSans, folders->Sys(), "arial.ttf");
+    test::InstallFont(test::kOpenSansRegular, folders->Artwork(), "OpenSans-Regular.ttf");
+    test::InstallFont(test::kOpenSansCondLight, folders->Artwork(), "OpenSans-CondLight.ttf");
   }
-  static void TearDownTestSuite() { folder.reset(); }
+  static void TearDownTestSuite() { folders.reset(); }
   void SetUp() override {
-    sys = (root / "sys").string() + "/";
-    shared = (root / "shared").string() + "/";
+    const TFontUnitConfig c = folders->Config();
+    sys = c.SystemFontFolder;
+    shared = c.SharedLibFolder;
     Start(BuiltInFontCache());
   }
   void Start(TFontCacheEntries lib) {
     FontUnitShutDown();
-    TFontUnitConfig c;
-    c.SystemFontFolder = sys;
-    c.SharedLibFolder = shared;
+    TFontUnitConfig c = folders->Config();
     c.Library = lib;
-    c.Separator = '/';
     c.SystemFonts = BuildSystemFontTable({{"Arial (TrueType)", "arial.ttf"},
                                           {"Arial Bold (TrueType)", "arialbd.ttf"},
                                           {"Tahoma (TrueType)", "tahoma.ttf"}});

@@ -11,6 +11,7 @@
 #include "forms/QuickDispMetrics.h"
 #include "graphics/FrameRenderer.h"
 #include "graphics/vector/DIBRenderer.h"
+#include "util/ColorOps.h"
 
 namespace vb {
 
@@ -39,8 +40,7 @@ inline int DrawFrameSheet(TDIBmp& sheet) {
   constexpr int32_t columns = 2 * int32_t(std::size(kFrameSheetColumns));
   constexpr int32_t rows = FS_ChannelPulse - FS_Sober + 1;
   sheet.SetFormat(2 * columns * kFrameSheetCellW, 3 * rows * kFrameSheetCellH, 32);
-  const uint32_t back = 0xFF000000u | (kFrameSheetBack & 0xFF) << 16 | (kFrameSheetBack & 0xFF00) |
-                        (kFrameSheetBack >> 16 & 0xFF);
+  const uint32_t back = 0xFF000000u | SwapRedBlue(kFrameSheetBack);
   sheet.FillRect(sheet.BoundsRect(), back);
   if (!vec::VectorRenderer(sheet)) return 0;
   int drawn = 0;

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "controls/VectorWheelPaint.h"
-#include "forms/QuickDispMetrics.h"
+#include "tools/knobsheet/EditorKnob.h"
 
 namespace vb {
 
@@ -33,33 +33,34 @@ inline constexpr TKnobFamilyInfo kKnobFamilies[] = {
 };
 
 // The editor's knob at ppi as far as its look goes: its size and line widths, its gear,
-// cap and pointer, their colours and proportions. Rail, shadow of the cap, pauses and
-// position are the caller's (the sheet's families start from it; bench_knob paints it).
+// cap and pointer, their colours and proportions, taken from the editor's volume knob
+// (EditorKnob). Rail, gear size, shadow of the cap, angles, options, pauses, ruler and
+// position are the caller's (the sheet's families start from it).
 inline TParams_VectorWheel EditorKnobLook(int32_t ppi) {
-  TDispMetrics m;
-  m.SetPPI(ppi, ppi);
+  const TParams_VectorWheel e = EditorKnob(kVolKnob, ppi, 0, 0, false, false);
   TParams_VectorWheel p;
-  p.Width = p.Height = m.Scale(56);
-  p.LineWidth = float(m.LineWidth());
-  p.ThinLineWidth = float(m.ThinLineWidth());
-  p.HalfLine = m.HalfLineScale();
-  p.Scale = m.GuiScale();
-  p.GearStyle = VWG_Dented;
-  p.GearTexture = VWGT_SmoothGlossy;
-  p.CapStyle = VWC_SoftBump2;
-  p.PointerStyle = VWP_LongLine;
-  p.RailColor = 0x38342E;
-  p.GearOutColor = GearOutlineFromRail(p.RailColor);
-  p.HighlightColor = HighlightFromGearOutline(p.GearOutColor);
-  p.GearColor = 0xFF4D483F;
-  p.CapColor = 0x6A6762;
-  p.FillColor = 0xFFCC4E;
-  p.FillPressedColor = 0xDEA840;
-  p.CapSize = 0.85f;
-  p.GearShadowSize = 0.2f;
-  p.DentSize = 0.07f;
-  p.DentGap = -0.3f;
-  p.DentCount = 5;
+  p.Width = e.Width;
+  p.Height = e.Height;
+  p.LineWidth = e.LineWidth;
+  p.ThinLineWidth = e.ThinLineWidth;
+  p.HalfLine = e.HalfLine;
+  p.Scale = e.Scale;
+  p.GearStyle = e.GearStyle;
+  p.GearTexture = e.GearTexture;
+  p.CapStyle = e.CapStyle;
+  p.PointerStyle = e.PointerStyle;
+  p.RailColor = e.RailColor;
+  p.GearOutColor = e.GearOutColor;
+  p.HighlightColor = e.HighlightColor;
+  p.GearColor = e.GearColor;
+  p.CapColor = e.CapColor;
+  p.FillColor = e.FillColor;
+  p.FillPressedColor = e.FillPressedColor;
+  p.CapSize = e.CapSize;
+  p.GearShadowSize = e.GearShadowSize;
+  p.DentSize = e.DentSize;
+  p.DentGap = e.DentGap;
+  p.DentCount = e.DentCount;
   return p;
 }
 
