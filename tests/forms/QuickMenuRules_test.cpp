@@ -19,12 +19,13 @@ TEST(QuickMenuRules, DefaultColoursAndTint) {
   EXPECT_EQ(c.Background, 0xC7C2B9u);
   EXPECT_EQ(c.Highlight, 0x756C5Eu);
   EXPECT_EQ(c.HighlightText, 0xFDF4E6u);  // + 136, saturated
-  // 0xB9 + (0x5E - 0xB9) * 110 / 256 = 185 - 39 = 146 (truncating towards zero)
-  EXPECT_EQ(c.DisabledText & 0xFF, 146u);
+  // 0xB9 + ((0x5E - 0xB9) * 110 shr 8) = 185 + (-10010 shr 8) = 185 - 40 = 145: the shift
+  // floors.
+  EXPECT_EQ(c.DisabledText & 0xFF, 145u);
   EXPECT_EQ(c.SeparatorLine, c.DisabledText);
-  EXPECT_EQ(c.SeparatorText & 0xFF, 146u + 68);
+  EXPECT_EQ(c.SeparatorText & 0xFF, 145u + 68);
   EXPECT_EQ(c.Shadow, 0x1F1A11u);  // background - 168
-  EXPECT_EQ(c.Line & 0xFF, 0xB9u - (0xB9 - 0x5E) * 32 / 256);
+  EXPECT_EQ(c.Line & 0xFF, 0xB9u - 12);  // -2912 shr 8 = -12
   EXPECT_EQ(c.HighlightText >> 24, 0u) << "no alpha byte sneaks into a toolkit colour";
 
   const TQuickMenuColors t = TintMenuColors(c, 0x88837A);
