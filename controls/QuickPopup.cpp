@@ -32,12 +32,14 @@ constexpr uint32_t kWmXButtonDown = 0x020B, kWmXButtonDblClk = 0x020D;
 constexpr uint32_t kWsPopup = 0x80000000u;
 constexpr uint32_t kWsExTopmost = 0x00000008u, kWsExToolWindow = 0x00000080u;
 constexpr uint32_t kWsExLayered = 0x00080000u, kWsExNoActivate = 0x08000000u;
-constexpr uint16_t kVkShift = 0x10, kVkControl = 0x11, kVkMenu = 0x12;
+constexpr uint32_t kWsExTransparent = 0x00000020u;
+constexpr uint16_t kVkShift = 0x10, kVkControl = 0x11, kVkMenu = 0x12, kVkF1 = 0x70;
 
 TQuickPopupMenu* GOpenMenu = nullptr;
 bool GCloseRequested = false;
 int GTransparencyLevel = 0;
 bool GItemHints = false;
+std::vector<TQuickPopupMenuWindow*> GFadingCopies;
 
 int AnimationLevel() noexcept { return DisplaySettings() ? DisplaySettings()->AnimationLevel : 2; }
 
@@ -61,6 +63,16 @@ char32_t KeyCharacter(uint16_t vk) noexcept {
   return 0;
 }
 
+// Every pixel scaled by a window opacity 0..255.
+void FadeToOpacity(TDIB& picture, int opacity) {
+  if (opacity < 255)
+    picture.FadeRect({0, 0, picture.Width(), picture.Height()}, (std::max(0, opacity) * 256 + 127) / 255);
+}
+
+TAnimCallback StepOf(TQuickPopupMenuWindow* w) noexcept {
+  return TAnimCallback::Bind<TQuickPopupMenuWindow, &TQuickPopupMenuWindow::AnimStep>(w);
+}
+
 void RequestClose() {
   if (!GOpenMenu) return;
   GCloseRequested = true;
@@ -74,7 +86,7 @@ void RequestClose() {
 
 TQuickPopupMenuWindow::TQuickPopupMenuWindow(TQuickPopupMenu& menu, TMenuItem& item, int level,
                                              const TQuickMenuProp& look)
-    : TBaseGlassForm(&menu), FMenu(menu), FItem(item), FLevel(level), FLook(look), FFace(FLook) {
+    : TBaseGlassForm(&menu), FMenu(&menu), FItem(&item), FLevel(level), FLook(look), FFace(FLook) {
   SetBorderStyle(TFormBorderStyle::bsNone);
   SetFormStyle(fsStayOnTop);
   SetVisible(false);
@@ -105,7 +117,10 @@ TQuickPopupMenuWindow::TQuickPopupMenuWindow(TQuickPopupMenu& menu, TMenuItem& i
   ScrollBar->SetParent(this);
 }
 
-TQuickPopupMenuWindow::~TQuickPopupMenuWindow() { StopAnimationsOf(this); }
+TQuickPopupMenuWindow::~TQuickPopupMenuWindow() {
+  StopAnimationsOf(this);
+  GFadingCopies.erase(std::remove(GFadingCopies.begin(), GFadingCopies.end(), this), GFadingCopies.end());
+}
 
 void TQuickPopupMenuWindow::CreateParams(TCreateParams& params) {
   TBaseGlassForm::CreateParams(params);
@@ -116,7 +131,8 @@ void TQuickPopupMenuWindow::CreateParams(TCreateParams& params) {
 }
 
 void TQuickPopupMenuWindow::ScrollBarChange(TObject*) {
-  FMenu.Activate(*this);
+  if (!FMenu) return;
+  FMenu->Activate(*this);
   FFace.SetScrollOffset(int(std::lround(ScrollBar->Position())));
   Present();
 }
@@ -126,7 +142,8 @@ void TQuickPopupMenuWindow::ScrollBarSetKnobWidth(TObject*, int32_t& width) {
 }
 
 void TQuickPopupMenuWindow::LayoutAt(TPoint screen, const TRect& available) {
-  FFace.Layout(FItem, FMenu.Options(), available, FLevel > 0, FLevel == 0 ? FMenu.MinColumnWidth() : 0);
+  if (!FMenu || FBlink) return;
+  FFace.Layout(*FItem, FMenu->Options(), available, FLevel > 0, FLevel == 0 ? FMenu->MinColumnWidth() : 0);
   const int w = FFace.Width(), h = FFace.Height();
   int x = screen.X, y = screen.Y;
   if (x + w > available.Right) x = std::max(available.Left, available.Right - w);
@@ -144,21 +161,21 @@ void TQuickPopupMenuWindow::LayoutAt(TPoint screen, const TRect& available) {
 }
 
 void TQuickPopupMenuWindow::Highlight(int index) {
+  if (FBlink) return;
   FFace.SetHighlighted(index);
   if (AnimationLevel() > 1)
-    StartAnimation(TAnimCallback::Bind<TQuickPopupMenuWindow, &TQuickPopupMenuWindow::AnimStep>(this), false);
+    StartAnimation(StepOf(this), false);
   else if (index >= 0)
     FFace.SetItemAnimation(index, {MaxHighlight(FLook.Sizes.S), 0});
   Present();
 }
 
 void TQuickPopupMenuWindow::SetTargetOpacity(int value) {
+  if (FBlink) return;  // the fade alone moves a copy's opacity
   value = std::clamp(value, 0, 255);
   FTarget = value;
   const bool animate =
-      AnimationLevel() > 1 && HandleAllocated() && Visible() &&
-      StartAnimation(TAnimCallback::Bind<TQuickPopupMenuWindow, &TQuickPopupMenuWindow::AnimStep>(this),
-                     false);
+      AnimationLevel() > 1 && HandleAllocated() && Visible() && StartAnimation(StepOf(this), false);
   if (!animate) {
     FOpacityF = value;
     FOpacity = value;
@@ -166,6 +183,10 @@ void TQuickPopupMenuWindow::SetTargetOpacity(int value) {
 }
 
 void TQuickPopupMenuWindow::AnimStep() {
+  if (FBlink) {
+    BlinkStep();
+    return;
+  }
   bool moved = false;
   if (FOpacity != FTarget) {
     const double f = vb::OpacityFactor(FramePeriod(), FTarget > FOpacity);
@@ -182,14 +203,68 @@ void TQuickPopupMenuWindow::AnimStep() {
 }
 
 void TQuickPopupMenuWindow::Present() {
-  const int w = FFace.Width(), h = FFace.Height();
+  const int w = FBlink ? FBlink->Width() : FFace.Width(), h = FBlink ? FBlink->Height() : FFace.Height();
   if (w <= 0 || h <= 0) return;
   if (!FPicture || FPicture->Width() != w || FPicture->Height() != h)
     FPicture = std::make_unique<TDIB>(w, h, 32);
-  FFace.Paint(*FPicture, AnimationLevel(), 255);
-  if (ScrollBar->Visible()) PaintControlTo(*ScrollBar, *FPicture, ScrollBar->Left(), ScrollBar->Top());
-  if (FOpacity < 255) FPicture->FadeRect({0, 0, w, h}, (std::max(0, FOpacity) * 256 + 127) / 255);
+  if (FBlink) {
+    // A fading copy shows the chosen item only.
+    FBlink->CopyTo(*FPicture, 0, 0, {0, 0, w, h});
+  } else {
+    FFace.Paint(*FPicture, AnimationLevel(), 255);
+    if (ScrollBar->Visible()) PaintControlTo(*ScrollBar, *FPicture, ScrollBar->Left(), ScrollBar->Top());
+  }
+  FadeToOpacity(*FPicture, FOpacity);
   if (HandleAllocated()) popupsys::PresentLayered(Handle(), *FPicture, {FScreen.Left, FScreen.Top});
+}
+
+bool TQuickPopupMenuWindow::BecomeBlinkCopy(int index) {
+  if (FBlink || !FMenu || !HandleAllocated()) return false;
+  TRect r;
+  std::unique_ptr<TDIB> copy = FFace.PaintItemCopy(index, AnimationLevel(), r);
+  // The fade runs on the clock only; without one there is no copy (and no window that
+  // would never go).
+  if (!copy || !StartAnimation(StepOf(this), false)) return false;
+  FBlink = std::move(copy);
+  FBlinkMs = 0;
+  FBlinkStart = FOpacity;
+  FTarget = FOpacity;
+  ScrollBar->SetVisible(false);
+  FScreen = {FScreen.Left + r.Left, FScreen.Top + r.Top, FScreen.Left + r.Right, FScreen.Top + r.Bottom};
+  SetBounds(FScreen.Left, FScreen.Top, r.Width(), r.Height());
+  wpsys::ChangeExStyle(Handle(), kWsExTransparent, 0);
+  Present();
+  return true;
+}
+
+void TQuickPopupMenuWindow::BlinkStep() {
+  if (FBlinkDone) return;
+  FBlinkMs += AnimElapsedMs();
+  if (FBlinkMs < kBlinkFadeMs) {
+    const int next = BlinkCopyOpacity(FBlinkMs, FBlinkStart);
+    if (next != FOpacity) {
+      FOpacity = next;
+      Present();
+    }
+    return;
+  }
+  FBlinkDone = true;
+  StopAnimationsOf(this);
+  FOpacity = 0;
+  Present();
+  // Still the menu's (it has not closed it yet): it goes when the menu lets it go.
+  if (!FMenu) Release();
+}
+
+void TQuickPopupMenuWindow::LeaveMenu() {
+  if (!FMenu) return;
+  FMenu->RemoveFreeNotification(this);
+  FMenu->RemoveComponent(this);
+  FMenu = nullptr;
+  FItem = nullptr;
+  GFadingCopies.push_back(this);
+  SetMenuUnitEndHook(&FreeFadingMenuCopies);
+  if (FBlinkDone) Release();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -298,7 +373,7 @@ TQuickPopupMenuWindow* TQuickPopupMenu::OpenWindow(TMenuItem& item, TPoint scree
     RecomputeOpacities();
     w->Present();
     if (!wpsys::ShowNoActivate(w->Handle())) w->SetVisible(true);
-    StartAnimation(TAnimCallback::Bind<TQuickPopupMenuWindow, &TQuickPopupMenuWindow::AnimStep>(w), false);
+    StartAnimation(StepOf(w), false);
   } catch (...) {
     FWindows.erase(std::remove(FWindows.begin(), FWindows.end(), w), FWindows.end());
     Free(w);
@@ -352,11 +427,15 @@ void TQuickPopupMenu::CloseWindow(TQuickPopupMenuWindow* window) {
       FHoverWindow = nullptr;
       if (FHover) FHover->SetEnabled(false);
     }
-    window->SetVisible(false);
-    StopAnimationsOf(window);
     if (FActive >= int(FWindows.size())) FActive = int(FWindows.size()) - 1;
     if (!FWindows.empty()) FWindows.back()->SetOpenSubItem(nullptr);
-    window->Release();
+    if (window->IsBlinkCopy()) {
+      window->LeaveMenu();
+    } else {
+      window->SetVisible(false);
+      StopAnimationsOf(window);
+      window->Release();
+    }
   }
   if (FWindows.empty() && FOpen) Finished();
 }
@@ -417,6 +496,12 @@ void TQuickPopupMenu::RunMessage(TMsg& msg) {
       return;
     case kWmNull:
       return;
+    case kWmKeyDown:
+      if (uint16_t(msg.WParam) == kVkF1 && !(ws.KeyboardShiftState() & (ssShift | ssCtrl | ssAlt))) {
+        ShowHelp();
+        return;
+      }
+      break;
     default:
       break;
   }
@@ -427,6 +512,14 @@ void TQuickPopupMenu::RunMessage(TMsg& msg) {
   } else {
     ws.DispatchQueuedMessage(msg);
   }
+}
+
+void TQuickPopupMenu::ShowHelp() {
+  if (FWindows.empty()) return;
+  TQuickPopupMenuWindow& w = *FWindows.back();
+  const int h = w.Face().Highlighted();
+  const TMenuItem* item = h >= 0 ? w.Face().Items()[size_t(h)].Item : &w.Item();
+  Application().HelpContext(MenuHelpContext(item, this));
 }
 
 TMenuHit TQuickPopupMenu::HitTest(TPoint screen) const {
@@ -516,8 +609,10 @@ void TQuickPopupMenu::ChooseItem(TQuickPopupMenuWindow& window, int index, TShif
     return;
   }
   if (!staysOpen && AnimationLevel() > 0 && popupsys::CompositorRunning() && !(flags & qmfNoAnim) &&
-      !FDragMode)
+      !FDragMode) {
     window.Face().StartBlink(index);
+    window.BecomeBlinkCopy(index);
+  }
   PostPopupCommand(item->Command());
   if (staysOpen) {
     if (!(shift & (ssTouch | ssPen))) window.Face().SetItemAnimation(index, {0, 0});
@@ -710,6 +805,21 @@ void PopupMenusInputDeviceApplied(int, bool) {
   look = TQuickMenuProp(d ? d->PopupMetrics.GuiScale() : 1.0, GTransparencyLevel);
   look.Colors = colors;
   ApplyPopupMenuSettings();
+}
+
+int FadingMenuCopyCount() noexcept { return int(GFadingCopies.size()); }
+TQuickPopupMenuWindow* FadingMenuCopy(int i) { return GFadingCopies.at(size_t(i)); }
+
+void FreeFadingMenuCopies() noexcept {
+  while (!GFadingCopies.empty()) {
+    TQuickPopupMenuWindow* w = GFadingCopies.back();
+    GFadingCopies.pop_back();
+    try {
+      Free(w);
+    } catch (...) {
+      // A window that fails to go cannot be helped at the unit's end; the rest still go.
+    }
+  }
 }
 
 bool PopupItemHints() noexcept { return GItemHints; }

@@ -29,8 +29,8 @@
 #include <memory>
 #include <vector>
 
-#include "controls/MyTransBtn.h"
 #include "controls/GlassForm.h"
+#include "controls/MyTransBtn.h"
 #include "forms/QuickMenuFace.h"
 #include "forms/QuickMenuRules.h"
 #include "forms/QuickTimers.h"
@@ -76,8 +76,9 @@ class TQuickPopupMenuWindow : public TBaseGlassForm {
   void ScrollBarChange(TObject* sender);
   void ScrollBarSetKnobWidth(TObject* sender, int32_t& width);
 
-  [[nodiscard]] TQuickPopupMenu& Menu() const noexcept { return FMenu; }
-  [[nodiscard]] TMenuItem& Item() const noexcept { return FItem; }
+  // Of a window that belongs to its menu (not of a fading copy, see BecomeBlinkCopy).
+  [[nodiscard]] TQuickPopupMenu& Menu() const noexcept { return *FMenu; }
+  [[nodiscard]] TMenuItem& Item() const noexcept { return *FItem; }
   [[nodiscard]] int Level() const noexcept { return FLevel; }
   [[nodiscard]] TQuickMenuProp& Look() noexcept { return FLook; }
   [[nodiscard]] TQuickMenuFace& Face() noexcept { return FFace; }
@@ -104,15 +105,32 @@ class TQuickPopupMenuWindow : public TBaseGlassForm {
   // What was shown last (premultiplied, the window's size).
   [[nodiscard]] const TDIB& Picture() const noexcept { return *FPicture; }
 
-  // One frame of the clock: item animations, show-in, opacity.
+  // One frame of the clock: item animations, show-in, opacity; for a fading copy its fade.
   void AnimStep();
+
+  // Makes this window the copy of a chosen item: the item as it is drawn now becomes the
+  // window's only picture, the window shrinks to the item's rectangle and lets the pointer
+  // through to what lies beneath. When its menu closes it, it leaves the menu (which may then
+  // be freed or pop up again) and fades out along BlinkCopyOpacity on the animation clock,
+  // then frees itself. False (and nothing changed) when the item shows nothing or there is no
+  // clock to fade on.
+  bool BecomeBlinkCopy(int index);
+  [[nodiscard]] bool IsBlinkCopy() const noexcept { return FBlink != nullptr; }
+  // Milliseconds of its fade a copy has gone through.
+  [[nodiscard]] double BlinkElapsedMs() const noexcept { return FBlinkMs; }
 
  protected:
   void CreateParams(TCreateParams& params) override;
 
  private:
-  TQuickPopupMenu& FMenu;
-  TMenuItem& FItem;
+  friend class TQuickPopupMenu;
+  // The menu closed the copy: it is no longer the menu's (owner, watcher, window list) and
+  // belongs to the fading copies until its fade ends.
+  void LeaveMenu();
+  void BlinkStep();
+
+  TQuickPopupMenu* FMenu;  // null once a fading copy left its menu
+  TMenuItem* FItem;
   int FLevel;
   TQuickMenuProp FLook;
   TQuickMenuFace FFace;
@@ -122,6 +140,10 @@ class TQuickPopupMenuWindow : public TBaseGlassForm {
   int FOpacity = 255, FTarget = 255;
   bool FAnimating = false;
   std::unique_ptr<TDIB> FPicture;
+  std::unique_ptr<TDIB> FBlink;  // the chosen item's picture while this is its copy
+  double FBlinkMs = 0;
+  int FBlinkStart = 255;
+  bool FBlinkDone = false;
 };
 
 class TQuickPopupMenu : public TPopupMenu, public IButtonPopupMenu {
@@ -181,6 +203,8 @@ class TQuickPopupMenu : public TPopupMenu, public IButtonPopupMenu {
   void HoverTick(TObject* sender);
   void StartHover(int window, int item, int delay);
   void Finished();
+  // The help key: the topic of the highlighted item, its parents, or the menu.
+  void ShowHelp();
 
   TQuickPopupOptions FOptions = kDefaultPopupOptions;
   int FMinColumnWidth = 0;
@@ -220,6 +244,12 @@ void ApplyPopupMenuSettings();
 void PopupMenusAnimationLevelApplied(int level);
 void PopupMenusTransparencyApplied(int value);
 void PopupMenusInputDeviceApplied(int type, bool atStartUp);
+
+// The copies of chosen items that still fade (each frees itself when its fade ends).
+[[nodiscard]] int FadingMenuCopyCount() noexcept;
+[[nodiscard]] TQuickPopupMenuWindow* FadingMenuCopy(int i);
+// Frees them at once (the menu unit's end runs it: FreeDefaultMenuProp).
+void FreeFadingMenuCopies() noexcept;
 
 // Whether opening a menu gives its items their captions as hints (off unless set).
 [[nodiscard]] bool PopupItemHints() noexcept;

@@ -368,4 +368,12 @@ TItemShift ItemShift(double showLevel, double itemBottom, double windowHeight, d
 
 double BlinkFade(double c) noexcept { return (std::pow(5001.0, c) - 1) / 5000; }
 
+int BlinkCopyOpacity(double elapsedMs, int startOpacity) noexcept {
+  // Written so that a NaN elapsed time (a clock gone wrong) ends the fade instead of
+  // leaving the copy on the screen.
+  if (!(elapsedMs < kBlinkFadeMs)) return 0;
+  const double c = 1 - std::max(0.0, elapsedMs) / kBlinkFadeMs;
+  return static_cast<int>(std::lround(std::clamp(startOpacity, 0, 255) * BlinkFade(c)));
+}
+
 }  // namespace vb

@@ -245,5 +245,8 @@ struct TItemShift {
 // The fade of a chosen item's copy, c from 1 to 0: (5001^c - 1) / 5000.
 [[nodiscard]] double BlinkFade(double c) noexcept;
 inline constexpr double kBlinkFadeMs = 1152;
+// The copy's opacity elapsedMs into its fade from startOpacity (0..255), rounded; 0 from
+// kBlinkFadeMs on, when the copy is done.
+[[nodiscard]] int BlinkCopyOpacity(double elapsedMs, int startOpacity) noexcept;
 
 }  // namespace vb

@@ -357,5 +357,25 @@ TEST(QuickMenuRules, ShowInLagAndFade) {
   EXPECT_NEAR(BlinkFade(0.5), (std::sqrt(5001.0) - 1) / 5000, 1e-15);
 }
 
+TEST(QuickMenuRules, AChosenItemsCopyFadesAlongTheCurveAndEndsAfter1152Ms) {
+  struct TCase {
+    double ElapsedMs;
+    int Start, Expected;
+  };
+  const TCase cases[] = {
+      {0, 251, 251},          {-5, 251, 251},  // a clock that answers 0 or less keeps the start
+      {115.2, 251, 107},                       // c = 0.9: 251 x 0.42656
+      {288, 255, 30},                          // c = 0.75: 255 x 0.11874
+      {576, 255, 4},                           // c = 0.5: 255 x 0.01394
+      {1000, 255, 0},         {1151.9, 255, 0}, {1152, 255, 0},
+      {5000, 255, 0},         {0, 300, 255},    {0, -3, 0},  // opacities outside 0..255 are held to it
+      {std::nan(""), 255, 0},                                // a broken clock ends the fade
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.ElapsedMs);
+    EXPECT_EQ(BlinkCopyOpacity(c.ElapsedMs, c.Start), c.Expected);
+  }
+}
+
 }  // namespace
 }  // namespace vb
