@@ -33,6 +33,7 @@ constexpr uint32_t kWsPopup = 0x80000000u;
 constexpr uint32_t kWsExTopmost = 0x00000008u, kWsExToolWindow = 0x00000080u;
 constexpr uint32_t kWsExLayered = 0x00080000u, kWsExNoActivate = 0x08000000u;
 constexpr uint32_t kWsExTransparent = 0x00000020u;
+constexpr intptr_t kMaNoActivate = 3;
 constexpr uint16_t kVkShift = 0x10, kVkControl = 0x11, kVkMenu = 0x12, kVkF1 = 0x70;
 
 TQuickPopupMenu* GOpenMenu = nullptr;
@@ -40,6 +41,7 @@ bool GCloseRequested = false;
 int GTransparencyLevel = 0;
 bool GItemHints = false;
 std::vector<TQuickPopupMenuWindow*> GFadingCopies;
+std::optional<bool> GCompositorAnswer;
 
 int AnimationLevel() noexcept { return DisplaySettings() ? DisplaySettings()->AnimationLevel : 2; }
 
@@ -128,6 +130,14 @@ void TQuickPopupMenuWindow::CreateParams(TCreateParams& params) {
   params.ExStyle |= kWsExTopmost | kWsExToolWindow | kWsExLayered | kWsExNoActivate;
   params.WndParent = Application().MainFormHandle();
   params.WinClassName = "VbQuickPopupMenu";
+}
+
+void TQuickPopupMenuWindow::WndProc(TMessage& m) {
+  if (m.Msg == WM_MOUSEACTIVATE) {
+    m.Result = kMaNoActivate;
+    return;
+  }
+  TBaseGlassForm::WndProc(m);
 }
 
 void TQuickPopupMenuWindow::ScrollBarChange(TObject*) {
@@ -281,6 +291,7 @@ TQuickPopupMenu::~TQuickPopupMenu() {
 void TQuickPopupMenu::Notification(TComponent* component, TOperation operation) {
   TPopupMenu::Notification(component, operation);
   if (operation != TOperation::opRemove) return;
+  if (component == FDragItem) FDragItem = nullptr;
   auto it = std::find(FWindows.begin(), FWindows.end(), component);
   if (it != FWindows.end()) FWindows.erase(it);
 }
@@ -319,7 +330,7 @@ void TQuickPopupMenu::Popup(int32_t x, int32_t y) {
   const TPoint cursor = WindowSystem().CursorPos();
   GOpenMenu = this;
   GCloseRequested = false;
-  FDragMode = false;
+  ForgetDrag();
   FActive = -1;
   struct TClear {
     TQuickPopupMenu* Menu;  // null once the menu was freed inside its loop
@@ -578,6 +589,26 @@ void TQuickPopupMenu::OpenSubmenu(TQuickPopupMenuWindow& window, int index) {
   OpenWindow(*r.Item, at, window.Level() + 1);
 }
 
+void TQuickPopupMenu::DragOut(TQuickPopupMenuWindow& window, TShiftState shift) {
+  const int index = window.Face().Highlighted();
+  if (index < 0) return;
+  TRect rect;
+  FDragImage = window.Face().PaintItemCopy(index, AnimationLevel(), rect);
+  if (FDragItem) RemoveFreeNotification(FDragItem);
+  FDragItem = window.Face().Items()[size_t(index)].Item;
+  FreeNotification(FDragItem);
+  FDragMode = true;
+  if (WindowSystem().CaptureWindow()) WindowSystem().ReleaseCapture();
+  ChooseItem(window, index, shift);
+}
+
+void TQuickPopupMenu::ForgetDrag() {
+  FDragMode = false;
+  FDragImage.reset();
+  if (FDragItem) RemoveFreeNotification(FDragItem);
+  FDragItem = nullptr;
+}
+
 void TQuickPopupMenu::ChooseItem(TQuickPopupMenuWindow& window, int index, TShiftState shift) {
   if (index < 0 || index >= int(window.Face().Items().size())) return;
   const TMenuItemRecord& r = window.Face().Items()[size_t(index)];
@@ -608,8 +639,7 @@ void TQuickPopupMenu::ChooseItem(TQuickPopupMenuWindow& window, int index, TShif
     if (staysOpen) CloseWindow(nullptr);
     return;
   }
-  if (!staysOpen && AnimationLevel() > 0 && popupsys::CompositorRunning() && !(flags & qmfNoAnim) &&
-      !FDragMode) {
+  if (!staysOpen && AnimationLevel() > 0 && PopupCompositorRunning() && !(flags & qmfNoAnim) && !FDragMode) {
     window.Face().StartBlink(index);
     window.BecomeBlinkCopy(index);
   }
@@ -658,8 +688,10 @@ void TQuickPopupMenu::HandleMouse(const TMsg& msg) {
     case kWmMouseMove: {
       bool hasSub = false, draggable = false;
       if (w && hit.Item >= 0) hasSub = w->Face().Items()[size_t(hit.Item)].Item->Count() > 0;
-      if (w && w->Face().Highlighted() >= 0)
-        draggable = (w->Face().Items()[size_t(w->Face().Highlighted())].Flags & qmfDraggable) != 0;
+      const int hw = FRules.HighlightWindow();
+      TQuickPopupMenuWindow* lit = hw >= 0 && hw < int(FWindows.size()) ? FWindows[size_t(hw)] : nullptr;
+      if (lit && lit->Face().Highlighted() >= 0)
+        draggable = (lit->Face().Items()[size_t(lit->Face().Highlighted())].Flags & qmfDraggable) != 0;
       const TMouseVerdict v = FRules.Move(p, hit, hasSub, draggable);
       if (v.ActivateWindow >= 0) Activate(*FWindows[size_t(v.ActivateWindow)]);
       if (w && v.Highlight != w->Face().Highlighted() && v.ActivateWindow >= 0 &&
@@ -670,10 +702,7 @@ void TQuickPopupMenu::HandleMouse(const TMsg& msg) {
           StartHover(hit.Window, v.Highlight, v.HoverDelay);
         }
       }
-      if (v.StartDragOut && w) {
-        FDragMode = true;
-        ChooseItem(*w, w->Face().Highlighted(), keys | ssLeft);
-      }
+      if (v.StartDragOut && lit) DragOut(*lit, keys | ssLeft);
       return;
     }
     case kWmLButtonDown:
@@ -686,6 +715,9 @@ void TQuickPopupMenu::HandleMouse(const TMsg& msg) {
                                                             : TMenuButton::Extra;
       const TMouseVerdict v = FRules.Press(b, p, hit);
       if (v.StopInertia && w) w->ScrollBar->SetPosition(w->ScrollBar->Position());
+      // A press on a draggable item may drag it out of the menu: the pointer's moves come to
+      // the menu wherever they go until the release (or the drag-out) lets them go.
+      if (w && FRules.DragStartSet()) w->SetMouseCapture(true);
       if (v.Close) {
         CloseWindow(nullptr);
         if (v.PassOn) PassPressOn(msg, p);
@@ -789,7 +821,7 @@ void ApplyPopupMenuSettings() {
   const int animation = d ? d->AnimationLevel : 2;
   const bool setting = d ? d->MenuTransparency != 0 : true;
   GTransparencyLevel = MenuTransparencyLevelFor(setting, animation, popupsys::CompositorLibraryPresent(),
-                                                popupsys::CompositorRunning());
+                                                PopupCompositorRunning());
   TQuickMenuProp& look = DefaultMenuProp();
   look.Opacity = MenuOpacityFor(GTransparencyLevel);
   look.SetInnerMarginsForAnimationLevel(animation);
@@ -806,6 +838,11 @@ void PopupMenusInputDeviceApplied(int, bool) {
   look.Colors = colors;
   ApplyPopupMenuSettings();
 }
+
+bool PopupCompositorRunning() {
+  return GCompositorAnswer ? *GCompositorAnswer : popupsys::CompositorRunning();
+}
+void SetPopupCompositorRunning(std::optional<bool> answer) noexcept { GCompositorAnswer = answer; }
 
 int FadingMenuCopyCount() noexcept { return int(GFadingCopies.size()); }
 TQuickPopupMenuWindow* FadingMenuCopy(int i) { return GFadingCopies.at(size_t(i)); }

@@ -27,6 +27,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "controls/GlassForm.h"
@@ -121,6 +122,9 @@ class TQuickPopupMenuWindow : public TBaseGlassForm {
 
  protected:
   void CreateParams(TCreateParams& params) override;
+  // A press in a menu window never activates it (the application keeps its active window,
+  // and losing activation would close the menu).
+  void WndProc(TMessage& m) override;
 
  private:
   friend class TQuickPopupMenu;
@@ -179,6 +183,12 @@ class TQuickPopupMenu : public TPopupMenu, public IButtonPopupMenu {
   // Chooses an item of a window as a click with shift would.
   void ChooseItem(TQuickPopupMenuWindow& window, int index, TShiftState shift);
 
+  // Drag mode: a qmfDraggable item was dragged out of the menu and so chosen (its OnClick
+  // can tell, and take the item's picture to show while it drags). Until the next popup.
+  [[nodiscard]] bool DragMode() const noexcept { return FDragMode; }
+  [[nodiscard]] const TDIB* DragImage() const noexcept { return FDragImage.get(); }
+  [[nodiscard]] TMenuItem* DragItem() const noexcept { return FDragItem; }
+
   // IButtonPopupMenu
   [[nodiscard]] TMenuPopupAlignment MenuAlignment() const override { return mpaLeft; }
   void TakeButtonColors(uint32_t color, uint32_t extraColor, uint32_t fontColor) override;
@@ -202,6 +212,8 @@ class TQuickPopupMenu : public TPopupMenu, public IButtonPopupMenu {
   [[nodiscard]] int IndexOf(const TQuickPopupMenuWindow* w) const noexcept;
   void HoverTick(TObject* sender);
   void StartHover(int window, int item, int delay);
+  void DragOut(TQuickPopupMenuWindow& window, TShiftState shift);
+  void ForgetDrag();
   void Finished();
   // The help key: the topic of the highlighted item, its parents, or the menu.
   void ShowHelp();
@@ -216,6 +228,8 @@ class TQuickPopupMenu : public TPopupMenu, public IButtonPopupMenu {
   bool FOpen = false;
   bool FHeld = false;
   bool FDragMode = false;
+  std::unique_ptr<TDIB> FDragImage;
+  TMenuItem* FDragItem = nullptr;  // watched: forgotten when it goes
   TPopupMouseRules FRules;
   std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);  // false once freed
   bool FOwnColors = false;
@@ -244,6 +258,13 @@ void ApplyPopupMenuSettings();
 void PopupMenusAnimationLevelApplied(int level);
 void PopupMenusTransparencyApplied(int value);
 void PopupMenusInputDeviceApplied(int type, bool atStartUp);
+
+// Whether the menus take the desktop compositor as running: the system's answer
+// (popupsys::CompositorRunning) unless told otherwise. A chosen item blinks only with it, and
+// the transparency level follows it; a desktop whose layered windows blend although it
+// reports no compositor (Wine's) can be told here. nullopt: the system's answer again.
+[[nodiscard]] bool PopupCompositorRunning();
+void SetPopupCompositorRunning(std::optional<bool> answer) noexcept;
 
 // The copies of chosen items that still fade (each frees itself when its fade ends).
 [[nodiscard]] int FadingMenuCopyCount() noexcept;

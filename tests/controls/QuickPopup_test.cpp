@@ -241,6 +241,42 @@ TEST_F(QuickPopupTest, AMenuWithoutVisibleItemsDoesNotOpen) {
   EXPECT_EQ(OpenPopupMenu(), nullptr);
 }
 
+TEST_F(QuickPopupTest, ADraggableItemDraggedOutOfTheMenuIsChosenWithItsPicture) {
+  TQuickMenuItem* drag = Add("Drag me", qmfDraggable);
+  TRect itemRect;
+  Script.Do([&] { Sys->MoveMouse(ItemPoint(5)); })
+      .Do([&] {
+        itemRect = Menu->Window(0)->Face().ItemRect(5);
+        Sys->PressButton(mbLeft);
+      })
+      .Do([&] {
+        Sys->MoveMouse({ItemPoint(5).X + 5, ItemPoint(5).Y});
+      })  // 5 px: still in the menu
+      .Then([&, turns = 0]() mutable { return turns++ > 0; })
+      .Do([&] {
+        EXPECT_TRUE(Menu->IsOpen());
+        Sys->MoveMouse({450, 350});  // out, in one move
+      });
+  Run();
+  Sys->ReleaseButton(mbLeft);
+  Pump();
+  EXPECT_EQ(Log.Log, TLog({"closed", "click Drag me"}));
+  EXPECT_TRUE(Menu->DragMode());
+  EXPECT_EQ(Menu->DragItem(), drag);
+  ASSERT_TRUE(Menu->DragImage());
+  EXPECT_EQ(Menu->DragImage()->Width(), itemRect.Width());
+  EXPECT_EQ(Menu->DragImage()->Height(), itemRect.Height());
+  EXPECT_EQ(Menu->DragImage()->ReadPixel(1, 1) >> 24, 255u);
+
+  // The next popup forgets it; an item that goes is forgotten at once.
+  Script.Reset();
+  Script.Do([&] { Key(0x1B); });
+  Run();
+  EXPECT_FALSE(Menu->DragMode());
+  EXPECT_EQ(Menu->DragImage(), nullptr);
+  EXPECT_EQ(Menu->DragItem(), nullptr);
+}
+
 struct THelpLog {
   std::vector<THelpContext> Asked;
   void Help(TObject*, THelpContext context, bool& handled) {
