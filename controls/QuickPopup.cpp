@@ -32,12 +32,16 @@ constexpr uint32_t kWmXButtonDown = 0x020B, kWmXButtonDblClk = 0x020D;
 constexpr uint32_t kWsPopup = 0x80000000u;
 constexpr uint32_t kWsExTopmost = 0x00000008u, kWsExToolWindow = 0x00000080u;
 constexpr uint32_t kWsExLayered = 0x00080000u, kWsExNoActivate = 0x08000000u;
-constexpr uint16_t kVkShift = 0x10, kVkControl = 0x11, kVkMenu = 0x12;
+constexpr uint32_t kWsExTransparent = 0x00000020u;
+constexpr intptr_t kMaNoActivate = 3;
+constexpr uint16_t kVkShift = 0x10, kVkControl = 0x11, kVkMenu = 0x12, kVkF1 = 0x70;
 
 TQuickPopupMenu* GOpenMenu = nullptr;
 bool GCloseRequested = false;
 int GTransparencyLevel = 0;
 bool GItemHints = false;
+std::vector<TQuickPopupMenuWindow*> GFadingCopies;
+std::optional<bool> GCompositorAnswer;
 
 int AnimationLevel() noexcept { return DisplaySettings() ? DisplaySettings()->AnimationLevel : 2; }
 
@@ -61,6 +65,16 @@ char32_t KeyCharacter(uint16_t vk) noexcept {
   return 0;
 }
 
+// Every pixel scaled by a window opacity 0..255.
+void FadeToOpacity(TDIB& picture, int opacity) {
+  if (opacity < 255)
+    picture.FadeRect({0, 0, picture.Width(), picture.Height()}, (std::max(0, opacity) * 256 + 127) / 255);
+}
+
+TAnimCallback StepOf(TQuickPopupMenuWindow* w) noexcept {
+  return TAnimCallback::Bind<TQuickPopupMenuWindow, &TQuickPopupMenuWindow::AnimStep>(w);
+}
+
 void RequestClose() {
   if (!GOpenMenu) return;
   GCloseRequested = true;
@@ -74,7 +88,7 @@ void RequestClose() {
 
 TQuickPopupMenuWindow::TQuickPopupMenuWindow(TQuickPopupMenu& menu, TMenuItem& item, int level,
                                              const TQuickMenuProp& look)
-    : TBaseGlassForm(&menu), FMenu(menu), FItem(item), FLevel(level), FLook(look), FFace(FLook) {
+    : TBaseGlassForm(&menu), FMenu(&menu), FItem(&item), FLevel(level), FLook(look), FFace(FLook) {
   SetBorderStyle(TFormBorderStyle::bsNone);
   SetFormStyle(fsStayOnTop);
   SetVisible(false);
@@ -105,7 +119,10 @@ TQuickPopupMenuWindow::TQuickPopupMenuWindow(TQuickPopupMenu& menu, TMenuItem& i
   ScrollBar->SetParent(this);
 }
 
-TQuickPopupMenuWindow::~TQuickPopupMenuWindow() { StopAnimationsOf(this); }
+TQuickPopupMenuWindow::~TQuickPopupMenuWindow() {
+  StopAnimationsOf(this);
+  GFadingCopies.erase(std::remove(GFadingCopies.begin(), GFadingCopies.end(), this), GFadingCopies.end());
+}
 
 void TQuickPopupMenuWindow::CreateParams(TCreateParams& params) {
   TBaseGlassForm::CreateParams(params);
@@ -115,8 +132,17 @@ void TQuickPopupMenuWindow::CreateParams(TCreateParams& params) {
   params.WinClassName = "VbQuickPopupMenu";
 }
 
+void TQuickPopupMenuWindow::WndProc(TMessage& m) {
+  if (m.Msg == WM_MOUSEACTIVATE) {
+    m.Result = kMaNoActivate;
+    return;
+  }
+  TBaseGlassForm::WndProc(m);
+}
+
 void TQuickPopupMenuWindow::ScrollBarChange(TObject*) {
-  FMenu.Activate(*this);
+  if (!FMenu) return;
+  FMenu->Activate(*this);
   FFace.SetScrollOffset(int(std::lround(ScrollBar->Position())));
   Present();
 }
@@ -126,7 +152,8 @@ void TQuickPopupMenuWindow::ScrollBarSetKnobWidth(TObject*, int32_t& width) {
 }
 
 void TQuickPopupMenuWindow::LayoutAt(TPoint screen, const TRect& available) {
-  FFace.Layout(FItem, FMenu.Options(), available, FLevel > 0, FLevel == 0 ? FMenu.MinColumnWidth() : 0);
+  if (!FMenu || FBlink) return;
+  FFace.Layout(*FItem, FMenu->Options(), available, FLevel > 0, FLevel == 0 ? FMenu->MinColumnWidth() : 0);
   const int w = FFace.Width(), h = FFace.Height();
   int x = screen.X, y = screen.Y;
   if (x + w > available.Right) x = std::max(available.Left, available.Right - w);
@@ -144,21 +171,21 @@ void TQuickPopupMenuWindow::LayoutAt(TPoint screen, const TRect& available) {
 }
 
 void TQuickPopupMenuWindow::Highlight(int index) {
+  if (FBlink) return;
   FFace.SetHighlighted(index);
   if (AnimationLevel() > 1)
-    StartAnimation(TAnimCallback::Bind<TQuickPopupMenuWindow, &TQuickPopupMenuWindow::AnimStep>(this), false);
+    StartAnimation(StepOf(this), false);
   else if (index >= 0)
     FFace.SetItemAnimation(index, {MaxHighlight(FLook.Sizes.S), 0});
   Present();
 }
 
 void TQuickPopupMenuWindow::SetTargetOpacity(int value) {
+  if (FBlink) return;  // the fade alone moves a copy's opacity
   value = std::clamp(value, 0, 255);
   FTarget = value;
   const bool animate =
-      AnimationLevel() > 1 && HandleAllocated() && Visible() &&
-      StartAnimation(TAnimCallback::Bind<TQuickPopupMenuWindow, &TQuickPopupMenuWindow::AnimStep>(this),
-                     false);
+      AnimationLevel() > 1 && HandleAllocated() && Visible() && StartAnimation(StepOf(this), false);
   if (!animate) {
     FOpacityF = value;
     FOpacity = value;
@@ -166,6 +193,10 @@ void TQuickPopupMenuWindow::SetTargetOpacity(int value) {
 }
 
 void TQuickPopupMenuWindow::AnimStep() {
+  if (FBlink) {
+    BlinkStep();
+    return;
+  }
   bool moved = false;
   if (FOpacity != FTarget) {
     const double f = vb::OpacityFactor(FramePeriod(), FTarget > FOpacity);
@@ -182,14 +213,68 @@ void TQuickPopupMenuWindow::AnimStep() {
 }
 
 void TQuickPopupMenuWindow::Present() {
-  const int w = FFace.Width(), h = FFace.Height();
+  const int w = FBlink ? FBlink->Width() : FFace.Width(), h = FBlink ? FBlink->Height() : FFace.Height();
   if (w <= 0 || h <= 0) return;
   if (!FPicture || FPicture->Width() != w || FPicture->Height() != h)
     FPicture = std::make_unique<TDIB>(w, h, 32);
-  FFace.Paint(*FPicture, AnimationLevel(), 255);
-  if (ScrollBar->Visible()) PaintControlTo(*ScrollBar, *FPicture, ScrollBar->Left(), ScrollBar->Top());
-  if (FOpacity < 255) FPicture->FadeRect({0, 0, w, h}, (std::max(0, FOpacity) * 256 + 127) / 255);
+  if (FBlink) {
+    // A fading copy shows the chosen item only.
+    FBlink->CopyTo(*FPicture, 0, 0, {0, 0, w, h});
+  } else {
+    FFace.Paint(*FPicture, AnimationLevel(), 255);
+    if (ScrollBar->Visible()) PaintControlTo(*ScrollBar, *FPicture, ScrollBar->Left(), ScrollBar->Top());
+  }
+  FadeToOpacity(*FPicture, FOpacity);
   if (HandleAllocated()) popupsys::PresentLayered(Handle(), *FPicture, {FScreen.Left, FScreen.Top});
+}
+
+bool TQuickPopupMenuWindow::BecomeBlinkCopy(int index) {
+  if (FBlink || !FMenu || !HandleAllocated()) return false;
+  TRect r;
+  std::unique_ptr<TDIB> copy = FFace.PaintItemCopy(index, AnimationLevel(), r);
+  // The fade runs on the clock only; without one there is no copy (and no window that
+  // would never go).
+  if (!copy || !StartAnimation(StepOf(this), false)) return false;
+  FBlink = std::move(copy);
+  FBlinkMs = 0;
+  FBlinkStart = FOpacity;
+  FTarget = FOpacity;
+  ScrollBar->SetVisible(false);
+  FScreen = {FScreen.Left + r.Left, FScreen.Top + r.Top, FScreen.Left + r.Right, FScreen.Top + r.Bottom};
+  SetBounds(FScreen.Left, FScreen.Top, r.Width(), r.Height());
+  wpsys::ChangeExStyle(Handle(), kWsExTransparent, 0);
+  Present();
+  return true;
+}
+
+void TQuickPopupMenuWindow::BlinkStep() {
+  if (FBlinkDone) return;
+  FBlinkMs += AnimElapsedMs();
+  if (FBlinkMs < kBlinkFadeMs) {
+    const int next = BlinkCopyOpacity(FBlinkMs, FBlinkStart);
+    if (next != FOpacity) {
+      FOpacity = next;
+      Present();
+    }
+    return;
+  }
+  FBlinkDone = true;
+  StopAnimationsOf(this);
+  FOpacity = 0;
+  Present();
+  // Still the menu's (it has not closed it yet): it goes when the menu lets it go.
+  if (!FMenu) Release();
+}
+
+void TQuickPopupMenuWindow::LeaveMenu() {
+  if (!FMenu) return;
+  FMenu->RemoveFreeNotification(this);
+  FMenu->RemoveComponent(this);
+  FMenu = nullptr;
+  FItem = nullptr;
+  GFadingCopies.push_back(this);
+  SetMenuUnitEndHook(&FreeFadingMenuCopies);
+  if (FBlinkDone) Release();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -206,6 +291,7 @@ TQuickPopupMenu::~TQuickPopupMenu() {
 void TQuickPopupMenu::Notification(TComponent* component, TOperation operation) {
   TPopupMenu::Notification(component, operation);
   if (operation != TOperation::opRemove) return;
+  if (component == FDragItem) FDragItem = nullptr;
   auto it = std::find(FWindows.begin(), FWindows.end(), component);
   if (it != FWindows.end()) FWindows.erase(it);
 }
@@ -244,7 +330,7 @@ void TQuickPopupMenu::Popup(int32_t x, int32_t y) {
   const TPoint cursor = WindowSystem().CursorPos();
   GOpenMenu = this;
   GCloseRequested = false;
-  FDragMode = false;
+  ForgetDrag();
   FActive = -1;
   struct TClear {
     TQuickPopupMenu* Menu;  // null once the menu was freed inside its loop
@@ -298,7 +384,7 @@ TQuickPopupMenuWindow* TQuickPopupMenu::OpenWindow(TMenuItem& item, TPoint scree
     RecomputeOpacities();
     w->Present();
     if (!wpsys::ShowNoActivate(w->Handle())) w->SetVisible(true);
-    StartAnimation(TAnimCallback::Bind<TQuickPopupMenuWindow, &TQuickPopupMenuWindow::AnimStep>(w), false);
+    StartAnimation(StepOf(w), false);
   } catch (...) {
     FWindows.erase(std::remove(FWindows.begin(), FWindows.end(), w), FWindows.end());
     Free(w);
@@ -352,11 +438,15 @@ void TQuickPopupMenu::CloseWindow(TQuickPopupMenuWindow* window) {
       FHoverWindow = nullptr;
       if (FHover) FHover->SetEnabled(false);
     }
-    window->SetVisible(false);
-    StopAnimationsOf(window);
     if (FActive >= int(FWindows.size())) FActive = int(FWindows.size()) - 1;
     if (!FWindows.empty()) FWindows.back()->SetOpenSubItem(nullptr);
-    window->Release();
+    if (window->IsBlinkCopy()) {
+      window->LeaveMenu();
+    } else {
+      window->SetVisible(false);
+      StopAnimationsOf(window);
+      window->Release();
+    }
   }
   if (FWindows.empty() && FOpen) Finished();
 }
@@ -417,6 +507,12 @@ void TQuickPopupMenu::RunMessage(TMsg& msg) {
       return;
     case kWmNull:
       return;
+    case kWmKeyDown:
+      if (uint16_t(msg.WParam) == kVkF1 && !(ws.KeyboardShiftState() & (ssShift | ssCtrl | ssAlt))) {
+        ShowHelp();
+        return;
+      }
+      break;
     default:
       break;
   }
@@ -427,6 +523,14 @@ void TQuickPopupMenu::RunMessage(TMsg& msg) {
   } else {
     ws.DispatchQueuedMessage(msg);
   }
+}
+
+void TQuickPopupMenu::ShowHelp() {
+  if (FWindows.empty()) return;
+  TQuickPopupMenuWindow& w = *FWindows.back();
+  const int h = w.Face().Highlighted();
+  const TMenuItem* item = h >= 0 ? w.Face().Items()[size_t(h)].Item : &w.Item();
+  Application().HelpContext(MenuHelpContext(item, this));
 }
 
 TMenuHit TQuickPopupMenu::HitTest(TPoint screen) const {
@@ -485,6 +589,26 @@ void TQuickPopupMenu::OpenSubmenu(TQuickPopupMenuWindow& window, int index) {
   OpenWindow(*r.Item, at, window.Level() + 1);
 }
 
+void TQuickPopupMenu::DragOut(TQuickPopupMenuWindow& window, TShiftState shift) {
+  const int index = window.Face().Highlighted();
+  if (index < 0) return;
+  TRect rect;
+  FDragImage = window.Face().PaintItemCopy(index, AnimationLevel(), rect);
+  if (FDragItem) RemoveFreeNotification(FDragItem);
+  FDragItem = window.Face().Items()[size_t(index)].Item;
+  FreeNotification(FDragItem);
+  FDragMode = true;
+  if (WindowSystem().CaptureWindow()) WindowSystem().ReleaseCapture();
+  ChooseItem(window, index, shift);
+}
+
+void TQuickPopupMenu::ForgetDrag() {
+  FDragMode = false;
+  FDragImage.reset();
+  if (FDragItem) RemoveFreeNotification(FDragItem);
+  FDragItem = nullptr;
+}
+
 void TQuickPopupMenu::ChooseItem(TQuickPopupMenuWindow& window, int index, TShiftState shift) {
   if (index < 0 || index >= int(window.Face().Items().size())) return;
   const TMenuItemRecord& r = window.Face().Items()[size_t(index)];
@@ -515,9 +639,10 @@ void TQuickPopupMenu::ChooseItem(TQuickPopupMenuWindow& window, int index, TShif
     if (staysOpen) CloseWindow(nullptr);
     return;
   }
-  if (!staysOpen && AnimationLevel() > 0 && popupsys::CompositorRunning() && !(flags & qmfNoAnim) &&
-      !FDragMode)
+  if (!staysOpen && AnimationLevel() > 0 && PopupCompositorRunning() && !(flags & qmfNoAnim) && !FDragMode) {
     window.Face().StartBlink(index);
+    window.BecomeBlinkCopy(index);
+  }
   PostPopupCommand(item->Command());
   if (staysOpen) {
     if (!(shift & (ssTouch | ssPen))) window.Face().SetItemAnimation(index, {0, 0});
@@ -563,8 +688,10 @@ void TQuickPopupMenu::HandleMouse(const TMsg& msg) {
     case kWmMouseMove: {
       bool hasSub = false, draggable = false;
       if (w && hit.Item >= 0) hasSub = w->Face().Items()[size_t(hit.Item)].Item->Count() > 0;
-      if (w && w->Face().Highlighted() >= 0)
-        draggable = (w->Face().Items()[size_t(w->Face().Highlighted())].Flags & qmfDraggable) != 0;
+      const int hw = FRules.HighlightWindow();
+      TQuickPopupMenuWindow* lit = hw >= 0 && hw < int(FWindows.size()) ? FWindows[size_t(hw)] : nullptr;
+      if (lit && lit->Face().Highlighted() >= 0)
+        draggable = (lit->Face().Items()[size_t(lit->Face().Highlighted())].Flags & qmfDraggable) != 0;
       const TMouseVerdict v = FRules.Move(p, hit, hasSub, draggable);
       if (v.ActivateWindow >= 0) Activate(*FWindows[size_t(v.ActivateWindow)]);
       if (w && v.Highlight != w->Face().Highlighted() && v.ActivateWindow >= 0 &&
@@ -575,10 +702,7 @@ void TQuickPopupMenu::HandleMouse(const TMsg& msg) {
           StartHover(hit.Window, v.Highlight, v.HoverDelay);
         }
       }
-      if (v.StartDragOut && w) {
-        FDragMode = true;
-        ChooseItem(*w, w->Face().Highlighted(), keys | ssLeft);
-      }
+      if (v.StartDragOut && lit) DragOut(*lit, keys | ssLeft);
       return;
     }
     case kWmLButtonDown:
@@ -591,6 +715,9 @@ void TQuickPopupMenu::HandleMouse(const TMsg& msg) {
                                                             : TMenuButton::Extra;
       const TMouseVerdict v = FRules.Press(b, p, hit);
       if (v.StopInertia && w) w->ScrollBar->SetPosition(w->ScrollBar->Position());
+      // A press on a draggable item may drag it out of the menu: the pointer's moves come to
+      // the menu wherever they go until the release (or the drag-out) lets them go.
+      if (w && FRules.DragStartSet()) w->SetMouseCapture(true);
       if (v.Close) {
         CloseWindow(nullptr);
         if (v.PassOn) PassPressOn(msg, p);
@@ -694,7 +821,7 @@ void ApplyPopupMenuSettings() {
   const int animation = d ? d->AnimationLevel : 2;
   const bool setting = d ? d->MenuTransparency != 0 : true;
   GTransparencyLevel = MenuTransparencyLevelFor(setting, animation, popupsys::CompositorLibraryPresent(),
-                                                popupsys::CompositorRunning());
+                                                PopupCompositorRunning());
   TQuickMenuProp& look = DefaultMenuProp();
   look.Opacity = MenuOpacityFor(GTransparencyLevel);
   look.SetInnerMarginsForAnimationLevel(animation);
@@ -710,6 +837,26 @@ void PopupMenusInputDeviceApplied(int, bool) {
   look = TQuickMenuProp(d ? d->PopupMetrics.GuiScale() : 1.0, GTransparencyLevel);
   look.Colors = colors;
   ApplyPopupMenuSettings();
+}
+
+bool PopupCompositorRunning() {
+  return GCompositorAnswer ? *GCompositorAnswer : popupsys::CompositorRunning();
+}
+void SetPopupCompositorRunning(std::optional<bool> answer) noexcept { GCompositorAnswer = answer; }
+
+int FadingMenuCopyCount() noexcept { return int(GFadingCopies.size()); }
+TQuickPopupMenuWindow* FadingMenuCopy(int i) { return GFadingCopies.at(size_t(i)); }
+
+void FreeFadingMenuCopies() noexcept {
+  while (!GFadingCopies.empty()) {
+    TQuickPopupMenuWindow* w = GFadingCopies.back();
+    GFadingCopies.pop_back();
+    try {
+      Free(w);
+    } catch (...) {
+      // A window that fails to go cannot be helped at the unit's end; the rest still go.
+    }
+  }
 }
 
 bool PopupItemHints() noexcept { return GItemHints; }

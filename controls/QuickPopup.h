@@ -27,10 +27,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
-#include "controls/MyTransBtn.h"
 #include "controls/GlassForm.h"
+#include "controls/MyTransBtn.h"
 #include "forms/QuickMenuFace.h"
 #include "forms/QuickMenuRules.h"
 #include "forms/QuickTimers.h"
@@ -76,8 +77,9 @@ class TQuickPopupMenuWindow : public TBaseGlassForm {
   void ScrollBarChange(TObject* sender);
   void ScrollBarSetKnobWidth(TObject* sender, int32_t& width);
 
-  [[nodiscard]] TQuickPopupMenu& Menu() const noexcept { return FMenu; }
-  [[nodiscard]] TMenuItem& Item() const noexcept { return FItem; }
+  // Of a window that belongs to its menu (not of a fading copy, see BecomeBlinkCopy).
+  [[nodiscard]] TQuickPopupMenu& Menu() const noexcept { return *FMenu; }
+  [[nodiscard]] TMenuItem& Item() const noexcept { return *FItem; }
   [[nodiscard]] int Level() const noexcept { return FLevel; }
   [[nodiscard]] TQuickMenuProp& Look() noexcept { return FLook; }
   [[nodiscard]] TQuickMenuFace& Face() noexcept { return FFace; }
@@ -104,15 +106,35 @@ class TQuickPopupMenuWindow : public TBaseGlassForm {
   // What was shown last (premultiplied, the window's size).
   [[nodiscard]] const TDIB& Picture() const noexcept { return *FPicture; }
 
-  // One frame of the clock: item animations, show-in, opacity.
+  // One frame of the clock: item animations, show-in, opacity; for a fading copy its fade.
   void AnimStep();
+
+  // Makes this window the copy of a chosen item: the item as it is drawn now becomes the
+  // window's only picture, the window shrinks to the item's rectangle and lets the pointer
+  // through to what lies beneath. When its menu closes it, it leaves the menu (which may then
+  // be freed or pop up again) and fades out along BlinkCopyOpacity on the animation clock,
+  // then frees itself. False (and nothing changed) when the item shows nothing or there is no
+  // clock to fade on.
+  bool BecomeBlinkCopy(int index);
+  [[nodiscard]] bool IsBlinkCopy() const noexcept { return FBlink != nullptr; }
+  // Milliseconds of its fade a copy has gone through.
+  [[nodiscard]] double BlinkElapsedMs() const noexcept { return FBlinkMs; }
 
  protected:
   void CreateParams(TCreateParams& params) override;
+  // A press in a menu window never activates it (the application keeps its active window,
+  // and losing activation would close the menu).
+  void WndProc(TMessage& m) override;
 
  private:
-  TQuickPopupMenu& FMenu;
-  TMenuItem& FItem;
+  friend class TQuickPopupMenu;
+  // The menu closed the copy: it is no longer the menu's (owner, watcher, window list) and
+  // belongs to the fading copies until its fade ends.
+  void LeaveMenu();
+  void BlinkStep();
+
+  TQuickPopupMenu* FMenu;  // null once a fading copy left its menu
+  TMenuItem* FItem;
   int FLevel;
   TQuickMenuProp FLook;
   TQuickMenuFace FFace;
@@ -122,6 +144,10 @@ class TQuickPopupMenuWindow : public TBaseGlassForm {
   int FOpacity = 255, FTarget = 255;
   bool FAnimating = false;
   std::unique_ptr<TDIB> FPicture;
+  std::unique_ptr<TDIB> FBlink;  // the chosen item's picture while this is its copy
+  double FBlinkMs = 0;
+  int FBlinkStart = 255;
+  bool FBlinkDone = false;
 };
 
 class TQuickPopupMenu : public TPopupMenu, public IButtonPopupMenu {
@@ -157,6 +183,12 @@ class TQuickPopupMenu : public TPopupMenu, public IButtonPopupMenu {
   // Chooses an item of a window as a click with shift would.
   void ChooseItem(TQuickPopupMenuWindow& window, int index, TShiftState shift);
 
+  // Drag mode: a qmfDraggable item was dragged out of the menu and so chosen (its OnClick
+  // can tell, and take the item's picture to show while it drags). Until the next popup.
+  [[nodiscard]] bool DragMode() const noexcept { return FDragMode; }
+  [[nodiscard]] const TDIB* DragImage() const noexcept { return FDragImage.get(); }
+  [[nodiscard]] TMenuItem* DragItem() const noexcept { return FDragItem; }
+
   // IButtonPopupMenu
   [[nodiscard]] TMenuPopupAlignment MenuAlignment() const override { return mpaLeft; }
   void TakeButtonColors(uint32_t color, uint32_t extraColor, uint32_t fontColor) override;
@@ -180,7 +212,11 @@ class TQuickPopupMenu : public TPopupMenu, public IButtonPopupMenu {
   [[nodiscard]] int IndexOf(const TQuickPopupMenuWindow* w) const noexcept;
   void HoverTick(TObject* sender);
   void StartHover(int window, int item, int delay);
+  void DragOut(TQuickPopupMenuWindow& window, TShiftState shift);
+  void ForgetDrag();
   void Finished();
+  // The help key: the topic of the highlighted item, its parents, or the menu.
+  void ShowHelp();
 
   TQuickPopupOptions FOptions = kDefaultPopupOptions;
   int FMinColumnWidth = 0;
@@ -192,6 +228,8 @@ class TQuickPopupMenu : public TPopupMenu, public IButtonPopupMenu {
   bool FOpen = false;
   bool FHeld = false;
   bool FDragMode = false;
+  std::unique_ptr<TDIB> FDragImage;
+  TMenuItem* FDragItem = nullptr;  // watched: forgotten when it goes
   TPopupMouseRules FRules;
   std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);  // false once freed
   bool FOwnColors = false;
@@ -220,6 +258,19 @@ void ApplyPopupMenuSettings();
 void PopupMenusAnimationLevelApplied(int level);
 void PopupMenusTransparencyApplied(int value);
 void PopupMenusInputDeviceApplied(int type, bool atStartUp);
+
+// Whether the menus take the desktop compositor as running: the system's answer
+// (popupsys::CompositorRunning) unless told otherwise. A chosen item blinks only with it, and
+// the transparency level follows it; a desktop whose layered windows blend although it
+// reports no compositor (Wine's) can be told here. nullopt: the system's answer again.
+[[nodiscard]] bool PopupCompositorRunning();
+void SetPopupCompositorRunning(std::optional<bool> answer) noexcept;
+
+// The copies of chosen items that still fade (each frees itself when its fade ends).
+[[nodiscard]] int FadingMenuCopyCount() noexcept;
+[[nodiscard]] TQuickPopupMenuWindow* FadingMenuCopy(int i);
+// Frees them at once (the menu unit's end runs it: FreeDefaultMenuProp).
+void FreeFadingMenuCopies() noexcept;
 
 // Whether opening a menu gives its items their captions as hints (off unless set).
 [[nodiscard]] bool PopupItemHints() noexcept;

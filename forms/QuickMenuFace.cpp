@@ -30,6 +30,12 @@ bool IsMenuItemClickable(const TMenuItem& item) noexcept {
   return true;
 }
 
+THelpContext MenuHelpContext(const TMenuItem* item, const TMenu* menu) noexcept {
+  for (const TMenuItem* i = item; i; i = i->Parent())
+    if (i->HelpContext() != 0) return i->HelpContext();
+  return menu ? menu->HelpContext() : 0;
+}
+
 std::string ShortCutText(uint16_t sc) {
   const unsigned key = sc & 0xFF;
   if (key == 0) return {};
@@ -122,7 +128,16 @@ TQuickMenuProp& DefaultMenuProp() {
   return *p;
 }
 
-void FreeDefaultMenuProp() noexcept { DefaultProp().reset(); }
+namespace {
+void (*GMenuUnitEndHook)() noexcept = nullptr;
+}  // namespace
+
+void SetMenuUnitEndHook(void (*hook)() noexcept) noexcept { GMenuUnitEndHook = hook; }
+
+void FreeDefaultMenuProp() noexcept {
+  if (GMenuUnitEndHook) GMenuUnitEndHook();
+  DefaultProp().reset();
+}
 
 void TintDefaultMenuProp(uint32_t tint) {
   TQuickMenuProp& p = DefaultMenuProp();
@@ -508,6 +523,23 @@ void TQuickMenuFace::Paint(TDIB& s, int animationLevel, int opacity) {
   }
   s.ResetClipRect();
   if (opacity < 255) s.FadeRect(all, (std::max(0, opacity) * 256 + 127) / 255);
+}
+
+std::unique_ptr<TDIB> TQuickMenuFace::PaintItemCopy(int index, int animationLevel, TRect& rect) {
+  rect = {};
+  if (index < 0 || index >= static_cast<int>(FItems.size()) || !FItems[static_cast<size_t>(index)].Shown)
+    return nullptr;
+  const TQuickMenuSizes& z = FLook.Sizes;
+  const TRect inside{z.Border, z.Border, FWidth - z.Border,
+                     FHeight - z.Border - (FScrollBar ? z.ScrollBarHeight : 0)};
+  const TRect r = ItemRect(index).Intersect(inside);
+  if (r.IsEmpty()) return nullptr;
+  TDIB whole(FWidth, FHeight, 32);
+  Paint(whole, animationLevel, 255);
+  auto copy = std::make_unique<TDIB>(r.Width(), r.Height(), 32);
+  whole.CopyTo(*copy, 0, 0, r);
+  rect = r;
+  return copy;
 }
 
 }  // namespace vb

@@ -36,6 +36,9 @@ class TQuickMenuItem : public TMenuItem {
 [[nodiscard]] bool IsMenuSeparator(const TMenuItem& item) noexcept;
 // It and its parents are visible and enabled, or it has qmfClickIfInvisible.
 [[nodiscard]] bool IsMenuItemClickable(const TMenuItem& item) noexcept;
+// The help topic for an item of a menu: the item's own, else the nearest parent's, else
+// the menu's (0: none). item may be null (only the menu's then).
+[[nodiscard]] THelpContext MenuHelpContext(const TMenuItem* item, const TMenu* menu) noexcept;
 // The system's text for a shortcut ("Ctrl+Shift+A", "F3"); empty for none.
 [[nodiscard]] std::string ShortCutText(uint16_t shortCut);
 
@@ -63,7 +66,11 @@ class TQuickMenuProp {
 
 // The process-wide default look (created on first use, freed by FreeDefaultMenuProp).
 [[nodiscard]] TQuickMenuProp& DefaultMenuProp();
+// The menu unit's end at library shut-down: the hook the menu windows left runs first (the
+// copies of chosen items that still fade go with it), then the default look is freed.
 void FreeDefaultMenuProp() noexcept;
+// The hook FreeDefaultMenuProp runs first (null: none).
+void SetMenuUnitEndHook(void (*hook)() noexcept) noexcept;
 // The menu-properties tint of the default look's colours.
 void TintDefaultMenuProp(uint32_t tint);
 
@@ -139,6 +146,10 @@ class TQuickMenuFace {
   // The whole face into s (at least Width() x Height(), origin at the window's top left);
   // animationLevel for the highlight blend, opacity 0..255 scales every pixel.
   void Paint(TDIB& s, int animationLevel, int opacity);
+  // A chosen item's copy: the face painted as it stands, at full opacity, and the item's
+  // rectangle (inside the window's frame, above the scroll bar) cut out of it. rect gets
+  // that rectangle in window coordinates. Null for an item that is hidden or scrolled out.
+  [[nodiscard]] std::unique_ptr<TDIB> PaintItemCopy(int index, int animationLevel, TRect& rect);
 
  private:
   void MeasureItem(TMenuItemRecord& r, int& w, int& h);

@@ -274,19 +274,27 @@ TMouseVerdict TPopupMouseRules::Move(TPoint p, const TMenuHit& hit, bool hasSubI
                                      bool highlightedDraggable) {
   TMouseVerdict v;
   if (FHeld && Dist2(p, FOpenPoint) > int64_t(kHeldButtonRadius) * kHeldButtonRadius) FHeld = false;
-  if (hit.Window < 0 || p == FLastPoint) return v;
-  FLastPoint = p;
-  if (FDragStart.X == kNoDrag) {
-    v.ActivateWindow = hit.Window;
-    if (hit.Window != FHighlightWindow || hit.Item != FHighlightItem) {
-      FHighlightWindow = hit.Window;
-      FHighlightItem = hit.Item;
-      v.Highlight = hit.Item;
-      v.HoverDelay = hasSubItems ? kHoverDelaySubmenu : kHoverDelayItem;
+  if (p == FLastPoint) return v;
+  if (FDragStart.X != kNoDrag) {
+    // A drag goes on outside the windows as well: dragging an item out of the menu is what
+    // the drag start is for, and one move may take the pointer far out.
+    if (hit.Window >= 0) FLastPoint = p;
+    if (Dist2(p, FDragStart) > int64_t(kDragOutDistance) * kDragOutDistance) {
+      v.StartDragOut = highlightedDraggable;
+      v.Window = FHighlightWindow;
+      v.Item = FHighlightItem;
+      FDragStart = {kNoDrag, kNoDrag};
     }
-  } else if (Dist2(p, FDragStart) > int64_t(kDragOutDistance) * kDragOutDistance) {
-    v.StartDragOut = highlightedDraggable;
-    FDragStart = {kNoDrag, kNoDrag};
+    return v;
+  }
+  if (hit.Window < 0) return v;
+  FLastPoint = p;
+  v.ActivateWindow = hit.Window;
+  if (hit.Window != FHighlightWindow || hit.Item != FHighlightItem) {
+    FHighlightWindow = hit.Window;
+    FHighlightItem = hit.Item;
+    v.Highlight = hit.Item;
+    v.HoverDelay = hasSubItems ? kHoverDelaySubmenu : kHoverDelayItem;
   }
   return v;
 }
@@ -367,5 +375,13 @@ TItemShift ItemShift(double showLevel, double itemBottom, double windowHeight, d
 }
 
 double BlinkFade(double c) noexcept { return (std::pow(5001.0, c) - 1) / 5000; }
+
+int BlinkCopyOpacity(double elapsedMs, int startOpacity) noexcept {
+  // Written so that a NaN elapsed time (a clock gone wrong) ends the fade instead of
+  // leaving the copy on the screen.
+  if (!(elapsedMs < kBlinkFadeMs)) return 0;
+  const double c = 1 - std::max(0.0, elapsedMs) / kBlinkFadeMs;
+  return static_cast<int>(std::lround(std::clamp(startOpacity, 0, 255) * BlinkFade(c)));
+}
 
 }  // namespace vb

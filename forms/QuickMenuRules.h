@@ -180,7 +180,7 @@ struct TMouseVerdict {
   bool Choose = false;  // Window and Item below, with Shift
   int Window = -1, Item = -1;
   TShiftState Shift = 0;
-  bool StartDragOut = false;  // the draggable highlighted item leaves in drag mode
+  bool StartDragOut = false;  // the draggable highlighted item (Window, Item) leaves in drag mode
   bool Close = false;
   bool StopHover = false;
   bool PassOn = false;  // the press goes on to the window under the pointer (see PassPressOn)
@@ -195,9 +195,14 @@ class TPopupMouseRules {
   [[nodiscard]] bool Held() const noexcept { return FHeld; }
   [[nodiscard]] int PressedInside() const noexcept { return FPressedInside; }
   [[nodiscard]] bool DragStartSet() const noexcept { return FDragStart.X != kNoDrag; }
+  // The window (-1 none) and item of the highlight as these rules last saw it: a drag out
+  // of the menu takes that item.
+  [[nodiscard]] int HighlightWindow() const noexcept { return FHighlightWindow; }
+  [[nodiscard]] int HighlightItem() const noexcept { return FHighlightItem; }
 
-  // hasSubItems: of the item under the pointer (for the hover delay); highlighted: the
-  // window's highlighted item, with highlightedDraggable.
+  // hasSubItems: of the item under the pointer (for the hover delay); highlightedDraggable:
+  // whether the highlighted item (HighlightWindow, HighlightItem) is draggable. A drag
+  // out answers StartDragOut with that item in Window and Item.
   TMouseVerdict Move(TPoint p, const TMenuHit& hit, bool hasSubItems, bool highlightedDraggable);
   TMouseVerdict Press(TMenuButton b, TPoint p, const TMenuHit& hit);
   TMouseVerdict Release(TMenuButton b, TPoint p, const TMenuHit& hit, bool doubleClick, TShiftState keys);
@@ -245,5 +250,8 @@ struct TItemShift {
 // The fade of a chosen item's copy, c from 1 to 0: (5001^c - 1) / 5000.
 [[nodiscard]] double BlinkFade(double c) noexcept;
 inline constexpr double kBlinkFadeMs = 1152;
+// The copy's opacity elapsedMs into its fade from startOpacity (0..255), rounded; 0 from
+// kBlinkFadeMs on, when the copy is done.
+[[nodiscard]] int BlinkCopyOpacity(double elapsedMs, int startOpacity) noexcept;
 
 }  // namespace vb

@@ -6,11 +6,15 @@
 // graphics) implement. Assigning an unrelated class is a programming error and
 // throws EConvertError, as the toolkit's own Assign does.
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <typeinfo>
 
 namespace vb {
+
+// The number of a topic in the application's help (0: none), as menus and forms carry it.
+using THelpContext = int32_t;
 
 class EConvertError : public std::runtime_error {
  public:

@@ -72,6 +72,13 @@ class TComponent : public TPersistent {
     Erase(FWatched, other);
     Erase(other->FWatchers, this);
   }
+  // Gives up an owned component: it has no owner from then on, and whoever took it over
+  // frees it. Nothing for a component this one does not own.
+  void RemoveComponent(TComponent* component) noexcept {
+    if (!component || component->FOwner != this) return;
+    Erase(FComponents, component);
+    component->FOwner = nullptr;
+  }
 
  protected:
   virtual void Notification(TComponent*, TOperation) {}

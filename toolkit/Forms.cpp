@@ -116,6 +116,13 @@ void TApplication::SetHint(const std::string& value) {
   OnHint(this);
 }
 
+bool TApplication::HelpContext(THelpContext context) {
+  if (context == 0 || !OnHelp) return false;
+  bool handled = false;
+  OnHelp(this, context, handled);
+  return handled;
+}
+
 void TApplication::HandleException(TObject* sender) noexcept {
   std::exception_ptr e = std::current_exception();
   if (!e) return;

@@ -29,6 +29,8 @@ using TExceptionEvent = TEvent<TObject*, const std::exception&>;
 using TIdleEvent = TEvent<TObject*, bool&>;
 using TMessageEvent = TEvent<TObject*, TMsg&, bool&>;
 using TGetHandleEvent = TEvent<TObject*, void*&>;
+// A help topic asked for: handled tells whether the handler showed it.
+using THelpEvent = TEvent<TObject*, THelpContext, bool&>;
 
 class TApplication : public TComponent {
  public:
@@ -84,6 +86,13 @@ class TApplication : public TComponent {
   TNotifyEvent OnHint;
   [[nodiscard]] bool UpdateHintOnIdle() const noexcept { return FUpdateHintOnIdle; }
   void SetUpdateHintOnIdle(bool v) noexcept { FUpdateHintOnIdle = v; }
+
+  // --- help -------------------------------------------------------------------
+  // Shows a help topic through OnHelp, the application's only way to help (a plug-in has
+  // no help system of its own); answers whether the handler took it. Nothing for
+  // context 0 or without a handler.
+  bool HelpContext(THelpContext context);
+  THelpEvent OnHelp;
 
   // --- exceptions -------------------------------------------------------------
   // Called inside a catch block: gives the exception in flight to OnException

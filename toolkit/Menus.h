@@ -48,6 +48,8 @@ class TMenuItem : public TComponent {
   void SetShortCut(uint16_t v) noexcept { FShortCut = v; }
   [[nodiscard]] TMenuBreak Break() const noexcept { return FBreak; }
   void SetBreak(TMenuBreak v) noexcept { FBreak = v; }
+  [[nodiscard]] THelpContext HelpContext() const noexcept { return FHelpContext; }
+  void SetHelpContext(THelpContext v) noexcept { FHelpContext = v; }
   // A separator line ("-").
   [[nodiscard]] bool IsLine() const noexcept { return FCaption == "-"; }
   [[nodiscard]] uint16_t Command() const noexcept { return FCommand; }
@@ -87,6 +89,7 @@ class TMenuItem : public TComponent {
   int32_t FImageIndex = -1;
   uint16_t FShortCut = 0;
   TMenuBreak FBreak = mbNone;
+  THelpContext FHelpContext = 0;
   uint16_t FCommand = 0;
   TMenuItem* FParent = nullptr;
   TMenu* FMenu = nullptr;  // set on a menu's root item
@@ -101,9 +104,12 @@ class TMenu : public TComponent {
   [[nodiscard]] TMenuItem* FindItem(uint16_t command) const noexcept { return FItems->Find(command); }
   // Clicks the item with that command number; false when the menu has none.
   bool DispatchCommand(uint16_t command);
+  [[nodiscard]] THelpContext HelpContext() const noexcept { return FHelpContext; }
+  void SetHelpContext(THelpContext v) noexcept { FHelpContext = v; }
 
  private:
   TMenuItem* FItems;
+  THelpContext FHelpContext = 0;
 };
 
 class TPopupMenu : public TMenu {

@@ -241,6 +241,163 @@ TEST_F(QuickPopupTest, AMenuWithoutVisibleItemsDoesNotOpen) {
   EXPECT_EQ(OpenPopupMenu(), nullptr);
 }
 
+TEST_F(QuickPopupTest, ADraggableItemDraggedOutOfTheMenuIsChosenWithItsPicture) {
+  TQuickMenuItem* drag = Add("Drag me", qmfDraggable);
+  TRect itemRect;
+  Script.Do([&] { Sys->MoveMouse(ItemPoint(5)); })
+      .Do([&] {
+        itemRect = Menu->Window(0)->Face().ItemRect(5);
+        Sys->PressButton(mbLeft);
+      })
+      .Do([&] {
+        Sys->MoveMouse({ItemPoint(5).X + 5, ItemPoint(5).Y});
+      })  // 5 px: still in the menu
+      .Then([&, turns = 0]() mutable { return turns++ > 0; })
+      .Do([&] {
+        EXPECT_TRUE(Menu->IsOpen());
+        Sys->MoveMouse({450, 350});  // out, in one move
+      });
+  Run();
+  Sys->ReleaseButton(mbLeft);
+  Pump();
+  EXPECT_EQ(Log.Log, TLog({"closed", "click Drag me"}));
+  EXPECT_TRUE(Menu->DragMode());
+  EXPECT_EQ(Menu->DragItem(), drag);
+  ASSERT_TRUE(Menu->DragImage());
+  EXPECT_EQ(Menu->DragImage()->Width(), itemRect.Width());
+  EXPECT_EQ(Menu->DragImage()->Height(), itemRect.Height());
+  EXPECT_EQ(Menu->DragImage()->ReadPixel(1, 1) >> 24, 255u);
+
+  // The next popup forgets it; an item that goes is forgotten at once.
+  Script.Reset();
+  Script.Do([&] { Key(0x1B); });
+  Run();
+  EXPECT_FALSE(Menu->DragMode());
+  EXPECT_EQ(Menu->DragImage(), nullptr);
+  EXPECT_EQ(Menu->DragItem(), nullptr);
+}
+
+struct THelpLog {
+  std::vector<THelpContext> Asked;
+  void Help(TObject*, THelpContext context, bool& handled) {
+    Asked.push_back(context);
+    handled = true;
+  }
+};
+
+TEST_F(QuickPopupTest, TheHelpKeyShowsTheTopicOfTheHighlightedItemOrOfTheMenu) {
+  Menu->SetHelpContext(5);
+  Menu->Items()->Items(0)->SetHelpContext(11);  // "&Reset"
+  THelpLog help;
+  Application().OnHelp = THelpEvent::Bind<THelpLog, &THelpLog::Help>(&help);
+  int windowsAfterHelp = -1;
+  // Every step's keys are handled before the next step runs (the shift state is read then).
+  auto handled = [] { return [turns = 0]() mutable { return turns++ > 0; }; };
+  Script
+      .Do([&] { Key(0x70); })  // nothing highlighted: the menu's topic
+      .Then(handled())
+      .Do([&] {
+        Key(0x28);  // "&Reset"
+        Key(0x70);
+      })
+      .Then(handled())
+      .Do([&] {
+        Key(0x28);  // "Alpha", without a topic of its own
+        Key(0x70);
+      })
+      .Then(handled())
+      .Do([&] {
+        Sys->SetKeyboardShiftState(ssShift);  // with a modifier F1 is no help key
+        Key(0x70);
+      })
+      .Then(handled())
+      .Do([&] {
+        Sys->SetKeyboardShiftState(0);
+        windowsAfterHelp = Menu->WindowCount();
+        Key(0x1B);
+      });
+  Run();
+  Application().OnHelp = {};
+  EXPECT_EQ(help.Asked, (std::vector<THelpContext>{5, 11, 5}));
+  EXPECT_EQ(windowsAfterHelp, 1);  // help leaves the menu open
+  Pump();
+  EXPECT_EQ(Log.Log, TLog({"closed"}));
+}
+
+TEST_F(QuickPopupTest, AChosenItemsCopyFadesOnItsOwnAfterTheMenuClosedOrWentAndIsFreed) {
+  // The copy is made here by hand: the headless side has no compositor, so choosing makes
+  // none (the real one is tested under Wine).
+  TQuickPopupMenuWindow* copy = nullptr;
+  TRect expectedBounds;
+  std::unique_ptr<TDIB> expectedPicture;
+  auto makeCopy = [&] {
+    TQuickPopupMenuWindow& w = *Menu->Window(0);
+    w.Highlight(2);
+    TRect r;
+    expectedPicture = w.Face().PaintItemCopy(2, 2, r);
+    ASSERT_TRUE(expectedPicture);
+    expectedBounds = r.Offset(w.ScreenBounds().Left, w.ScreenBounds().Top);
+    ASSERT_TRUE(w.BecomeBlinkCopy(2));
+    EXPECT_FALSE(w.BecomeBlinkCopy(2));  // once
+    copy = &w;
+  };
+  Script.Do(makeCopy).Do([&] { Menu->CloseWindow(nullptr); });
+  Run();
+  ASSERT_TRUE(copy);
+  EXPECT_EQ(Menu->WindowCount(), 0);
+  ASSERT_EQ(FadingMenuCopyCount(), 1);
+  EXPECT_EQ(FadingMenuCopy(0), copy);
+  EXPECT_EQ(copy->Owner(), nullptr);  // no longer the menu's
+  EXPECT_EQ(copy->ScreenBounds(), expectedBounds);
+  const int start = copy->CurrentOpacity();
+  expectedPicture->FadeRect({0, 0, expectedBounds.Width(), expectedBounds.Height()},
+                            (start * 256 + 127) / 255);
+  ASSERT_EQ(copy->Picture().Width(), expectedBounds.Width());
+  ASSERT_EQ(copy->Picture().Height(), expectedBounds.Height());
+  for (int y = 0; y < expectedBounds.Height(); ++y)
+    for (int x = 0; x < expectedBounds.Width(); ++x)
+      ASSERT_EQ(copy->Picture().ReadPixel(x, y), expectedPicture->ReadPixel(x, y)) << x << "," << y;
+
+  // The menu pops up and closes again, and then goes: the copy fades on.
+  Script.Reset();
+  Script.Do([&] { Key(0x1B); });
+  Run();
+  EXPECT_EQ(FadingMenuCopyCount(), 1);
+  Free(Menu);
+  Menu = nullptr;
+  ASSERT_EQ(FadingMenuCopyCount(), 1);
+  for (int k = 1; k <= 11; ++k) {
+    SCOPED_TRACE(k);
+    Frame(100);
+    Pump();
+    ASSERT_EQ(FadingMenuCopyCount(), 1);
+    EXPECT_EQ(copy->BlinkElapsedMs(), 100.0 * k);
+    EXPECT_EQ(copy->CurrentOpacity(), BlinkCopyOpacity(100.0 * k, start));
+    EXPECT_EQ(copy->Picture().ReadPixel(0, 0) >> 24,
+              uint32_t((copy->CurrentOpacity() * 256 + 127) / 255 * 255 >> 8))
+        << "the picture is scaled by the fade";
+  }
+  EXPECT_EQ(copy->CurrentOpacity(), 0);
+  Frame(60);  // 1160 ms: done, freed at the next turn of the loop
+  Pump();
+  EXPECT_EQ(FadingMenuCopyCount(), 0);
+  EXPECT_EQ(Animations(), 0u);
+}
+
+TEST_F(QuickPopupTest, TheMenuUnitsEndFreesTheCopiesThatStillFade) {
+  Script.Do([&] { ASSERT_TRUE(Menu->Window(0)->BecomeBlinkCopy(0)); }).Do([&] { Key(0x1B); });
+  Run();
+  Script.Reset();
+  Script.Do([&] { ASSERT_TRUE(Menu->Window(0)->BecomeBlinkCopy(2)); }).Do([&] { Key(0x1B); });
+  Run();
+  Frame(50);
+  ASSERT_EQ(FadingMenuCopyCount(), 2);
+  FreeDefaultMenuProp();
+  EXPECT_EQ(FadingMenuCopyCount(), 0);
+  EXPECT_EQ(Animations(), 0u);
+  Pump();  // nothing is left for the loop to free twice
+}
+
 struct TNoSettings : ISettingsSource {
   std::optional<int> ReadInteger(const char*) override { return std::nullopt; }
 };

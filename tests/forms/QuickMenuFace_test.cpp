@@ -274,6 +274,92 @@ TEST_F(MenuFaceTest, OpacityScalesEveryPixel) {
     }
 }
 
+TEST_F(MenuFaceTest, AChosenItemsCopyIsItsPartOfThePaintedFace) {
+  TQuickMenuProp look(1);
+  look.SetInnerMarginsForAnimationLevel(3);
+  Add("&Reset");
+  Add("-")->SetVisible(false);
+  Add("Alpha");
+  Add("Hidden")->SetVisible(false);
+  TQuickMenuFace face(look);
+  face.Layout(*Root, kDefaultPopupOptions, kScreen, false);
+  face.SetHighlighted(2);
+  face.SetItemAnimation(2, {1.75, 0});
+  auto whole = Surface(face);
+  face.Paint(*whole, 3, 255);
+  TRect r;
+  const std::unique_ptr<TDIB> copy = face.PaintItemCopy(2, 3, r);
+  ASSERT_TRUE(copy);
+  EXPECT_EQ(r, face.ItemRect(2));  // the item lies inside the frame
+  ASSERT_EQ(copy->Width(), r.Width());
+  ASSERT_EQ(copy->Height(), r.Height());
+  for (int y = 0; y < r.Height(); ++y)
+    for (int x = 0; x < r.Width(); ++x)
+      ASSERT_EQ(copy->ReadPixel(x, y), whole->ReadPixel(r.Left + x, r.Top + y)) << x << "," << y;
+  // The highlight is in the copy, opaque.
+  EXPECT_EQ(copy->ReadPixel(0, 0) >> 24, 255u);
+  EXPECT_NE(copy->ReadPixel(0, 0), whole->ReadPixel(face.ItemRect(0).Left, face.ItemRect(0).Top));
+  // Hidden items and indexes out of range give nothing.
+  for (int index : {1, 3, -1, 4}) {
+    SCOPED_TRACE(index);
+    EXPECT_FALSE(face.PaintItemCopy(index, 3, r));
+    EXPECT_TRUE(r.IsEmpty());
+  }
+}
+
+TEST(QuickMenuHelp, AnItemsTopicIsItsOwnElseItsParentsElseTheMenus) {
+  TMenu menu(nullptr);
+  auto* top = new TMenuItem(&menu);
+  auto* sub = new TMenuItem(&menu);
+  auto* leaf = new TMenuItem(&menu);
+  menu.Items()->Add(top);
+  top->Add(sub);
+  sub->Add(leaf);
+  struct TCase {
+    const char* Name;
+    THelpContext Menu, Top, Sub, Leaf;
+    const TMenuItem* Item;
+    THelpContext Expected;
+  };
+  const TCase cases[] = {
+      {"own", 1, 2, 3, 4, leaf, 4},
+      {"parent", 1, 2, 3, 0, leaf, 3},
+      {"grandparent", 1, 2, 0, 0, leaf, 2},
+      {"menu", 1, 0, 0, 0, leaf, 1},
+      {"none", 0, 0, 0, 0, leaf, 0},
+      {"no item: the menu", 5, 2, 3, 4, nullptr, 5},
+      {"negative is a topic", 1, 2, 3, -4, leaf, -4},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    menu.SetHelpContext(c.Menu);
+    top->SetHelpContext(c.Top);
+    sub->SetHelpContext(c.Sub);
+    leaf->SetHelpContext(c.Leaf);
+    EXPECT_EQ(MenuHelpContext(c.Item, &menu), c.Expected);
+  }
+  EXPECT_EQ(MenuHelpContext(leaf, nullptr), -4);
+  leaf->SetHelpContext(0);
+  top->SetHelpContext(0);
+  sub->SetHelpContext(0);
+  EXPECT_EQ(MenuHelpContext(leaf, nullptr), 0);
+}
+
+int GUnitEnds = 0;
+void CountUnitEnd() noexcept { ++GUnitEnds; }
+
+TEST(QuickMenuUnit, ItsEndRunsTheHookTheWindowsLeftBeforeTheDefaultLookGoes) {
+  GUnitEnds = 0;
+  DefaultMenuProp().Opacity = 17;
+  SetMenuUnitEndHook(&CountUnitEnd);
+  FreeDefaultMenuProp();
+  EXPECT_EQ(GUnitEnds, 1);
+  EXPECT_EQ(DefaultMenuProp().Opacity, 255);  // made anew on the next use
+  SetMenuUnitEndHook(nullptr);
+  FreeDefaultMenuProp();
+  EXPECT_EQ(GUnitEnds, 1);
+}
+
 TEST_F(MenuFaceTest, KnobMenuGoldens) {
   for (int ppi : {96, 192}) {
     SCOPED_TRACE(ppi);

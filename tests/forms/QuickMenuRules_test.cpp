@@ -311,15 +311,38 @@ TEST(QuickMenuRules, ReleaseOutsideClosesOnlyAfterAPressInside) {
 }
 
 TEST(QuickMenuRules, DraggingOutADraggableItem) {
-  TPopupMouseRules m;
-  m.Open({0, 0}, false);
-  TMenuHit drag = Over(1);
-  drag.Draggable = true;
-  (void)m.Press(TMenuButton::Left, {10, 10}, drag);
-  EXPECT_TRUE(m.DragStartSet());
-  EXPECT_FALSE(m.Move({18, 10}, drag, false, true).StartDragOut);  // 8 px: not yet
-  EXPECT_TRUE(m.Move({19, 10}, drag, false, true).StartDragOut);
-  EXPECT_FALSE(m.DragStartSet());
+  struct TCase {
+    const char* Name;
+    TPoint To;
+    bool Outside;    // the move ends outside all windows
+    bool Draggable;  // the highlighted item
+    bool DragsOut;
+    bool StartKept;  // the drag start is still there afterwards
+  };
+  const TCase cases[] = {
+      {"8 px: not yet", {18, 10}, false, true, false, true},
+      {"9 px", {19, 10}, false, true, true, false},
+      {"out of the window in one move", {300, 10}, true, true, true, false},
+      {"highlighted item not draggable", {300, 10}, true, false, false, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TPopupMouseRules m;
+    m.Open({0, 0}, false);
+    TMenuHit drag = Over(1);
+    drag.Draggable = true;
+    (void)m.Move({10, 10}, drag, false, false);  // highlights item 1 of window 0
+    (void)m.Press(TMenuButton::Left, {10, 10}, drag);
+    EXPECT_TRUE(m.DragStartSet());
+    const TMouseVerdict v = m.Move(c.To, c.Outside ? kOutside : drag, false, c.Draggable);
+    EXPECT_EQ(v.StartDragOut, c.DragsOut);
+    EXPECT_EQ(m.DragStartSet(), c.StartKept);
+    if (c.DragsOut) {
+      EXPECT_EQ(v.Window, 0);
+      EXPECT_EQ(v.Item, 1);
+    }
+    EXPECT_EQ(v.Highlight, -1);  // a drag highlights nothing
+  }
 }
 
 TEST(QuickMenuRules, HighlightAndBlinkAnimations) {
@@ -356,6 +379,26 @@ TEST(QuickMenuRules, ShowInLagAndFade) {
   EXPECT_EQ(BlinkFade(1), 1);
   EXPECT_EQ(BlinkFade(0), 0);
   EXPECT_NEAR(BlinkFade(0.5), (std::sqrt(5001.0) - 1) / 5000, 1e-15);
+}
+
+TEST(QuickMenuRules, AChosenItemsCopyFadesAlongTheCurveAndEndsAfter1152Ms) {
+  struct TCase {
+    double ElapsedMs;
+    int Start, Expected;
+  };
+  const TCase cases[] = {
+      {0, 251, 251},          {-5, 251, 251},  // a clock that answers 0 or less keeps the start
+      {115.2, 251, 107},                       // c = 0.9: 251 x 0.42656
+      {288, 255, 30},                          // c = 0.75: 255 x 0.11874
+      {576, 255, 4},                           // c = 0.5: 255 x 0.01394
+      {1000, 255, 0},         {1151.9, 255, 0}, {1152, 255, 0},
+      {5000, 255, 0},         {0, 300, 255},    {0, -3, 0},  // opacities outside 0..255 are held to it
+      {std::nan(""), 255, 0},                                // a broken clock ends the fade
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.ElapsedMs);
+    EXPECT_EQ(BlinkCopyOpacity(c.ElapsedMs, c.Start), c.Expected);
+  }
 }
 
 }  // namespace

@@ -31,6 +31,25 @@ TEST(Components, OwnerFreesWhatItOwnsAndEarlyFreesLeaveIt) {
   EXPECT_EQ(deaths, 2);
 }
 
+TEST(Components, AComponentGivenUpOutlivesItsFormerOwner) {
+  int deaths = 0;
+  auto* owner = new TComponent(nullptr);
+  auto* stranger = new TComponent(nullptr);
+  auto* kept = new TProbe(owner, &deaths);
+  auto* given = new TProbe(owner, &deaths);
+  stranger->RemoveComponent(kept);  // not the stranger's: nothing
+  owner->RemoveComponent(nullptr);
+  owner->RemoveComponent(given);
+  EXPECT_EQ(given->Owner(), nullptr);
+  EXPECT_EQ(kept->Owner(), owner);
+  EXPECT_EQ(owner->ComponentCount(), 1);
+  delete owner;
+  EXPECT_EQ(deaths, 1);  // kept went with it, given did not
+  delete given;          // and freeing it later touches no owner
+  EXPECT_EQ(deaths, 2);
+  delete stranger;
+}
+
 TEST(Events, MethodReferencesCompareByObjectAndRoutine) {
   TProbe p(nullptr), q(nullptr);
   const auto e1 = TNotifyEvent::Bind<TProbe, &TProbe::Handler>(&p);

@@ -240,6 +240,25 @@ TEST_F(ToolkitTree, ExceptionsInHandlersReachTheApplicationAndTheLoopGoesOn) {
   Application().OnException = {};
 }
 
+TEST_F(ToolkitTree, AHelpTopicGoesToTheApplicationsHelpHandler) {
+  struct THelpSink {
+    std::vector<THelpContext> Asked;
+    bool Take = true;
+    void Handle(TObject*, THelpContext context, bool& handled) {
+      Asked.push_back(context);
+      handled = Take;
+    }
+  } sink;
+  EXPECT_FALSE(Application().HelpContext(7));  // no handler: no help
+  Application().OnHelp = THelpEvent::Bind<THelpSink, &THelpSink::Handle>(&sink);
+  EXPECT_TRUE(Application().HelpContext(7));
+  EXPECT_FALSE(Application().HelpContext(0));  // no topic: the handler is not asked
+  sink.Take = false;
+  EXPECT_FALSE(Application().HelpContext(-3));
+  EXPECT_EQ(sink.Asked, (std::vector<THelpContext>{7, -3}));
+  Application().OnHelp = {};
+}
+
 TEST_F(ToolkitTree, HintsFollowTheMouseControlAndAreAnnouncedOnlyWhenTheyChange) {
   MakeForm();
   A->SetHint("short|long a");
