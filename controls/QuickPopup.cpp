@@ -273,7 +273,6 @@ void TQuickPopupMenuWindow::LeaveMenu() {
   FMenu = nullptr;
   FItem = nullptr;
   GFadingCopies.push_back(this);
-  SetMenuUnitEndHook(&FreeFadingMenuCopies);
   if (FBlinkDone) Release();
 }
 

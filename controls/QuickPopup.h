@@ -269,7 +269,7 @@ void SetPopupCompositorRunning(std::optional<bool> answer) noexcept;
 // The copies of chosen items that still fade (each frees itself when its fade ends).
 [[nodiscard]] int FadingMenuCopyCount() noexcept;
 [[nodiscard]] TQuickPopupMenuWindow* FadingMenuCopy(int i);
-// Frees them at once (the menu unit's end runs it: FreeDefaultMenuProp).
+// Frees them at once: the library's shut-down, before the menus' default look goes.
 void FreeFadingMenuCopies() noexcept;
 
 // Whether opening a menu gives its items their captions as hints (off unless set).

@@ -128,16 +128,7 @@ TQuickMenuProp& DefaultMenuProp() {
   return *p;
 }
 
-namespace {
-void (*GMenuUnitEndHook)() noexcept = nullptr;
-}  // namespace
-
-void SetMenuUnitEndHook(void (*hook)() noexcept) noexcept { GMenuUnitEndHook = hook; }
-
-void FreeDefaultMenuProp() noexcept {
-  if (GMenuUnitEndHook) GMenuUnitEndHook();
-  DefaultProp().reset();
-}
+void FreeDefaultMenuProp() noexcept { DefaultProp().reset(); }
 
 void TintDefaultMenuProp(uint32_t tint) {
   TQuickMenuProp& p = DefaultMenuProp();

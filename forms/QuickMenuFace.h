@@ -66,11 +66,8 @@ class TQuickMenuProp {
 
 // The process-wide default look (created on first use, freed by FreeDefaultMenuProp).
 [[nodiscard]] TQuickMenuProp& DefaultMenuProp();
-// The menu unit's end at library shut-down: the hook the menu windows left runs first (the
-// copies of chosen items that still fade go with it), then the default look is freed.
+// The menu unit's end at library shut-down (after the menu windows: FreeFadingMenuCopies).
 void FreeDefaultMenuProp() noexcept;
-// The hook FreeDefaultMenuProp runs first (null: none).
-void SetMenuUnitEndHook(void (*hook)() noexcept) noexcept;
 // The menu-properties tint of the default look's colours.
 void TintDefaultMenuProp(uint32_t tint);
 

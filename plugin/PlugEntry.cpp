@@ -4,6 +4,7 @@
 
 #include "audio/Primitives.h"
 #include "audio/SoundProcs.h"
+#include "controls/QuickPopup.h"
 #include "editor/SynthRes.h"
 #include "forms/AnimationClock.h"
 #include "forms/QuickMenuFace.h"
@@ -65,10 +66,11 @@ void StartUpLocked() {
 void ShutDownLocked() noexcept {
   if (!GStarted) return;
   RemoveApplicationHooks();
-  // The knob menu (its windows, its command window, its items' pictures) while the window
-  // side, the fonts and the surfaces it stands on are all still there; then the menus'
-  // default look, which the module tinted.
+  // The knob menu (its windows, its command window, its items' pictures) and the copies of
+  // chosen items still fading, while the window side, the fonts and the surfaces they stand
+  // on are all still there; then the menus' default look, which the module tinted.
   FreeSynthResModule();
+  FreeFadingMenuCopies();
   FreeDefaultMenuProp();
   DisplayServicesShutDown();
   // Every surface's renderer may come from the primitives library: the surfaces go first

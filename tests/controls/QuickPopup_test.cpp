@@ -384,7 +384,7 @@ TEST_F(QuickPopupTest, AChosenItemsCopyFadesOnItsOwnAfterTheMenuClosedOrWentAndI
   EXPECT_EQ(Animations(), 0u);
 }
 
-TEST_F(QuickPopupTest, TheMenuUnitsEndFreesTheCopiesThatStillFade) {
+TEST_F(QuickPopupTest, TheLibrarysEndFreesTheCopiesThatStillFade) {
   Script.Do([&] { ASSERT_TRUE(Menu->Window(0)->BecomeBlinkCopy(0)); }).Do([&] { Key(0x1B); });
   Run();
   Script.Reset();
@@ -392,7 +392,7 @@ TEST_F(QuickPopupTest, TheMenuUnitsEndFreesTheCopiesThatStillFade) {
   Run();
   Frame(50);
   ASSERT_EQ(FadingMenuCopyCount(), 2);
-  FreeDefaultMenuProp();
+  FreeFadingMenuCopies();
   EXPECT_EQ(FadingMenuCopyCount(), 0);
   EXPECT_EQ(Animations(), 0u);
   Pump();  // nothing is left for the loop to free twice

@@ -345,19 +345,11 @@ TEST(QuickMenuHelp, AnItemsTopicIsItsOwnElseItsParentsElseTheMenus) {
   EXPECT_EQ(MenuHelpContext(leaf, nullptr), 0);
 }
 
-int GUnitEnds = 0;
-void CountUnitEnd() noexcept { ++GUnitEnds; }
-
-TEST(QuickMenuUnit, ItsEndRunsTheHookTheWindowsLeftBeforeTheDefaultLookGoes) {
-  GUnitEnds = 0;
+TEST(QuickMenuUnit, ItsEndFreesTheDefaultLookWhichTheNextUseMakesAnew) {
   DefaultMenuProp().Opacity = 17;
-  SetMenuUnitEndHook(&CountUnitEnd);
   FreeDefaultMenuProp();
-  EXPECT_EQ(GUnitEnds, 1);
-  EXPECT_EQ(DefaultMenuProp().Opacity, 255);  // made anew on the next use
-  SetMenuUnitEndHook(nullptr);
+  EXPECT_EQ(DefaultMenuProp().Opacity, 255);
   FreeDefaultMenuProp();
-  EXPECT_EQ(GUnitEnds, 1);
 }
 
 TEST_F(MenuFaceTest, KnobMenuGoldens) {
