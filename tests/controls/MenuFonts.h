@@ -1,7 +1,7 @@
 #pragma once
-// Font folders for menu tests, with stand-ins: the user-interface face is Liberation Sans,
-// the glyph font DejaVu Sans (whose "a".."l" stand for the glyph font's marks). The font
-// unit is started on them for the test's life.
+// Font folders for menu tests: the user-interface face is Liberation Sans standing in for
+// Open Sans, the glyph font the one the build makes (tools/glyphfont; VB_GLYPH_FONT comes
+// with vb_glyph_font). The font unit is started on them for the test's life.
 #include <filesystem>
 #include <memory>
 
@@ -10,13 +10,13 @@
 
 namespace vb::test {
 
-// Puts the menu's stand-in fonts into a font folder.
+// Puts the menu's fonts into a font folder.
 inline void CopyMenuFontStandIns(const std::filesystem::path& dir) {
   namespace fs = std::filesystem;
   fs::create_directories(dir);
   fs::copy_file("/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf",
                 dir / "OpenSans-Regular.ttf");
-  fs::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", dir / "OTGlyphsEx.otfont");
+  fs::copy_file(VB_GLYPH_FONT, dir / "OTGlyphsEx.otfont");
 }
 
 class TMenuFonts {

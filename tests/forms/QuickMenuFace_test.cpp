@@ -3,30 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 
+#include "tests/controls/MenuFonts.h"
 #include "tests/support/Golden.h"
 #include "tests/support/TempFolder.h"
 
 namespace vb {
 namespace {
 
-namespace fs = std::filesystem;
-
-// Font folders with stand-ins: the user-interface face is Liberation Sans, the glyph font
-// DejaVu Sans (whose "a".."l" stand for the glyph font's marks).
+// The menu fonts (tests/controls/MenuFonts.h) in a system and a shared font folder.
 class MenuFaceTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     Folder = std::make_unique<test::TTempFolder>("vb_menu_face_test");
-    for (const char* sub : {"sys", "shared"}) {
-      fs::create_directories(Folder->Path() / sub);
-      fs::copy_file("/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf",
-                    Folder->Path() / sub / "OpenSans-Regular.ttf");
-      fs::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-                    Folder->Path() / sub / "OTGlyphsEx.otfont");
-    }
+    for (const char* sub : {"sys", "shared"}) test::CopyMenuFontStandIns(Folder->Path() / sub);
   }
   static void TearDownTestSuite() { Folder.reset(); }
 
@@ -67,8 +58,9 @@ class MenuFaceTest : public ::testing::Test {
     TQuickMenuItem* sub = Add("More");
     Add("Inside", 0, sub);
     Add("Copy value")->SetShortCut(0x4000 | 'C');
-    Add("Star")->SetImageIndex(0x26050076);  // non-negative: the star beside, "v" small in the gutter
-    Add("Ligature")->SetImageIndex(static_cast<int32_t>(0xFB01FFFFu));  // negative: beside only
+    Add("Star")->SetImageIndex(0x0068006B);  // non-negative: the star "h" beside, "k" small in the gutter
+    // Negative: beside only; the glyph font has no U+FB01, so its missing-character box.
+    Add("Ligature")->SetImageIndex(static_cast<int32_t>(0xFB01FFFFu));
   }
 
   static std::unique_ptr<test::TTempFolder> Folder;
@@ -133,7 +125,9 @@ TEST_F(MenuFaceTest, ImageCharactersWidenTheImageColumn) {
   // A wider character widens the column further.
   const int narrow = face.ImageColumn();
   Add("Wide")->SetImageIndex(static_cast<int32_t>(0x0057FFFFu | 0x80000000u));  // 0x8057
-  Root->Items(2)->SetImageIndex(0x0057'0041);  // non-negative: 'W' beside, 'A' in the gutter
+  // Non-negative: "a" beside (a whole glyph box, wider than a missing character's box), 'A'
+  // in the gutter.
+  Root->Items(2)->SetImageIndex(0x0061'0041);
   face.Layout(*Root, poHideGutter, kScreen, false);
   EXPECT_GT(face.ImageColumn(), narrow);
   EXPECT_TRUE(face.GutterShown()) << "a gutter code shows the gutter";
