@@ -22,6 +22,12 @@ if [ ! -f "$plug" ]; then
   echo "demo: the plug-in is not built yet ($plug): nothing to render."
   exit 1
 fi
+# The popup menus' glyph font (tools/glyphfont), made by the build.
+glyphs=$build/shared/Artwork/Fonts/OTGlyphsEx.otfont
+if [ ! -f "$glyphs" ]; then
+  echo "demo: the glyph font is not built yet ($glyphs); run ./run build win64"
+  exit 1
+fi
 command -v sox >/dev/null || { echo "demo: sox is missing; run ./run setup"; exit 1; }
 
 mkdir -p "$out"
@@ -63,11 +69,12 @@ else
   exit 1
 fi
 # The editor as the host shows it, one second into the test signal (its meter at that moment).
-# The captions' font comes from the maker's shared folder, as an installation has it
+# The captions' font and the popup menus' glyph font (the one the build makes, see
+# tools/glyphfont) come from the maker's shared folder, as an installation has it
 # (Artwork\Fonts); the shared paths name it for the snapshot only.
 shared=$out/shared
 mkdir -p "$shared/Artwork/Fonts"
-cp /usr/share/fonts/truetype/open-sans/OpenSans-CondLight.ttf "$shared/Artwork/Fonts/"
+cp /usr/share/fonts/truetype/open-sans/OpenSans-CondLight.ttf "$glyphs" "$shared/Artwork/Fonts/"
 paths='HKCU\Software\Ovrintek\Shared\Paths'
 forget_shared() { "${winerun[@]}" exec reg delete "$paths" /v "Shared DLLs" /f >/dev/null 2>&1 || true; }
 trap 'forget_shared; "${winerun[@]}" stop' EXIT

@@ -12,7 +12,7 @@ packages=(
   # libraries of the portable core, and the references we measure against
   libpng-dev zlib1g-dev libfreetype-dev libpixman-1-dev libcairo2-dev libagg-dev
   # message catalogues, fonts, audio and image tools used by tests
-  gettext fonts-liberation2 fonts-open-sans sox imagemagick python3
+  gettext fonts-liberation fonts-liberation2 fonts-open-sans fonts-dejavu-core sox imagemagick python3
 )
 
 missing=()

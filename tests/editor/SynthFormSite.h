@@ -4,6 +4,7 @@
 // framework's font folder) and a screen of a chosen density without settings
 // (DispMetricsStartUpAt, tests/support/TestScreen.h).
 
+#include "tests/controls/MenuFonts.h"
 #include "tests/support/TestFonts.h"
 #include "tests/support/TestScreen.h"
 
@@ -17,7 +18,7 @@ class TInstalledFonts {
     InstallFont(kOpenSansCondLight, FFolders.Artwork(), "OpenSans-CondLight.ttf");
     if (withMenuFonts) {
       CopyMenuFontStandIns(FFolders.Sys());
-      CopyMenuFontStandIns(FFolders.Shared());
+      CopyMenuFontStandIns(FFolders.Artwork());
     }
   }
   // The font unit on these folders (FontUnitShutDown ends it).

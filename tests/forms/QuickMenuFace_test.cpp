@@ -5,19 +5,20 @@
 #include <cstdlib>
 #include <memory>
 
+#include "tests/controls/MenuFonts.h"
 #include "tests/support/Golden.h"
 #include "tests/support/TestFonts.h"
 
 namespace vb {
 namespace {
 
-// Font folders with the menu's stand-ins (CopyMenuFontStandIns).
+// Font folders with the menu's fonts (tests/controls/MenuFonts.h).
 class MenuFaceTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     Fonts = std::make_unique<test::TFontFolders>("vb_menu_face_test");
     test::CopyMenuFontStandIns(Fonts->Sys());
-    test::CopyMenuFontStandIns(Fonts->Shared());
+    test::CopyMenuFontStandIns(Fonts->Artwork());
   }
   static void TearDownTestSuite() { Fonts.reset(); }
 
@@ -53,8 +54,9 @@ class MenuFaceTest : public ::testing::Test {
     TQuickMenuItem* sub = Add("More");
     Add("Inside", 0, sub);
     Add("Copy value")->SetShortCut(0x4000 | 'C');
-    Add("Star")->SetImageIndex(0x26050076);  // non-negative: the star beside, "v" small in the gutter
-    Add("Ligature")->SetImageIndex(static_cast<int32_t>(0xFB01FFFFu));  // negative: beside only
+    Add("Star")->SetImageIndex(0x0068006B);  // non-negative: the star "h" beside, "k" small in the gutter
+    // Negative: beside only; the glyph font has no U+FB01, so its missing-character box.
+    Add("Ligature")->SetImageIndex(static_cast<int32_t>(0xFB01FFFFu));
   }
 
   static std::unique_ptr<test::TFontFolders> Fonts;
@@ -119,7 +121,9 @@ TEST_F(MenuFaceTest, ImageCharactersWidenTheImageColumn) {
   // A wider character widens the column further.
   const int narrow = face.ImageColumn();
   Add("Wide")->SetImageIndex(static_cast<int32_t>(0x0057FFFFu | 0x80000000u));  // 0x8057
-  Root->Items(2)->SetImageIndex(0x0057'0041);  // non-negative: 'W' beside, 'A' in the gutter
+  // Non-negative: "a" beside (a whole glyph box, wider than a missing character's box), 'A'
+  // in the gutter.
+  Root->Items(2)->SetImageIndex(0x0061'0041);
   face.Layout(*Root, poHideGutter, kScreen, false);
   EXPECT_GT(face.ImageColumn(), narrow);
   EXPECT_TRUE(face.GutterShown()) << "a gutter code shows the gutter";

@@ -19,7 +19,6 @@ inline constexpr const char* kLiberationSans =
 // The same face from the older package, which the menu goldens were drawn with.
 inline constexpr const char* kLiberationSansV1 =
     "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf";
-inline constexpr const char* kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 inline constexpr const char* kOpenSansRegular = "/usr/share/fonts/truetype/open-sans/OpenSans-Regular.ttf";
 inline constexpr const char* kOpenSansCondLight =
     "/usr/share/fonts/truetype/open-sans/OpenSans-CondLight.ttf";
@@ -28,13 +27,6 @@ inline constexpr const char* kOpenSansCondLight =
 inline void InstallFont(const char* from, const std::filesystem::path& dir, const char* name) {
   std::filesystem::create_directories(dir);
   std::filesystem::copy_file(from, dir / name);
-}
-
-// The popup menus' stand-ins in a font folder: the user-interface face is Liberation Sans,
-// the glyph font DejaVu Sans (whose "a".."l" stand for the glyph font's marks).
-inline void CopyMenuFontStandIns(const std::filesystem::path& dir) {
-  InstallFont(kLiberationSansV1, dir, "OpenSans-Regular.ttf");
-  InstallFont(kDejaVuSans, dir, "OTGlyphsEx.otfont");
 }
 
 class TFontFolders {
