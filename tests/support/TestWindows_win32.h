@@ -17,7 +17,9 @@
 namespace vb::test {
 
 // A shown popup window of the class className (registered on first use, with
-// the arrow cursor and proc) at x, y, w x h; nullptr when the system refuses.
+// the arrow cursor and proc) at x, y, w x h; nullptr when the system refuses. It stays on
+// top: the test executables share one display, and a plain window of another one
+// running meanwhile could otherwise cover it and take its real input.
 inline HWND MakeHostWindow(const wchar_t* className, int x, int y, int w, int h,
                            WNDPROC proc = DefWindowProcW) {
   WNDCLASSEXW wc{};
@@ -27,7 +29,7 @@ inline HWND MakeHostWindow(const wchar_t* className, int x, int y, int w, int h,
   wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
   wc.lpszClassName = className;
   if (!RegisterClassExW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return nullptr;
-  return CreateWindowExW(0, className, L"Host", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, x, y, w, h, nullptr,
+  return CreateWindowExW(WS_EX_TOPMOST, className, L"Host", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, x, y, w, h, nullptr,
                          nullptr, GetModuleHandleW(nullptr), nullptr);
 }
 
