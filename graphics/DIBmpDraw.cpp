@@ -1012,33 +1012,64 @@ void Unpack128(uint32_t c, float* f) {
   for (int i = 0; i < 4; ++i) f[i] = float(Byte(c, i)) * 128.0f;
 }
 
+// Entries from position to colour, c1 + p (c2 - c1) per channel, rounded and saturated to 16 bits.
+void RampEntries(int16_t* ramp, const float* pos, int32_t n, const float* c1, const float* c2) {
+  int32_t i = 0;
+#if defined(__SSE2__)
+  // Four channels a vector: the same single-precision operations, the same rounding (to nearest,
+  // ties to even) and the same saturation (packs is the clamp to 16 bits).
+  const __m128 a = _mm_loadu_ps(c1), d = _mm_sub_ps(_mm_loadu_ps(c2), a);
+  for (; i + 2 <= n; i += 2) {
+    const __m128 v0 = _mm_add_ps(a, _mm_mul_ps(_mm_set1_ps(pos[i]), d));
+    const __m128 v1 = _mm_add_ps(a, _mm_mul_ps(_mm_set1_ps(pos[i + 1]), d));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(ramp + 4 * i),
+                     _mm_packs_epi32(_mm_cvtps_epi32(v0), _mm_cvtps_epi32(v1)));
+  }
+#endif
+  for (; i < n; ++i)
+    for (int c = 0; c < 4; ++c)
+      ramp[4 * i + c] = int16_t(std::clamp(RoundF(c1[c] + pos[i] * (c2[c] - c1[c])), -32768, 32767));
+}
+
 void Ramp(int16_t* ramp, int32_t n, const float* c1, const float* c2, float a, uint32_t flags) {
   if (n <= 0) return;
   const float s = n == 256 ? 1.0f / 255.0f : (n > 1 ? 1.0f / float(n - 1) : 0.0f);
-  std::vector<float> pos(static_cast<size_t>(n));
-  // The exponential curve's rate and end, the same for every entry.
-  const double rate = (a != 0 && (flags & 2)) ? std::exp(4.0 * a * s) : 1.0;
-  const double last = (a != 0 && (flags & 2)) ? std::pow(rate, n - 1) - 1.0 : 0.0;
-  for (int32_t i = 0; i < n; ++i) {
-    float p = float(i) * s;
-    if (a != 0) {
-      if (flags & 2) {
-        p = last != 0 ? float((std::pow(rate, i) - 1.0) / last) : p;
-      } else if (a > 0) {
-        p = p + (p * p * p - p) * a;
-      } else {
-        p = 1.0f - p;
-        p = p + (p * p * p - p) * -a;
-        p = 1.0f - p;
+  const bool exponential = a != 0 && (flags & 2);
+  // The exponential curve's rate and end, the same for every entry. rate^i is taken as
+  // rate^(16 j) x rate^k for i = 16 j + k: 32 calls of pow instead of one per entry, within
+  // a few units of the last place of a double, far below what a float position resolves.
+  const double rate = exponential ? std::exp(4.0 * a * s) : 1.0;
+  const double last = exponential ? std::pow(rate, n - 1) - 1.0 : 0.0;
+  double low[16], high = 1.0;
+  if (exponential && last != 0)
+    for (int k = 0; k < 16; ++k) low[k] = std::pow(rate, k);
+  constexpr int32_t kChunk = 64;
+  float pos[kChunk];
+  for (int32_t from = 0; from < n; from += kChunk) {
+    const int32_t count = std::min(kChunk, n - from);
+    for (int32_t j = 0; j < count; ++j) {
+      const int32_t i = from + j;
+      float p = float(i) * s;
+      if (a != 0) {
+        if (exponential) {
+          if (last != 0) {
+            if ((i & 15) == 0) high = std::pow(rate, i);
+            p = float((high * low[i & 15] - 1.0) / last);
+          }
+        } else if (a > 0) {
+          p = p + (p * p * p - p) * a;
+        } else {
+          p = 1.0f - p;
+          p = p + (p * p * p - p) * -a;
+          p = 1.0f - p;
+        }
       }
+      pos[j] = p;
     }
-    pos[size_t(i)] = p;
+    // The framework's standard easing curve.
+    if (flags & 1) EaseCurve(pos, pos, count);
+    RampEntries(ramp + 4 * from, pos, count, c1, c2);
   }
-  // The framework's standard easing curve.
-  if (flags & 1) EaseCurve(pos.data(), pos.data(), n);
-  for (int32_t i = 0; i < n; ++i)
-    for (int c = 0; c < 4; ++c)
-      ramp[4 * i + c] = int16_t(std::clamp(RoundF(c1[c] + pos[size_t(i)] * (c2[c] - c1[c])), -32768, 32767));
 }
 
 }  // namespace

@@ -37,7 +37,25 @@ static void MakeLut(const TPaint& p, uint32_t* lut) {
     return;
   }
   auto ch = [](int16_t v) { return static_cast<uint32_t>(Clamp8((v + 64) >> 7)); };
-  for (int i = 0; i < 256; ++i) {
+  int i = 0;
+#if defined(__SSE2__)
+  // Four entries a turn. An entry's channels are B, G, R, A, the surface's byte order, so the
+  // entry rounds to its pixel in place: (v + 64) >> 7 clamped to a byte (the saturating add only
+  // reaches 32767 where the exact sum would clamp to 255 anyway), each colour at most the alpha.
+  static_assert(sizeof(TRampEntry) == 8);
+  const __m128i half = _mm_set1_epi16(64);
+  for (; i < 256; i += 4) {
+    const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&p.Ramp[size_t(i)]));
+    const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&p.Ramp[size_t(i) + 2]));
+    const __m128i px = _mm_packus_epi16(_mm_srai_epi16(_mm_adds_epi16(lo, half), 7),
+                                        _mm_srai_epi16(_mm_adds_epi16(hi, half), 7));
+    __m128i alpha = _mm_srli_epi32(px, 24);
+    alpha = _mm_or_si128(alpha, _mm_slli_epi32(alpha, 8));
+    alpha = _mm_or_si128(alpha, _mm_slli_epi32(alpha, 16));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(lut + i), _mm_min_epu8(px, alpha));
+  }
+#endif
+  for (; i < 256; ++i) {
     const TRampEntry& e = p.Ramp[i];
     lut[i] = SurfaceColourOf(ch(e.A) << 24 | ch(e.B) << 16 | ch(e.G) << 8 | ch(e.R));
   }
