@@ -752,11 +752,33 @@ struct TDiscRow {
   int Count = 0;
 };
 
+// The half widths of a row at squared vertical distance e at the four radii a disc row asks
+// about (the outer edge's reach and inner limit, the hole's outer limit and reach):
+// sqrt(radius² - e), where that is a number. Two square roots at a time, each as the scalar one.
+struct TRowWidths {
+  double Radius[4], Half[4];
+};
+
+TRowWidths RowWidths(double e, double R, double rr) {
+  TRowWidths w{{R + 0.25, R - 1.25, rr + 1.25, rr - 0.25}, {}};
+#if defined(__SSE2__)
+  const __m128d ve = _mm_set1_pd(e), zero = _mm_setzero_pd();
+  for (int i = 0; i < 4; i += 2) {
+    const __m128d r = _mm_loadu_pd(w.Radius + i);
+    _mm_storeu_pd(w.Half + i, _mm_sqrt_pd(_mm_max_pd(_mm_sub_pd(_mm_mul_pd(r, r), ve), zero)));
+  }
+#else
+  for (int i = 0; i < 4; ++i) w.Half[i] = std::sqrt(std::max(w.Radius[i] * w.Radius[i] - e, 0.0));
+#endif
+  return w;
+}
+
 // Columns whose distance from cx (along the row, at squared vertical distance e) is below
 // sqrt(radius² - e): the closed range [floor(cx - h), ceil(cx + h)], or nothing.
-bool ColumnsWithin(double cx, double e, double radius, int32_t& from, int32_t& to) {
+bool ColumnsWithin(double cx, double e, const TRowWidths& w, int i, int32_t& from, int32_t& to) {
+  const double radius = w.Radius[i];
   if (radius <= 0 || e >= radius * radius) return false;
-  const double h = std::sqrt(radius * radius - e);
+  const double h = w.Half[i];
   from = int32_t(std::floor(cx - h));
   to = int32_t(std::ceil(cx + h));
   return true;
@@ -765,9 +787,11 @@ bool ColumnsWithin(double cx, double e, double radius, int32_t& from, int32_t& t
 TDiscRow DiscRow(double cx, double dy, double R, bool ring, double rr, int32_t left, int32_t right) {
   TDiscRow row;
   const double e = dy * dy;
+  if (R + 0.25 <= 0 || e >= (R + 0.25) * (R + 0.25)) return row;  // a row beyond the outer edge
+  const TRowWidths w = RowWidths(e, R, rr);
   int32_t a, b;
   // From R + 1/4 on the outer coverage is below 0.
-  if (!ColumnsWithin(cx, e, R + 0.25, a, b)) return row;
+  if (!ColumnsWithin(cx, e, w, 0, a, b)) return row;
   row.First = std::max(left, a + 1);
   row.Last = std::min(right, b);
   auto add = [&](int32_t from, int32_t to, float value) {
@@ -776,7 +800,7 @@ TDiscRow DiscRow(double cx, double dy, double R, bool ring, double rr, int32_t l
   };
   // Within R - 5/4 the outer coverage is at least 5/4 - 25/32R: above 1 from R = 3.2 on.
   int32_t f0 = 0, f1 = 0;
-  if (R < 4 || !ColumnsWithin(cx, e, R - 1.25, f0, f1)) return row;
+  if (R < 4 || !ColumnsWithin(cx, e, w, 1, f0, f1)) return row;
   f0 += 1,
       f1 -= 1;  // the columns at most that far from cx: (floor(cx - h), ceil(cx + h)) shrunk to whole ones
   if (!ring) {
@@ -785,13 +809,13 @@ TDiscRow DiscRow(double cx, double dy, double R, bool ring, double rr, int32_t l
   }
   // From rr + 5/4 on the inner factor is above 5/4; within rr - 1/4 it is below 0.
   int32_t g0, g1;
-  if (!ColumnsWithin(cx, e, rr + 1.25, g0, g1)) {
+  if (!ColumnsWithin(cx, e, w, 2, g0, g1)) {
     add(f0, f1 + 1, 1.0f);
     return row;
   }
   add(f0, std::min(f1 + 1, g0 + 1), 1.0f);  // up to and with floor(cx - h), which is at least h away
   int32_t z0, z1;
-  if (rr > 1 && ColumnsWithin(cx, e, rr - 0.25, z0, z1)) add(z0 + 1, z1, 0.0f);
+  if (rr > 1 && ColumnsWithin(cx, e, w, 3, z0, z1)) add(z0 + 1, z1, 0.0f);
   add(std::max(f0, g1), f1 + 1, 1.0f);
   return row;
 }
@@ -893,7 +917,7 @@ void TDIB::FillDisc(float cx, float cy, float r, float R, uint32_t colour, float
         if (!copy32)
           FillRect({x, y, e, y + 1}, colour, full);
         else if (full >= 256)  // FillRect's own fills, without its checks for every row
-          std::fill_n(reinterpret_cast<uint32_t*>(PixelPtr(x, y)), e - x, colour);
+          pixops::Set32(PixelPtr(x, y), FStride, e - x, 1, colour);
         else if (full > 0)
           pixops::FillAlpha32(PixelPtr(x, y), FStride, e - x, 1, colour, full);
         x = e;
