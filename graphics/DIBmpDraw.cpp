@@ -841,11 +841,16 @@ void TDIB::FillDisc(float cx, float cy, float r, float R, uint32_t colour, float
     else
       Put(*this, x, y, colour, k);
   };
+  // Every row's known columns first: their square roots then overlap instead of each row's
+  // waiting on its own.
+  std::vector<TDiscRow> rows(banded ? size_t(b.Bottom - b.Top) : 0);
+  for (size_t i = 0; i < rows.size(); ++i)
+    rows[i] = DiscRow(cx, float(b.Top + int32_t(i)) - cy, R, ring, rr, b.Left, b.Right);
   for (int32_t y = b.Top; y < b.Bottom; ++y) {
     const float dy = float(y) - cy;
     TDiscRow known;
     if (banded) {
-      known = DiscRow(cx, dy, R, ring, rr, b.Left, b.Right);
+      known = rows[size_t(y - b.Top)];
       if (known.First >= known.Last) continue;
     } else {
       known.First = b.Left, known.Last = b.Right;
