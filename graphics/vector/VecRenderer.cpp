@@ -175,11 +175,35 @@ void OverRow(uint32_t* row, int n, const float* cov, const uint32_t* src, uint32
 #if defined(__SSE2__)
   const __m128 zero = _mm_setzero_ps();
   const __m128i one = _mm_set1_epi32(static_cast<int>(solid));
-  for (; i + 4 <= n; i += 4) {
+  if (!src) {
+    // One colour: fully covered pixels take it as it is (opaque) or over themselves with its
+    // one factor, 255 - its alpha (OverCovered4's arithmetic, its factor worked out once).
+    const __m128 k255 = _mm_set1_ps(255.0f), half = _mm_set1_ps(0.5f);
+    const __m128i all = _mm_set1_epi32(255);
+    const bool opaque = (solid >> 24) == 255;
+    const __m128i rest = _mm_set1_epi16(static_cast<short>(255 - (solid >> 24))), z = _mm_setzero_si128();
+    for (; i + 4 <= n; i += 4) {
+      const __m128 c = _mm_loadu_ps(cov + i);
+      if (_mm_movemask_ps(_mm_cmpgt_ps(c, zero)) == 0) continue;  // nothing covered
+      auto* d = reinterpret_cast<__m128i*>(row + i);
+      const __m128i c8 = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(c, k255), half));
+      if (_mm_movemask_epi8(_mm_cmpeq_epi32(c8, all)) != 0xFFFF) {
+        _mm_storeu_si128(d, OverCovered4(_mm_loadu_si128(d), one, c));
+      } else if (opaque) {
+        _mm_storeu_si128(d, one);
+      } else {
+        const __m128i px = _mm_loadu_si128(d);
+        const __m128i under = _mm_packus_epi16(Mul255x8(_mm_unpacklo_epi8(px, z), rest),
+                                               Mul255x8(_mm_unpackhi_epi8(px, z), rest));
+        _mm_storeu_si128(d, _mm_add_epi32(one, under));
+      }
+    }
+  }
+  for (; src && i + 4 <= n; i += 4) {
     const __m128 c = _mm_loadu_ps(cov + i);
     if (_mm_movemask_ps(_mm_cmpgt_ps(c, zero)) == 0) continue;  // nothing covered
     auto* d = reinterpret_cast<__m128i*>(row + i);
-    const __m128i s = src ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)) : one;
+    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
     _mm_storeu_si128(d, OverCovered4(_mm_loadu_si128(d), s, c));
   }
 #endif
