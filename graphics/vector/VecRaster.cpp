@@ -72,7 +72,7 @@ void TRasterizer::AddClippedLine(double x0, double y0, double x1, double y1) {
   if ((x0 < l) != (x1 < l) && x0 != x1) ts[n++] = (l - x0) / (x1 - x0);
   if ((x0 < r) != (x1 < r) && x0 != x1) ts[n++] = (r - x0) / (x1 - x0);
   ts[n++] = 1;
-  std::sort(ts, ts + n);
+  if (n > 2) std::sort(ts, ts + n);  // without a crossing the one piece is 0 .. 1 already
   for (int i = 0; i + 1 < n; ++i) {
     const double ta = ts[i], tb = ts[i + 1];
     if (tb <= ta) continue;
