@@ -81,7 +81,7 @@ void TRasterizer::Sweep(TFillRule rule, RowFn&& row) {
   for (size_t i = 0; i < FEdges.size(); ++i) FOrder[i] = static_cast<uint32_t>(i);
   std::sort(FOrder.begin(), FOrder.end(),
             [this](uint32_t a, uint32_t c) { return FEdges[a].Y0 < FEdges[c].Y0; });
-  std::vector<uint32_t>& active = FActive;  // kept between sweeps, so that a sweep allocates nothing
+  std::vector<uint32_t>& active = FActive;  // kept between sweeps, as the cell buffers are
   active.clear();
   size_t next = 0;
   int lo[kBand], hi[kBand];
