@@ -530,10 +530,10 @@ class TWheelPainter {
   }
   // A box blur of fractional radius r, horizontal then vertical, on premultiplied black: the
   // window holds the whole pixels within floor(r) and the next ones at weight r - floor(r).
-  // The horizontal pass sums whole alpha values, which floats hold exactly in any order, so
-  // every pixel takes its window directly; the vertical pass sums fractions, so each column
-  // keeps one running sum (one addition and one subtraction per pixel) in its own order, and
-  // the columns of a row advance together.
+  // The horizontal pass sums whole alpha values, which come out exactly in any order, so
+  // every window is the difference of two running totals of its row; the vertical pass sums fractions, so
+  // each column keeps one running sum (one addition and one subtraction per pixel) in its own order, and the
+  // columns of a row advance together.
   static void BlurAlpha(TDIB& d, int w, int h, double radius) {
     const int n = int(std::floor(radius)), pad = n + 1;
     const float f = float(radius - n);
@@ -543,24 +543,43 @@ class TWheelPainter {
     const size_t rows = size_t(h) + 2 * size_t(pad);
     std::vector<float> b(size_t(w) * rows, 0.0f), line(size_t(w) + 2 * size_t(pad), 0.0f),
         inner(static_cast<size_t>(w));
+    std::vector<int32_t> total(size_t(w) + 2 * size_t(pad) + 1, 0);
     for (int y = 0; y < h; ++y) {
       const uint8_t* src = d.ScanLine(y);
       float* l = line.data() + pad;
-      for (int x = 0; x < w; ++x) l[x] = float(src[4 * x + 3]);
-      float* o = &b[size_t(y + pad) * size_t(w)];
+      int32_t* t = total.data() + pad + 1;  // t[x] = the sum of the row up to and with column x
       int x = 0;
+#if defined(__SSE2__)
+      __m128i carry = _mm_setzero_si128();
+      for (; x + 4 <= w; x += 4) {
+        const __m128i a = _mm_srli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 4 * x)), 24);
+        _mm_storeu_ps(l + x, _mm_cvtepi32_ps(a));
+        __m128i sum = _mm_add_epi32(a, _mm_slli_si128(a, 4));
+        sum = _mm_add_epi32(_mm_add_epi32(sum, _mm_slli_si128(sum, 8)), carry);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(t + x), sum);
+        carry = _mm_shuffle_epi32(sum, 0xFF);
+      }
+#endif
+      for (; x < w; ++x) {
+        l[x] = float(src[4 * x + 3]);
+        t[x] = t[x - 1] + src[4 * x + 3];
+      }
+      for (; x < w + pad; ++x) t[x] = t[x - 1];
+      float* o = &b[size_t(y + pad) * size_t(w)];
+      x = 0;
 #if defined(__SSE2__)
       const __m128 vf = _mm_set1_ps(f), vnorm = _mm_set1_ps(norm);
       for (; x + 4 <= w; x += 4) {
-        __m128 sum = _mm_setzero_ps();
-        for (int k = -n; k <= n; ++k) sum = _mm_add_ps(sum, _mm_loadu_ps(l + x + k));
+        const __m128i window =
+            _mm_sub_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t + x + n)),
+                          _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + x - n - 1)));
+        const __m128 sum = _mm_cvtepi32_ps(window);
         const __m128 edge = _mm_add_ps(_mm_loadu_ps(l + x - n - 1), _mm_loadu_ps(l + x + n + 1));
         _mm_storeu_ps(o + x, _mm_mul_ps(_mm_add_ps(sum, _mm_mul_ps(vf, edge)), vnorm));
       }
 #endif
       for (; x < w; ++x) {
-        float sum = 0;
-        for (int k = -n; k <= n; ++k) sum += l[x + k];
+        const float sum = float(t[x + n] - t[x - n - 1]);
         o[x] = (sum + f * (l[x - n - 1] + l[x + n + 1])) * norm;
       }
     }

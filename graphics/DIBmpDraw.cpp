@@ -752,11 +752,33 @@ struct TDiscRow {
   int Count = 0;
 };
 
+// The half widths of a row at squared vertical distance e at the four radii a disc row asks
+// about (the outer edge's reach and inner limit, the hole's outer limit and reach):
+// sqrt(radius² - e), where that is a number. Two square roots at a time, each as the scalar one.
+struct TRowWidths {
+  double Radius[4], Half[4];
+};
+
+TRowWidths RowWidths(double e, double R, double rr) {
+  TRowWidths w{{R + 0.25, R - 1.25, rr + 1.25, rr - 0.25}, {}};
+#if defined(__SSE2__)
+  const __m128d ve = _mm_set1_pd(e), zero = _mm_setzero_pd();
+  for (int i = 0; i < 4; i += 2) {
+    const __m128d r = _mm_loadu_pd(w.Radius + i);
+    _mm_storeu_pd(w.Half + i, _mm_sqrt_pd(_mm_max_pd(_mm_sub_pd(_mm_mul_pd(r, r), ve), zero)));
+  }
+#else
+  for (int i = 0; i < 4; ++i) w.Half[i] = std::sqrt(std::max(w.Radius[i] * w.Radius[i] - e, 0.0));
+#endif
+  return w;
+}
+
 // Columns whose distance from cx (along the row, at squared vertical distance e) is below
 // sqrt(radius² - e): the closed range [floor(cx - h), ceil(cx + h)], or nothing.
-bool ColumnsWithin(double cx, double e, double radius, int32_t& from, int32_t& to) {
+bool ColumnsWithin(double cx, double e, const TRowWidths& w, int i, int32_t& from, int32_t& to) {
+  const double radius = w.Radius[i];
   if (radius <= 0 || e >= radius * radius) return false;
-  const double h = std::sqrt(radius * radius - e);
+  const double h = w.Half[i];
   from = int32_t(std::floor(cx - h));
   to = int32_t(std::ceil(cx + h));
   return true;
@@ -765,9 +787,11 @@ bool ColumnsWithin(double cx, double e, double radius, int32_t& from, int32_t& t
 TDiscRow DiscRow(double cx, double dy, double R, bool ring, double rr, int32_t left, int32_t right) {
   TDiscRow row;
   const double e = dy * dy;
+  if (R + 0.25 <= 0 || e >= (R + 0.25) * (R + 0.25)) return row;  // a row beyond the outer edge
+  const TRowWidths w = RowWidths(e, R, rr);
   int32_t a, b;
   // From R + 1/4 on the outer coverage is below 0.
-  if (!ColumnsWithin(cx, e, R + 0.25, a, b)) return row;
+  if (!ColumnsWithin(cx, e, w, 0, a, b)) return row;
   row.First = std::max(left, a + 1);
   row.Last = std::min(right, b);
   auto add = [&](int32_t from, int32_t to, float value) {
@@ -776,7 +800,7 @@ TDiscRow DiscRow(double cx, double dy, double R, bool ring, double rr, int32_t l
   };
   // Within R - 5/4 the outer coverage is at least 5/4 - 25/32R: above 1 from R = 3.2 on.
   int32_t f0 = 0, f1 = 0;
-  if (R < 4 || !ColumnsWithin(cx, e, R - 1.25, f0, f1)) return row;
+  if (R < 4 || !ColumnsWithin(cx, e, w, 1, f0, f1)) return row;
   f0 += 1,
       f1 -= 1;  // the columns at most that far from cx: (floor(cx - h), ceil(cx + h)) shrunk to whole ones
   if (!ring) {
@@ -785,13 +809,13 @@ TDiscRow DiscRow(double cx, double dy, double R, bool ring, double rr, int32_t l
   }
   // From rr + 5/4 on the inner factor is above 5/4; within rr - 1/4 it is below 0.
   int32_t g0, g1;
-  if (!ColumnsWithin(cx, e, rr + 1.25, g0, g1)) {
+  if (!ColumnsWithin(cx, e, w, 2, g0, g1)) {
     add(f0, f1 + 1, 1.0f);
     return row;
   }
   add(f0, std::min(f1 + 1, g0 + 1), 1.0f);  // up to and with floor(cx - h), which is at least h away
   int32_t z0, z1;
-  if (rr > 1 && ColumnsWithin(cx, e, rr - 0.25, z0, z1)) add(z0 + 1, z1, 0.0f);
+  if (rr > 1 && ColumnsWithin(cx, e, w, 3, z0, z1)) add(z0 + 1, z1, 0.0f);
   add(std::max(f0, g1), f1 + 1, 1.0f);
   return row;
 }
@@ -817,11 +841,16 @@ void TDIB::FillDisc(float cx, float cy, float r, float R, uint32_t colour, float
     else
       Put(*this, x, y, colour, k);
   };
+  // Every row's known columns first: their square roots then overlap instead of each row's
+  // waiting on its own.
+  std::vector<TDiscRow> rows(banded ? size_t(b.Bottom - b.Top) : 0);
+  for (size_t i = 0; i < rows.size(); ++i)
+    rows[i] = DiscRow(cx, float(b.Top + int32_t(i)) - cy, R, ring, rr, b.Left, b.Right);
   for (int32_t y = b.Top; y < b.Bottom; ++y) {
     const float dy = float(y) - cy;
     TDiscRow known;
     if (banded) {
-      known = DiscRow(cx, dy, R, ring, rr, b.Left, b.Right);
+      known = rows[size_t(y - b.Top)];
       if (known.First >= known.Last) continue;
     } else {
       known.First = b.Left, known.Last = b.Right;
@@ -893,7 +922,7 @@ void TDIB::FillDisc(float cx, float cy, float r, float R, uint32_t colour, float
         if (!copy32)
           FillRect({x, y, e, y + 1}, colour, full);
         else if (full >= 256)  // FillRect's own fills, without its checks for every row
-          std::fill_n(reinterpret_cast<uint32_t*>(PixelPtr(x, y)), e - x, colour);
+          pixops::Set32(PixelPtr(x, y), FStride, e - x, 1, colour);
         else if (full > 0)
           pixops::FillAlpha32(PixelPtr(x, y), FStride, e - x, 1, colour, full);
         x = e;
@@ -1012,33 +1041,64 @@ void Unpack128(uint32_t c, float* f) {
   for (int i = 0; i < 4; ++i) f[i] = float(Byte(c, i)) * 128.0f;
 }
 
+// Entries from position to colour, c1 + p (c2 - c1) per channel, rounded and saturated to 16 bits.
+void RampEntries(int16_t* ramp, const float* pos, int32_t n, const float* c1, const float* c2) {
+  int32_t i = 0;
+#if defined(__SSE2__)
+  // Four channels a vector: the same single-precision operations, the same rounding (to nearest,
+  // ties to even) and the same saturation (packs is the clamp to 16 bits).
+  const __m128 a = _mm_loadu_ps(c1), d = _mm_sub_ps(_mm_loadu_ps(c2), a);
+  for (; i + 2 <= n; i += 2) {
+    const __m128 v0 = _mm_add_ps(a, _mm_mul_ps(_mm_set1_ps(pos[i]), d));
+    const __m128 v1 = _mm_add_ps(a, _mm_mul_ps(_mm_set1_ps(pos[i + 1]), d));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(ramp + 4 * i),
+                     _mm_packs_epi32(_mm_cvtps_epi32(v0), _mm_cvtps_epi32(v1)));
+  }
+#endif
+  for (; i < n; ++i)
+    for (int c = 0; c < 4; ++c)
+      ramp[4 * i + c] = int16_t(std::clamp(RoundF(c1[c] + pos[i] * (c2[c] - c1[c])), -32768, 32767));
+}
+
 void Ramp(int16_t* ramp, int32_t n, const float* c1, const float* c2, float a, uint32_t flags) {
   if (n <= 0) return;
   const float s = n == 256 ? 1.0f / 255.0f : (n > 1 ? 1.0f / float(n - 1) : 0.0f);
-  std::vector<float> pos(static_cast<size_t>(n));
-  // The exponential curve's rate and end, the same for every entry.
-  const double rate = (a != 0 && (flags & 2)) ? std::exp(4.0 * a * s) : 1.0;
-  const double last = (a != 0 && (flags & 2)) ? std::pow(rate, n - 1) - 1.0 : 0.0;
-  for (int32_t i = 0; i < n; ++i) {
-    float p = float(i) * s;
-    if (a != 0) {
-      if (flags & 2) {
-        p = last != 0 ? float((std::pow(rate, i) - 1.0) / last) : p;
-      } else if (a > 0) {
-        p = p + (p * p * p - p) * a;
-      } else {
-        p = 1.0f - p;
-        p = p + (p * p * p - p) * -a;
-        p = 1.0f - p;
+  const bool exponential = a != 0 && (flags & 2);
+  // The exponential curve's rate and end, the same for every entry. rate^i is taken as
+  // rate^(16 j) x rate^k for i = 16 j + k: 32 calls of pow instead of one per entry, within
+  // a few units of the last place of a double, far below what a float position resolves.
+  const double rate = exponential ? std::exp(4.0 * a * s) : 1.0;
+  const double last = exponential ? std::pow(rate, n - 1) - 1.0 : 0.0;
+  double low[16], high = 1.0;
+  if (exponential && last != 0)
+    for (int k = 0; k < 16; ++k) low[k] = std::pow(rate, k);
+  constexpr int32_t kChunk = 64;
+  float pos[kChunk];
+  for (int32_t from = 0; from < n; from += kChunk) {
+    const int32_t count = std::min(kChunk, n - from);
+    for (int32_t j = 0; j < count; ++j) {
+      const int32_t i = from + j;
+      float p = float(i) * s;
+      if (a != 0) {
+        if (exponential) {
+          if (last != 0) {
+            if ((i & 15) == 0) high = std::pow(rate, i);
+            p = float((high * low[i & 15] - 1.0) / last);
+          }
+        } else if (a > 0) {
+          p = p + (p * p * p - p) * a;
+        } else {
+          p = 1.0f - p;
+          p = p + (p * p * p - p) * -a;
+          p = 1.0f - p;
+        }
       }
+      pos[j] = p;
     }
-    pos[size_t(i)] = p;
+    // The framework's standard easing curve.
+    if (flags & 1) EaseCurve(pos, pos, count);
+    RampEntries(ramp + 4 * from, pos, count, c1, c2);
   }
-  // The framework's standard easing curve.
-  if (flags & 1) EaseCurve(pos.data(), pos.data(), n);
-  for (int32_t i = 0; i < n; ++i)
-    for (int c = 0; c < 4; ++c)
-      ramp[4 * i + c] = int16_t(std::clamp(RoundF(c1[c] + pos[size_t(i)] * (c2[c] - c1[c])), -32768, 32767));
 }
 
 }  // namespace

@@ -10,6 +10,16 @@ namespace {
 // Beyond this no pixel can be reached; it also keeps float rounding harmless.
 constexpr double kFar = 1.0e7;
 bool Finite(double v) { return std::isfinite(v) && std::fabs(v) < kFar; }
+
+// Floor and ceiling of a position that is no number below 0 and within an int (a column
+// within the band, a row within the clip box): there the truncation is the floor, two
+// instructions where the general one takes a dozen. A zero's sign may differ, which no sum
+// of coverage sees.
+float FloorNonNegative(float v) { return static_cast<float>(static_cast<int>(v)); }
+float CeilNonNegative(float v) {
+  const float f = FloorNonNegative(v);
+  return f < v ? f + 1.0f : f;
+}
 }  // namespace
 
 void TRasterizer::Reset(TClipBox clip) {
@@ -62,7 +72,7 @@ void TRasterizer::AddClippedLine(double x0, double y0, double x1, double y1) {
   if ((x0 < l) != (x1 < l) && x0 != x1) ts[n++] = (l - x0) / (x1 - x0);
   if ((x0 < r) != (x1 < r) && x0 != x1) ts[n++] = (r - x0) / (x1 - x0);
   ts[n++] = 1;
-  std::sort(ts, ts + n);
+  if (n > 2) std::sort(ts, ts + n);  // without a crossing the one piece is 0 .. 1 already
   for (int i = 0; i + 1 < n; ++i) {
     const double ta = ts[i], tb = ts[i + 1];
     if (tb <= ta) continue;
@@ -110,7 +120,8 @@ void TRasterizer::Accumulate(const TEdge& e, int rowTop, int rowBot, int xorg, i
   const float dxdy = (e.X1 - e.X0) / (e.Y1 - e.Y0);
   const float fw = static_cast<float>(w);
   float x = e.X0 - static_cast<float>(xorg) + (ys - e.Y0) * dxdy;
-  for (int y = static_cast<int>(std::floor(ys)); static_cast<float>(y) < ye; ++y) {
+  const int yFirst = ys >= 0.0f ? static_cast<int>(FloorNonNegative(ys)) : static_cast<int>(std::floor(ys));
+  for (int y = yFirst; static_cast<float>(y) < ye; ++y) {
     const float yt = std::max(static_cast<float>(y), ys);
     const float yb = std::min(static_cast<float>(y + 1), ye);
     const float dy = yb - yt;
@@ -121,9 +132,9 @@ void TRasterizer::Accumulate(const TEdge& e, int rowTop, int rowBot, int xorg, i
     int& rhi = hi[y - rowTop];
     float xa = std::clamp(std::min(x, xnext), 0.0f, fw);
     float xb = std::clamp(std::max(x, xnext), 0.0f, fw);
-    const float xaf = std::floor(xa);
+    const float xaf = FloorNonNegative(xa);
     const int xai = static_cast<int>(xaf);
-    const float xbc = std::ceil(xb);
+    const float xbc = CeilNonNegative(xb);
     const int xbi = static_cast<int>(xbc);
     if (xbi <= xai + 1) {
       // Within one pixel column: the trapezoid's share of that pixel is its mean x.

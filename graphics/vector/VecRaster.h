@@ -63,7 +63,7 @@ class TRasterizer {
   std::vector<TEdge> FEdges;
   double FMinX = 0, FMinY = 0, FMaxX = 0, FMaxY = 0;
   std::vector<float> FAcc, FCov;
-  std::vector<uint32_t> FOrder;
+  std::vector<uint32_t> FOrder, FActive;
 };
 
 template <class RowFn>
@@ -81,7 +81,8 @@ void TRasterizer::Sweep(TFillRule rule, RowFn&& row) {
   for (size_t i = 0; i < FEdges.size(); ++i) FOrder[i] = static_cast<uint32_t>(i);
   std::sort(FOrder.begin(), FOrder.end(),
             [this](uint32_t a, uint32_t c) { return FEdges[a].Y0 < FEdges[c].Y0; });
-  std::vector<uint32_t> active;
+  std::vector<uint32_t>& active = FActive;  // kept between sweeps, as the cell buffers are
+  active.clear();
   size_t next = 0;
   int lo[kBand], hi[kBand];
   for (int top = b.Y1; top < b.Y2; top += kBand) {

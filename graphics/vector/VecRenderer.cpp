@@ -37,7 +37,25 @@ static void MakeLut(const TPaint& p, uint32_t* lut) {
     return;
   }
   auto ch = [](int16_t v) { return static_cast<uint32_t>(Clamp8((v + 64) >> 7)); };
-  for (int i = 0; i < 256; ++i) {
+  int i = 0;
+#if defined(__SSE2__)
+  // Four entries a turn. An entry's channels are B, G, R, A, the surface's byte order, so the
+  // entry rounds to its pixel in place: (v + 64) >> 7 clamped to a byte (the saturating add only
+  // reaches 32767 where the exact sum would clamp to 255 anyway), each colour at most the alpha.
+  static_assert(sizeof(TRampEntry) == 8);
+  const __m128i half = _mm_set1_epi16(64);
+  for (; i < 256; i += 4) {
+    const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&p.Ramp[size_t(i)]));
+    const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&p.Ramp[size_t(i) + 2]));
+    const __m128i px = _mm_packus_epi16(_mm_srai_epi16(_mm_adds_epi16(lo, half), 7),
+                                        _mm_srai_epi16(_mm_adds_epi16(hi, half), 7));
+    __m128i alpha = _mm_srli_epi32(px, 24);
+    alpha = _mm_or_si128(alpha, _mm_slli_epi32(alpha, 8));
+    alpha = _mm_or_si128(alpha, _mm_slli_epi32(alpha, 16));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(lut + i), _mm_min_epu8(px, alpha));
+  }
+#endif
+  for (; i < 256; ++i) {
     const TRampEntry& e = p.Ramp[i];
     lut[i] = SurfaceColourOf(ch(e.A) << 24 | ch(e.B) << 16 | ch(e.G) << 8 | ch(e.R));
   }
@@ -157,11 +175,35 @@ void OverRow(uint32_t* row, int n, const float* cov, const uint32_t* src, uint32
 #if defined(__SSE2__)
   const __m128 zero = _mm_setzero_ps();
   const __m128i one = _mm_set1_epi32(static_cast<int>(solid));
-  for (; i + 4 <= n; i += 4) {
+  if (!src) {
+    // One colour: fully covered pixels take it as it is (opaque) or over themselves with its
+    // one factor, 255 - its alpha (OverCovered4's arithmetic, its factor worked out once).
+    const __m128 k255 = _mm_set1_ps(255.0f), half = _mm_set1_ps(0.5f);
+    const __m128i all = _mm_set1_epi32(255);
+    const bool opaque = (solid >> 24) == 255;
+    const __m128i rest = _mm_set1_epi16(static_cast<short>(255 - (solid >> 24))), z = _mm_setzero_si128();
+    for (; i + 4 <= n; i += 4) {
+      const __m128 c = _mm_loadu_ps(cov + i);
+      if (_mm_movemask_ps(_mm_cmpgt_ps(c, zero)) == 0) continue;  // nothing covered
+      auto* d = reinterpret_cast<__m128i*>(row + i);
+      const __m128i c8 = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(c, k255), half));
+      if (_mm_movemask_epi8(_mm_cmpeq_epi32(c8, all)) != 0xFFFF) {
+        _mm_storeu_si128(d, OverCovered4(_mm_loadu_si128(d), one, c));
+      } else if (opaque) {
+        _mm_storeu_si128(d, one);
+      } else {
+        const __m128i px = _mm_loadu_si128(d);
+        const __m128i under = _mm_packus_epi16(Mul255x8(_mm_unpacklo_epi8(px, z), rest),
+                                               Mul255x8(_mm_unpackhi_epi8(px, z), rest));
+        _mm_storeu_si128(d, _mm_add_epi32(one, under));
+      }
+    }
+  }
+  for (; src && i + 4 <= n; i += 4) {
     const __m128 c = _mm_loadu_ps(cov + i);
     if (_mm_movemask_ps(_mm_cmpgt_ps(c, zero)) == 0) continue;  // nothing covered
     auto* d = reinterpret_cast<__m128i*>(row + i);
-    const __m128i s = src ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)) : one;
+    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
     _mm_storeu_si128(d, OverCovered4(_mm_loadu_si128(d), s, c));
   }
 #endif
@@ -172,50 +214,52 @@ void OverRow(uint32_t* row, int n, const float* cov, const uint32_t* src, uint32
   }
 }
 
-// Ramp indices (t × 255 + 0.5, t limited to 0..1) of the pixels first .. first + n - 1 of a
+// Ramp colours (at t × 255 + 0.5, t limited to 0..1) of the pixels first .. first + n - 1 of a
 // row: linear positions u0 + i du, or radial ones |(x0 + i dx, y0 + i dy)|. A position that is no number
 // takes the start (linear) or the end (radial) of the ramp. Two at a time in doubles, with the scalar
 // operations.
-void LinearIndices(int* out, int first, int n, double u0, double du) {
+void LinearColours(uint32_t* out, const uint32_t* lut, int first, int n, double u0, double du) {
   int i = 0;
 #if defined(__SSE2__)
   const __m128d vu = _mm_set1_pd(u0), vdu = _mm_set1_pd(du), lo = _mm_setzero_pd(), hi = _mm_set1_pd(1.0),
-                k = _mm_set1_pd(255.0), half = _mm_set1_pd(0.5);
-  for (; i + 2 <= n; i += 2) {
-    const __m128d fi = _mm_cvtepi32_pd(_mm_setr_epi32(first + i, first + i + 1, 0, 0));
+                k = _mm_set1_pd(255.0), half = _mm_set1_pd(0.5), two = _mm_set1_pd(2.0);
+  __m128d fi = _mm_add_pd(_mm_set1_pd(first), _mm_setr_pd(0.0, 1.0));
+  for (; i + 2 <= n; i += 2, fi = _mm_add_pd(fi, two)) {
     __m128d t = _mm_add_pd(vu, _mm_mul_pd(fi, vdu));
     t = _mm_min_pd(_mm_max_pd(t, lo), hi);
     const __m128i v = _mm_cvttpd_epi32(_mm_add_pd(_mm_mul_pd(t, k), half));
-    out[i] = _mm_cvtsi128_si32(v);
-    out[i + 1] = _mm_cvtsi128_si32(_mm_srli_si128(v, 4));
+    out[i] = lut[_mm_cvtsi128_si32(v)];
+    out[i + 1] = lut[_mm_cvtsi128_si32(_mm_srli_si128(v, 4))];
   }
 #endif
   for (; i < n; ++i) {
     double t = u0 + (first + i) * du;
     t = t > 0.0 ? t : 0.0;
     t = t < 1.0 ? t : 1.0;
-    out[i] = static_cast<int>(t * 255 + 0.5);
+    out[i] = lut[static_cast<int>(t * 255 + 0.5)];
   }
 }
 
-void RadialIndices(int* out, int first, int n, double x0, double dx, double y0, double dy) {
+void RadialColours(uint32_t* out, const uint32_t* lut, int first, int n, double x0, double dx, double y0,
+                   double dy) {
   int i = 0;
 #if defined(__SSE2__)
   const __m128d vx = _mm_set1_pd(x0), vdx = _mm_set1_pd(dx), vy = _mm_set1_pd(y0), vdy = _mm_set1_pd(dy),
-                one = _mm_set1_pd(1.0), k = _mm_set1_pd(255.0), half = _mm_set1_pd(0.5);
-  for (; i + 2 <= n; i += 2) {
-    const __m128d fi = _mm_cvtepi32_pd(_mm_setr_epi32(first + i, first + i + 1, 0, 0));
+                one = _mm_set1_pd(1.0), k = _mm_set1_pd(255.0), half = _mm_set1_pd(0.5),
+                two = _mm_set1_pd(2.0);
+  __m128d fi = _mm_add_pd(_mm_set1_pd(first), _mm_setr_pd(0.0, 1.0));
+  for (; i + 2 <= n; i += 2, fi = _mm_add_pd(fi, two)) {
     const __m128d px = _mm_add_pd(vx, _mm_mul_pd(fi, vdx)), py = _mm_add_pd(vy, _mm_mul_pd(fi, vdy));
     const __m128d t = _mm_min_pd(_mm_sqrt_pd(_mm_add_pd(_mm_mul_pd(px, px), _mm_mul_pd(py, py))), one);
     const __m128i v = _mm_cvttpd_epi32(_mm_add_pd(_mm_mul_pd(t, k), half));
-    out[i] = _mm_cvtsi128_si32(v);
-    out[i + 1] = _mm_cvtsi128_si32(_mm_srli_si128(v, 4));
+    out[i] = lut[_mm_cvtsi128_si32(v)];
+    out[i + 1] = lut[_mm_cvtsi128_si32(_mm_srli_si128(v, 4))];
   }
 #endif
   for (; i < n; ++i) {
     const double px = x0 + (first + i) * dx, py = y0 + (first + i) * dy;
     const double t = std::min(1.0, std::sqrt(px * px + py * py));
-    out[i] = static_cast<int>(t * 255 + 0.5);
+    out[i] = lut[static_cast<int>(t * 255 + 0.5)];
   }
 }
 }  // namespace
@@ -259,15 +303,15 @@ void TVecRenderer::BlendRow(int y, int x0, int n, const float* cov, const TPaint
   }
   // Gradients: the colours of a stretch of the row first, then the blend.
   constexpr int kChunk = 64;
-  int index[kChunk];
   uint32_t colours[kChunk];
   for (int at = 0; at < n; at += kChunk) {
     const int m = std::min(kChunk, n - at);
     if (p.Kind == TPaint::pkLinear)
-      LinearIndices(index, at, m, lu, ldu);
+      LinearColours(colours, lut, at, m, lu, ldu);
     else if (p.Kind == TPaint::pkRadial)
-      RadialIndices(index, at, m, rx, rdx, ry, rdy);
-    for (int i = 0; i < m; ++i) colours[i] = p.Kind == TPaint::pkSolid ? solid : lut[index[i]];
+      RadialColours(colours, lut, at, m, rx, rdx, ry, rdy);
+    else
+      std::fill_n(colours, m, solid);
     const float* c = cov + at;
     uint32_t* d = row + at;
     if (!replace) {
