@@ -759,16 +759,17 @@ struct TRowWidths {
   double Radius[4], Half[4];
 };
 
-TRowWidths RowWidths(double e, double R, double rr) {
+TRowWidths RowWidths(double e, double R, double rr, bool ring) {
   TRowWidths w{{R + 0.25, R - 1.25, rr + 1.25, rr - 0.25}, {}};
+  const int count = ring ? 4 : 2;  // a disc asks about its outer edge only
 #if defined(__SSE2__)
   const __m128d ve = _mm_set1_pd(e), zero = _mm_setzero_pd();
-  for (int i = 0; i < 4; i += 2) {
+  for (int i = 0; i < count; i += 2) {
     const __m128d r = _mm_loadu_pd(w.Radius + i);
     _mm_storeu_pd(w.Half + i, _mm_sqrt_pd(_mm_max_pd(_mm_sub_pd(_mm_mul_pd(r, r), ve), zero)));
   }
 #else
-  for (int i = 0; i < 4; ++i) w.Half[i] = std::sqrt(std::max(w.Radius[i] * w.Radius[i] - e, 0.0));
+  for (int i = 0; i < count; ++i) w.Half[i] = std::sqrt(std::max(w.Radius[i] * w.Radius[i] - e, 0.0));
 #endif
   return w;
 }
@@ -784,14 +785,18 @@ bool ColumnsWithin(double cx, double e, const TRowWidths& w, int i, int32_t& fro
   return true;
 }
 
-TDiscRow DiscRow(double cx, double dy, double R, bool ring, double rr, int32_t left, int32_t right) {
-  TDiscRow row;
+// Written into its place in the caller's table field by field: a whole row built elsewhere and
+// copied in would be read back in larger pieces than it was written, which stalls.
+void DiscRow(TDiscRow& row, double cx, double dy, double R, bool ring, double rr, int32_t left,
+             int32_t right) {
+  row.First = row.Last = 0;
+  row.Count = 0;
   const double e = dy * dy;
-  if (R + 0.25 <= 0 || e >= (R + 0.25) * (R + 0.25)) return row;  // a row beyond the outer edge
-  const TRowWidths w = RowWidths(e, R, rr);
+  if (R + 0.25 <= 0 || e >= (R + 0.25) * (R + 0.25)) return;  // a row beyond the outer edge
+  const TRowWidths w = RowWidths(e, R, rr, ring);
   int32_t a, b;
   // From R + 1/4 on the outer coverage is below 0.
-  if (!ColumnsWithin(cx, e, w, 0, a, b)) return row;
+  if (!ColumnsWithin(cx, e, w, 0, a, b)) return;
   row.First = std::max(left, a + 1);
   row.Last = std::min(right, b);
   auto add = [&](int32_t from, int32_t to, float value) {
@@ -800,24 +805,75 @@ TDiscRow DiscRow(double cx, double dy, double R, bool ring, double rr, int32_t l
   };
   // Within R - 5/4 the outer coverage is at least 5/4 - 25/32R: above 1 from R = 3.2 on.
   int32_t f0 = 0, f1 = 0;
-  if (R < 4 || !ColumnsWithin(cx, e, w, 1, f0, f1)) return row;
+  if (R < 4 || !ColumnsWithin(cx, e, w, 1, f0, f1)) return;
   f0 += 1,
       f1 -= 1;  // the columns at most that far from cx: (floor(cx - h), ceil(cx + h)) shrunk to whole ones
   if (!ring) {
     add(f0, f1 + 1, 1.0f);
-    return row;
+    return;
   }
   // From rr + 5/4 on the inner factor is above 5/4; within rr - 1/4 it is below 0.
   int32_t g0, g1;
   if (!ColumnsWithin(cx, e, w, 2, g0, g1)) {
     add(f0, f1 + 1, 1.0f);
-    return row;
+    return;
   }
   add(f0, std::min(f1 + 1, g0 + 1), 1.0f);  // up to and with floor(cx - h), which is at least h away
   int32_t z0, z1;
   if (rr > 1 && ColumnsWithin(cx, e, w, 3, z0, z1)) add(z0 + 1, z1, 0.0f);
   add(std::max(f0, g1), f1 + 1, 1.0f);
-  return row;
+  return;
+}
+
+// The columns [from, to) of one disc row in a 32-bit copy surface (p at column from): the
+// disc's coverage o (formula as in FillDisc), its factor k = round(o × scale), and
+// PutCopy32's mix (d × (256 - k) + c × k) >> 8 with k held to 0..256, which is PutCopy32
+// itself (256 stores the colour, 0 leaves the pixel). Four columns at a time with the same
+// float operations as the scalar tail.
+void DiscColumns32(uint8_t* p, int32_t from, int32_t to, float cx, float dy, float R, bool ring, float rr,
+                   uint32_t colour, float scale) {
+  const float R2 = R * R;
+  int32_t x = from;
+#if defined(__SSE2__)
+  const __m128 vcx = _mm_set1_ps(cx), vdy2 = _mm_set1_ps(dy * dy), vR2 = _mm_set1_ps(R2),
+               v2R = _mm_set1_ps(2.0f * R), vrr2 = _mm_set1_ps(rr * rr), v2rr = _mm_set1_ps(2.0f * rr),
+               one = _mm_set1_ps(1.0f), zero = _mm_setzero_ps(), vscale = _mm_set1_ps(scale);
+  const __m128i z = _mm_setzero_si128(), k256 = _mm_set1_epi16(256);
+  const __m128i c16 = _mm_unpacklo_epi8(_mm_set1_epi32(int(colour)), z);  // the colour in both halves
+  for (; x + 4 <= to; x += 4, p += 16) {
+    const __m128 fx = _mm_cvtepi32_ps(_mm_setr_epi32(x, x + 1, x + 2, x + 3));
+    const __m128 dx = _mm_sub_ps(fx, vcx);
+    const __m128 d2 = _mm_add_ps(_mm_mul_ps(dx, dx), vdy2);
+    __m128 o = _mm_min_ps(_mm_div_ps(_mm_sub_ps(vR2, d2), v2R), one);
+    if (ring) {
+      const __m128 q = _mm_mul_ps(o, _mm_min_ps(_mm_div_ps(_mm_sub_ps(d2, vrr2), v2rr), one));
+      const __m128 inside = _mm_cmpgt_ps(o, zero);
+      o = _mm_or_ps(_mm_and_ps(inside, q), _mm_andnot_ps(inside, o));
+    }
+    const __m128i k32 = _mm_cvtps_epi32(_mm_mul_ps(o, vscale));
+    if (_mm_movemask_epi8(_mm_cmpgt_epi32(k32, _mm_setzero_si128())) == 0) continue;  // nothing to put
+    // k0 k1 k2 k3 held to 0..256 in 16 bits, then each spread over its pixel's four channels.
+    const __m128i k16 = _mm_min_epi16(_mm_max_epi16(_mm_packs_epi32(k32, k32), z), k256);
+    const __m128i kk = _mm_unpacklo_epi16(k16, k16);
+    const __m128i klo = _mm_unpacklo_epi32(kk, kk), khi = _mm_unpackhi_epi32(kk, kk);
+    const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i lo =
+        _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(px, z), _mm_sub_epi16(k256, klo)),
+                                     _mm_mullo_epi16(c16, klo)),
+                       8);
+    const __m128i hi =
+        _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(px, z), _mm_sub_epi16(k256, khi)),
+                                     _mm_mullo_epi16(c16, khi)),
+                       8);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_packus_epi16(lo, hi));
+  }
+#endif
+  for (; x < to; ++x, p += 4) {
+    const float dx = float(x) - cx, d2 = dx * dx + dy * dy;
+    float o = std::min(1.0f, (R2 - d2) / (2.0f * R));
+    if (ring && o > 0) o *= std::min(1.0f, (d2 - rr * rr) / (2.0f * rr));
+    PutCopy32(p, colour, RoundF(o * scale));
+  }
 }
 
 }  // namespace
@@ -833,7 +889,6 @@ void TDIB::FillDisc(float cx, float cy, float r, float R, uint32_t colour, float
   // Only the columns near an edge take the coverage formula; the rest is known. Far from the
   // origin or for huge discs, where floats round coarsely, every column takes it.
   const bool banded = std::fabs(cx) < 1048576.0f && std::fabs(cy) < 1048576.0f && R < 16384.0f;
-  std::vector<float> cov(size_t(b.Right - b.Left));
   const bool copy32 = FBitCount == 32 && FPixelMode == pmCopy;
   auto put = [&](int32_t x, int32_t y, int32_t k) {
     if (copy32)
@@ -845,16 +900,36 @@ void TDIB::FillDisc(float cx, float cy, float r, float R, uint32_t colour, float
   // waiting on its own.
   std::vector<TDiscRow> rows(banded ? size_t(b.Bottom - b.Top) : 0);
   for (size_t i = 0; i < rows.size(); ++i)
-    rows[i] = DiscRow(cx, float(b.Top + int32_t(i)) - cy, R, ring, rr, b.Left, b.Right);
+    DiscRow(rows[i], cx, float(b.Top + int32_t(i)) - cy, R, ring, rr, b.Left, b.Right);
+  TDiscRow whole;  // unbanded: every column takes the formula
+  whole.First = b.Left, whole.Last = b.Right;
+  if (copy32) {
+    // Stretch by stretch: the columns near an edge blend with their coverage, a known full
+    // stretch is one fill (PutCopy32 at the full factor, as those columns' coverage 1 gives),
+    // a known hole is left as it is.
+    for (int32_t y = b.Top; y < b.Bottom; ++y) {
+      const float dy = float(y) - cy;
+      const TDiscRow& known = banded ? rows[size_t(y - b.Top)] : whole;
+      if (known.First >= known.Last) continue;
+      int32_t at = known.First;
+      for (int i = 0; i < known.Count; ++i) {
+        const TDiscRow::TKnown& k = known.Known[i];
+        if (at < k.From) DiscColumns32(PixelPtr(at, y), at, k.From, cx, dy, R, ring, rr, colour, scale);
+        if (k.Value > 0 && full >= 256)
+          pixops::Set32(PixelPtr(k.From, y), FStride, k.To - k.From, 1, colour);
+        else if (k.Value > 0 && full > 0)
+          pixops::FillAlpha32(PixelPtr(k.From, y), FStride, k.To - k.From, 1, colour, full);
+        at = k.To;
+      }
+      if (at < known.Last) DiscColumns32(PixelPtr(at, y), at, known.Last, cx, dy, R, ring, rr, colour, scale);
+    }
+    return;
+  }
+  std::vector<float> cov(size_t(b.Right - b.Left));
   for (int32_t y = b.Top; y < b.Bottom; ++y) {
     const float dy = float(y) - cy;
-    TDiscRow known;
-    if (banded) {
-      known = rows[size_t(y - b.Top)];
-      if (known.First >= known.Last) continue;
-    } else {
-      known.First = b.Left, known.Last = b.Right;
-    }
+    const TDiscRow& known = banded ? rows[size_t(y - b.Top)] : whole;
+    if (known.First >= known.Last) continue;
     auto formula = [&](int32_t from, int32_t to) {
       int32_t x = from;
 #if defined(__SSE2__)

@@ -167,7 +167,7 @@ void TRasterizer::Accumulate(const TEdge& e, int rowTop, int rowBot, int xorg, i
   }
 }
 
-float TRasterizer::Fold(TFillRule rule, const float* acc, float* cov, int n) {
+float TRasterizer::Fold(TFillRule rule, float* acc, float* cov, int n) {
   float s = 0;
   auto fold = [rule](float v) {
     float a = std::fabs(v);
@@ -176,31 +176,55 @@ float TRasterizer::Fold(TFillRule rule, const float* acc, float* cov, int n) {
     return a > 1.0f ? 2.0f - a : a;
   };
   // Between the edges of a row the cells hold nothing: adding zero leaves the sum as it is
-  // (a sign of zero aside, which the fold drops), so four empty cells repeat the coverage.
+  // (a sign of zero aside, which the fold drops), so four empty cells repeat the coverage, and
+  // eight empty ones (none of which is more than a zero's sign) are looked at as one.
   float last = 0;
   int i = 0;
 #if defined(__SSE2__)
   const __m128 zero = _mm_setzero_ps();
+  auto cells = [&](int at) __attribute__((always_inline)) {
+    for (int j = at; j < at + 4; ++j) {
+      s += acc[j];
+      cov[j] = rule == TFillRule::frNonZero ? std::min(1.0f, std::fabs(s)) : fold(s);
+    }
+    _mm_storeu_ps(acc + at, zero);
+    last = cov[at + 3];
+  };
+  for (; i + 8 <= n; i += 8) {
+    const __m128 a = _mm_loadu_ps(acc + i), b = _mm_loadu_ps(acc + i + 4);
+    if (_mm_movemask_ps(_mm_cmpneq_ps(_mm_or_ps(a, b), zero)) == 0) {
+      const __m128 v = _mm_set1_ps(last);
+      _mm_storeu_ps(cov + i, v);
+      _mm_storeu_ps(cov + i + 4, v);
+      continue;
+    }
+    if (_mm_movemask_ps(_mm_cmpneq_ps(a, zero)) == 0)
+      _mm_storeu_ps(cov + i, _mm_set1_ps(last));
+    else
+      cells(i);
+    if (_mm_movemask_ps(_mm_cmpneq_ps(b, zero)) == 0)
+      _mm_storeu_ps(cov + i + 4, _mm_set1_ps(last));
+    else
+      cells(i + 4);
+  }
   for (; i + 4 <= n; i += 4) {
     if (_mm_movemask_ps(_mm_cmpneq_ps(_mm_loadu_ps(acc + i), zero)) == 0) {
       _mm_storeu_ps(cov + i, _mm_set1_ps(last));
       continue;
     }
-    for (int j = i; j < i + 4; ++j) {
-      s += acc[j];
-      cov[j] = rule == TFillRule::frNonZero ? std::min(1.0f, std::fabs(s)) : fold(s);
-    }
-    last = cov[i + 3];
+    cells(i);
   }
 #endif
   if (rule == TFillRule::frNonZero) {
     for (; i < n; ++i) {
       s += acc[i];
+      acc[i] = 0.0f;
       cov[i] = std::min(1.0f, std::fabs(s));
     }
   } else {
     for (; i < n; ++i) {
       s += acc[i];
+      acc[i] = 0.0f;
       cov[i] = fold(s);
     }
   }

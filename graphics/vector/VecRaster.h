@@ -56,8 +56,9 @@ class TRasterizer {
   // lo/hi: per row of the band, the first and last cell written.
   void Accumulate(const TEdge& e, int rowTop, int rowBot, int xorg, int w, float* acc, int* lo,
                   int* hi) const;
-  // Folds n cells into coverage; returns the coverage that follows the last cell.
-  static float Fold(TFillRule rule, const float* acc, float* cov, int n);
+  // Folds n cells into coverage and empties them; returns the coverage that follows the last
+  // cell.
+  static float Fold(TFillRule rule, float* acc, float* cov, int n);
 
   TClipBox FClip{};
   std::vector<TEdge> FEdges;
@@ -112,7 +113,8 @@ void TRasterizer::Sweep(TFillRule rule, RowFn&& row) {
         std::fill(FCov.data() + end, FCov.data() + w, tail);
         end = w;
       }
-      std::fill(line + r0, line + hi[y - top] + 1, 0.0f);
+      // The fold emptied its cells; those beyond the last column may remain.
+      std::fill(line + std::max(r0, r1 + 1), line + hi[y - top] + 1, 0.0f);
       if (end > first) row(y, b.X1 + first, end - first, static_cast<const float*>(FCov.data() + first));
     }
   }

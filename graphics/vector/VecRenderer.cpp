@@ -4,12 +4,23 @@
 #include <cmath>
 
 #include "graphics/vector/PremulPixel.h"
+#include "graphics/vector/VecRendererAvx2.h"
+#include "util/CpuCaps.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
 namespace vb::vec {
+
+namespace {
+bool gAvx2 = CpuInfo().Avx2;
+}  // namespace
+
+bool UseAvx2(bool allow) {
+  gAvx2 = allow && CpuInfo().Avx2;
+  return gAvx2;
+}
 
 namespace {
 inline uint32_t Over(uint32_t dst, uint32_t src) {
@@ -171,7 +182,7 @@ inline __m128i OverCovered4(__m128i d, __m128i s, __m128 c) {
 
 // Source over of n pixels with coverage: the colours one per pixel (src) or one for all.
 void OverRow(uint32_t* row, int n, const float* cov, const uint32_t* src, uint32_t solid) {
-  int i = 0;
+  int i = gAvx2 ? avx2::OverRow(row, n, cov, src, solid) : 0;
 #if defined(__SSE2__)
   const __m128 zero = _mm_setzero_ps();
   const __m128i one = _mm_set1_epi32(static_cast<int>(solid));
@@ -223,7 +234,7 @@ void LinearColours(uint32_t* out, const uint32_t* lut, int first, int n, double 
 #if defined(__SSE2__)
   const __m128d vu = _mm_set1_pd(u0), vdu = _mm_set1_pd(du), lo = _mm_setzero_pd(), hi = _mm_set1_pd(1.0),
                 k = _mm_set1_pd(255.0), half = _mm_set1_pd(0.5), two = _mm_set1_pd(2.0);
-  __m128d fi = _mm_add_pd(_mm_set1_pd(first), _mm_setr_pd(0.0, 1.0));
+  __m128d fi = _mm_add_pd(_mm_set1_pd(first + i), _mm_setr_pd(0.0, 1.0));
   for (; i + 2 <= n; i += 2, fi = _mm_add_pd(fi, two)) {
     __m128d t = _mm_add_pd(vu, _mm_mul_pd(fi, vdu));
     t = _mm_min_pd(_mm_max_pd(t, lo), hi);
@@ -242,12 +253,12 @@ void LinearColours(uint32_t* out, const uint32_t* lut, int first, int n, double 
 
 void RadialColours(uint32_t* out, const uint32_t* lut, int first, int n, double x0, double dx, double y0,
                    double dy) {
-  int i = 0;
+  int i = gAvx2 ? avx2::RadialColours(out, lut, first, n, x0, dx, y0, dy) : 0;
 #if defined(__SSE2__)
   const __m128d vx = _mm_set1_pd(x0), vdx = _mm_set1_pd(dx), vy = _mm_set1_pd(y0), vdy = _mm_set1_pd(dy),
                 one = _mm_set1_pd(1.0), k = _mm_set1_pd(255.0), half = _mm_set1_pd(0.5),
                 two = _mm_set1_pd(2.0);
-  __m128d fi = _mm_add_pd(_mm_set1_pd(first), _mm_setr_pd(0.0, 1.0));
+  __m128d fi = _mm_add_pd(_mm_set1_pd(first + i), _mm_setr_pd(0.0, 1.0));
   for (; i + 2 <= n; i += 2, fi = _mm_add_pd(fi, two)) {
     const __m128d px = _mm_add_pd(vx, _mm_mul_pd(fi, vdx)), py = _mm_add_pd(vy, _mm_mul_pd(fi, vdy));
     const __m128d t = _mm_min_pd(_mm_sqrt_pd(_mm_add_pd(_mm_mul_pd(px, px), _mm_mul_pd(py, py))), one);

@@ -119,4 +119,9 @@ class TVecRenderer {
 // source-over can never carry into the neighbouring channel.
 [[nodiscard]] uint32_t SurfaceColourOf(uint32_t abgr) noexcept;
 
+// The row kernels' AVX2 variants run where the processor has AVX2 (they give the same
+// bytes). UseAvx2(false) keeps the SSE2 code, for tests that compare both; answers whether
+// the AVX2 code is now in use.
+bool UseAvx2(bool allow);
+
 }  // namespace vb::vec

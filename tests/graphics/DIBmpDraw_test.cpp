@@ -487,24 +487,28 @@ TEST(Primitives, DiscsFollowTheCoverageRuleAtEveryPixel) {
   struct Case {
     float Cx, Cy, R, r;
     TRect Clip;
+    float Opacity = 1;
   };
   const Case cases[] = {
       {60, 60, 3.2f, 0, {0, 0, 121, 121}},
       {60.5f, 60.5f, 4.5f, 0, {0, 0, 121, 121}},
       {60.3f, 59.7f, 55.5f, 0, {0, 0, 121, 121}},
       {60.3f, 59.7f, 56.5f, 54.8f, {0, 0, 121, 121}},
-      {59.5f, 59.5f, 38.8f, 35.0f, {0, 0, 121, 121}},  // a soft ring: both edges a few pixels apart
-      {60, 60, 58, 3, {0, 0, 121, 121}},               // a tiny hole
-      {60.25f, 60.75f, 30, 29.5f, {0, 0, 121, 121}},   // thinner than a pixel
-      {-200.4f, 60.2f, 290, 240, {0, 0, 121, 121}},    // mostly outside, a long edge across
-      {60.1f, 60.9f, 50, 20, {37, 11, 83, 64}},        // cut by the clip
+      {59.5f, 59.5f, 38.8f, 35.0f, {0, 0, 121, 121}},    // a soft ring: both edges a few pixels apart
+      {60, 60, 58, 3, {0, 0, 121, 121}},                 // a tiny hole
+      {60.25f, 60.75f, 30, 29.5f, {0, 0, 121, 121}},     // thinner than a pixel
+      {-200.4f, 60.2f, 290, 240, {0, 0, 121, 121}},      // mostly outside, a long edge across
+      {60.1f, 60.9f, 50, 20, {37, 11, 83, 64}},          // cut by the clip
+      {60.3f, 59.7f, 55.5f, 0, {0, 0, 121, 121}, 0.6f},  // translucent: full stretches mix too
+      {59.5f, 59.5f, 50, 12, {0, 0, 121, 121}, 0.37f},
+      {60.6f, 60.2f, 40, 39, {0, 0, 121, 121}, 1.5f},  // above 1: full wherever k reaches 256
   };
   const uint32_t colour = 0xFF2080C0, back = 0x80402010;
   for (const Case& c : cases) {
     TDIB d(121, 121, 32);
     Fill(d, back);
     d.SetClipRect(c.Clip);
-    d.FillDisc(c.Cx, c.Cy, c.r, c.R, colour, 1);
+    d.FillDisc(c.Cx, c.Cy, c.r, c.R, colour, c.Opacity);
     const bool ring = c.r > 1;
     const float rr = std::max(c.r - 1.0f, 1.0f / 1024.0f);
     for (int32_t y = 0; y < 121; ++y)
@@ -512,7 +516,7 @@ TEST(Primitives, DiscsFollowTheCoverageRuleAtEveryPixel) {
         const float dx = float(x) - c.Cx, dy = float(y) - c.Cy, d2 = dx * dx + dy * dy;
         float o = std::min(1.0f, (c.R * c.R - d2) / (2.0f * c.R));
         if (ring && o > 0) o *= std::min(1.0f, (d2 - rr * rr) / (2.0f * rr));
-        const int32_t k = int32_t(std::nearbyintf(o * 256.0f));
+        const int32_t k = int32_t(std::nearbyintf(o * (c.Opacity * 256.0f)));
         const bool inClip = x >= c.Clip.Left && x < c.Clip.Right && y >= c.Clip.Top && y < c.Clip.Bottom;
         uint32_t expected = back;
         if (inClip && k >= 256) {
@@ -524,8 +528,8 @@ TEST(Primitives, DiscsFollowTheCoverageRuleAtEveryPixel) {
             expected |= uint32_t(D + ((C - D) * k >> 8)) << i;
           }
         }
-        ASSERT_EQ(At(d, x, y), expected)
-            << "disc " << c.Cx << "," << c.Cy << " R " << c.R << " r " << c.r << " at " << x << "," << y;
+        ASSERT_EQ(At(d, x, y), expected) << "disc " << c.Cx << "," << c.Cy << " R " << c.R << " r " << c.r
+                                         << " opacity " << c.Opacity << " at " << x << "," << y;
       }
   }
 }

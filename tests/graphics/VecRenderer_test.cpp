@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "graphics/vector/AggRenderer.h"
+#include "graphics/vector/VecRenderer.h"
 
 namespace vb::vec {
 namespace {
@@ -505,6 +506,63 @@ TEST(EdgeBand, ABandAfterAnotherOfTheSameOutlineDrawsAsOnItsOwn) {
   EXPECT_EQ(draw(0.2, 0.1, 0, all, false), draw(0.2, 0.1, 0, all, true));  // a narrower one: not
   EXPECT_EQ(draw(4, 1, 1, all, false), draw(4, 1, 1, all, true));          // the outline moved
   EXPECT_EQ(draw(4, 1, 0, part, false), draw(4, 1, 0, part, true));        // another clip box
+}
+
+// The AVX2 row kernels give the SSE2 code's bytes: solid and gradient paints, opaque and
+// translucent, over a patterned translucent background, on rows of every length and start
+// (the kernels take whole groups of eight and leave the rest). One radial gradient puts
+// pixel centres at whole distances where the entry index sits exactly on a whole number,
+// where the kernel's float root is not sure and takes the double one.
+TEST(RowKernels, Avx2GivesTheSse2Bytes) {
+  auto draw = [](bool avx2) {
+    UseAvx2(avx2);
+    Canvas c(71, 53);
+    uint32_t seed = 12345;
+    for (int y = 0; y < c.h; ++y)
+      for (int x = 0; x < c.w; ++x) {
+        seed = seed * 1664525u + 1013904223u;
+        const uint32_t a = (x + y) % 7 == 0 ? 0 : seed >> 24, v = a ? (seed >> 8) % (a + 1) : 0;
+        c.At(x, y) = a << 24 | v << 16 | (a - v) << 8 | v / 2;
+      }
+    TAggRenderer r{AggCreateBuiltin()};
+    r.Attach(c.Pixels(), c.w, c.h, c.Stride());
+    r.NoLine();
+    for (int sel : {0, 1}) {  // every index its own translucent colour
+      TRampEntry* ramp = r.Ramp(sel);
+      for (int i = 0; i < 256; ++i) {
+        const int a = 128 + i / 2;
+        ramp[i] = {static_cast<int16_t>(std::min(i, a) * 128), static_cast<int16_t>((255 - i) / 2 * 128),
+                   static_cast<int16_t>((i * 7 % 256) * a / 255 * 128), static_cast<int16_t>(a * 128)};
+      }
+    }
+    auto shapes = [&r](double dx) {
+      r.NewPath();
+      r.AddEllipse(20.3 + dx, 21.7, 17.6, 15.2, 1);
+      r.AddEllipse(20.3 + dx, 21.7, 6.1, 6.1, 0);
+      r.Render(0);
+      r.NewPath();
+      r.MoveTo(2 + dx, 50);
+      r.LineTo(61 + dx / 2, 3.5);
+      r.LineTo(66, 44.25);
+      r.ClosePath();
+      r.Render(0);
+    };
+    r.FillColour(0xFF3366CC);  // opaque
+    shapes(0);
+    r.FillColour(0x80402010);  // translucent
+    shapes(3.3);
+    r.RadialGradient(30.5, 25.5, 510, 1);  // index = distance / 2 + 1/2: whole at odd distances
+    shapes(1.1);
+    r.RadialGradientStretched(35.2, 20.9, 23.7, 1.7, 1);
+    shapes(-2.4);
+    r.LinearGradient(3, 7, 60, 41, 1);
+    shapes(0.6);
+    return c.buf;
+  };
+  const auto sse2 = draw(false);
+  const bool avx2 = UseAvx2(true);
+  if (!avx2) GTEST_SKIP() << "no AVX2 here: the SSE2 code is the only one";
+  EXPECT_EQ(draw(true), sse2);
 }
 
 TEST(AggTable, EachDefinedSlotHasItsOwnOperationAndTheRestDoNothing) {
