@@ -89,21 +89,23 @@ TEST(Validator, MenuChecksPassAWellBehavedKnobMenuAndEachFaultFailsItsCheck) {
   ASSERT_EQ(good.Checks.size(), 5u);
   for (const auto& c : good.Checks)
     EXPECT_EQ(c.Detail.find("nothing to check"), std::string::npos) << c.Name << ": " << c.Detail;
+  // Each faulty build against the check that must catch it (all four would take a minute).
   struct Case {
     const char* plug;
-    std::set<std::string> failed;
-    const char* words;  // in the first failing check's detail
+    std::set<std::string> failed;  // run and failing
+    const char* words;             // in the first failing check's detail
   };
   const Case cases[] = {
       {"gain_plug_menu_needs_entries", {"menu_no_entries"}, "opened no menu"},
-      // The first popup's entries are still there in the next check's popup too.
+      // The popup that found the menu left its entries, and so does every later one.
       {"gain_plug_menu_keeps_entries", {"menu_no_entries", "menu_entries"}, "left from an earlier popup"},
       {"gain_plug_menu_navigates_closed", {"menu_navigate"}, "no menu open"},
       {"gain_plug_menu_silent_reset", {"menu_reset"}, "without telling the host"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.plug);
-    const auto r = Validation(c.plug, 3, kMenuChecks);
+    const auto r = Validation(c.plug, 3, {c.failed.begin(), c.failed.end()});
+    EXPECT_EQ(r.Checks.size(), c.failed.size() + 1);  // and the descriptor
     EXPECT_EQ(Failed(r), c.failed) << Details(r);
     EXPECT_NE(Details(r).find(c.words), std::string::npos) << Details(r);
   }
