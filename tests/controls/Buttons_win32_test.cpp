@@ -14,6 +14,7 @@
 
 #include "controls/MyTransBtn.h"
 #include "controls/Numb.h"
+#include "tests/controls/RoutingRoot.h"
 #include "tests/support/AppPump_win32.h"
 #include "tests/support/RealInput_win32.h"
 #include "tests/support/TestWindows_win32.h"
@@ -24,10 +25,7 @@ namespace {
 
 using TLog = std::vector<std::string>;
 
-class TRootPane : public TQuickCustomControl {
- public:
-  explicit TRootPane(TComponent* owner) : TQuickCustomControl(owner) { SetPaintRoot(true); }
-};
+using TRootPane = test::TPaintRootPane;
 
 class TClickCounter : public TObject {
  public:

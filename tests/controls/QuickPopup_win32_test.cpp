@@ -21,6 +21,7 @@
 #include "controls/Numb.h"
 #include "tests/controls/MenuFonts.h"
 #include "tests/controls/PopupScript.h"
+#include "tests/controls/RoutingRoot.h"
 #include "tests/editor/SynthFormSite.h"
 #include "tests/support/AppPump_win32.h"
 #include "tests/support/RealInput_win32.h"
@@ -31,10 +32,7 @@ namespace {
 
 using TLog = std::vector<std::string>;
 
-class TRootPane : public TQuickCustomControl {
- public:
-  explicit TRootPane(TComponent* owner) : TQuickCustomControl(owner) { SetPaintRoot(true); }
-};
+using TRootPane = test::TPaintRootPane;
 
 // The control that opens the menu with its right button.
 class TPad : public TQuickCustomControl {

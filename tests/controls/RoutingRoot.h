@@ -4,15 +4,21 @@
 
 namespace vb::test {
 
-// A paint root that hands wheels to the control under the pointer.
-class TRootPane : public TQuickCustomControl {
+// A paint root and nothing more.
+class TPaintRootPane : public TQuickCustomControl {
  public:
-  explicit TRootPane(TComponent* owner) : TQuickCustomControl(owner) { SetPaintRoot(true); }
+  explicit TPaintRootPane(TComponent* owner) : TQuickCustomControl(owner) { SetPaintRoot(true); }
+};
+
+// A paint root that hands wheels to the control under the pointer.
+class TRootPane : public TPaintRootPane {
+ public:
+  using TPaintRootPane::TPaintRootPane;
 
  protected:
   void MouseWheelHandler(TMessage& m) override {
     RouteMouseWheel(*this, m, false);
-    if (!m.Result) TQuickCustomControl::MouseWheelHandler(m);
+    if (!m.Result) TPaintRootPane::MouseWheelHandler(m);
   }
 };
 
